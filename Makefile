@@ -1,0 +1,61 @@
+# Makefile - build, run and test genv and the spring demo.
+#
+#   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
+#   make test    build and test build/ (normal) and build-asan/ (ASan + UBSan)
+#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json)
+#   make clean   remove the build trees
+
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+CMAKE      ?= cmake
+CTEST      ?= ctest
+
+# configure_build_test(DIR, CMAKE OPTIONS): configure, build and run the tests of one tree.
+define configure_build_test
+	$(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
+	$(CMAKE) --build $(1) -j$(JOBS)
+	cd $(1) && $(CTEST) --output-on-failure -j$(JOBS)
+endef
+
+# Each tree builds with all cores already; trees run one after another.
+.NOTPARALLEL:
+.PHONY: deps build run test test-normal test-asan bench clean
+
+deps:
+	@scripts/setup-deps
+
+build: deps
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY" ]; then \
+	  build/spring/spring; \
+	else \
+	  scripts/run-headless build/spring/spring build/screenshot.png 5; \
+	fi
+
+# Every tree is tested even when an earlier one fails (-k); `make test` fails if any did.
+# Fuzzing joins here as a third tree: add a `test-fuzz` target (clang, -DGENV_FUZZ=ON,
+# e.g. in build-fuzz/) and append it to the list below.
+test: deps
+	@$(MAKE) --no-print-directory -k test-normal test-asan
+
+test-normal:
+	$(call configure_build_test,build,)
+
+test-asan:
+	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON)
+
+bench: deps
+	@if [ -d bench ]; then \
+	  $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON && \
+	  $(CMAKE) --build build -j$(JOBS) && \
+	  scripts/with-xvfb 1920x1080 build/bench/genv_bench \
+	    --benchmark_out=build/bench.json --benchmark_out_format=json; \
+	else \
+	  echo "make bench: there is no bench/ directory yet"; \
+	fi
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,39 @@
+# GenvPackaging.cmake - installs genv as a CMake package (find_package(genv CONFIG) ->
+# genv::genv, with a version file) and as a pkg-config module (genv.pc).
+#
+# libgenv is static, so both carry its link dependencies: the CMake package finds
+# SDL and SDL_ttf again through pkg-config, and genv.pc names them in Requires.
+include_guard(GLOBAL)
+include(CMakePackageConfigHelpers)
+
+set(GENV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/genv
+    CACHE STRING "Where genvConfig.cmake is installed, relative to the prefix")
+
+install(EXPORT genvTargets
+  NAMESPACE genv::
+  FILE genvTargets.cmake
+  DESTINATION ${GENV_INSTALL_CMAKEDIR})
+
+configure_package_config_file(
+  ${CMAKE_CURRENT_LIST_DIR}/genvConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake
+  INSTALL_DESTINATION ${GENV_INSTALL_CMAKEDIR})
+write_basic_package_version_file(
+  ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
+  DESTINATION ${GENV_INSTALL_CMAKEDIR})
+
+# genv.pc finds the prefix from its own place (${pcfiledir}), so an installed tree
+# may move, and `cmake --install --prefix` works without reconfiguring.
+file(RELATIVE_PATH genv_pc_to_prefix
+  ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+file(RELATIVE_PATH genv_pc_libdir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH genv_pc_includedir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+string(REGEX REPLACE "/$" "" genv_pc_to_prefix "${genv_pc_to_prefix}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/genv.pc.in ${CMAKE_CURRENT_BINARY_DIR}/genv.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/genv.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,206 @@
+// canvas.cpp - the pixel canvas: surfaces, pen, colour, dots, lines, boxes, blits, BMP files.
+#include "graphics.hpp"
+
+#include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
+#include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
+#include <algorithm>   // std::fill_n, std::max, std::min, std::swap
+#include <cstdlib>     // std::abs, std::llabs
+
+#include "surface.hpp"
+
+namespace genv {
+
+namespace {
+
+using internal::pixel_access;
+
+// Software surface, 32 bits per pixel in the default 0x00RRGGBB layout, all black;
+// null when SDL cannot make it or the size is beyond what SDL 1.2 can address.
+SDL_Surface* new_surface(unsigned width, unsigned height)
+{
+    if (width > internal::max_width || height > internal::max_height) return nullptr;
+    return SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(width),
+                                static_cast<int>(height), 32, 0, 0, 0, 0);
+}
+
+// The source rectangle [x, x + w) clipped to [0, size), with the destination start
+// shifted by what was cut on the left, then clipped to [0, dest_size). False when
+// nothing is left. Works in 64 bits, so any int arguments are safe.
+bool clip_span(long long& x, long long& w, long long& dx, long long size, long long dest_size)
+{
+    if (x < 0) { w += x; dx -= x; x = 0; }
+    w = std::min(w, size - x);
+    if (dx < 0) { w += dx; x -= dx; dx = 0; }
+    w = std::min(w, dest_size - dx);
+    return w > 0;
+}
+
+}  // namespace
+
+canvas::canvas()
+    : pt_x(0), pt_y(0), buf(nullptr), draw_clr(0xffffff), transp(false), font(nullptr),
+      antialias(false), font_size(0)
+{
+}
+
+canvas::canvas(int width, int height) : canvas()
+{
+    // A negative size reads as a huge unsigned one, which no surface can have.
+    open(static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+canvas::canvas(const canvas& other)
+    : pt_x(other.pt_x), pt_y(other.pt_y), buf(nullptr), draw_clr(other.draw_clr),
+      transp(other.transp), font(nullptr), antialias(other.antialias), font_size(other.font_size)
+{
+    if (other.buf != nullptr) {
+        buf = new_surface(other.buf->w, other.buf->h);
+        if (buf != nullptr) {
+            // A copy, not a blend: the source's colour key must not leave holes.
+            pixel_access from(other.buf), to(buf);
+            if (from.ok() && to.ok())
+                for (int y = 0; y < to.height(); ++y)
+                    std::copy_n(from.row(y), to.width(), to.row(y));
+        }
+    }
+    if (other.font != nullptr) {
+        groutput::instance();  // the font library starts with the screen
+        font = TTF_OpenFont(other.font_name.c_str(), other.font_size < 0 ? 16 : other.font_size);
+        if (font != nullptr) font_name = other.font_name;
+    }
+}
+
+canvas& canvas::operator=(const canvas& other)
+{
+    if (this != &other) {
+        canvas copy(other);
+        std::swap(pt_x, copy.pt_x);
+        std::swap(pt_y, copy.pt_y);
+        std::swap(buf, copy.buf);
+        std::swap(draw_clr, copy.draw_clr);
+        std::swap(transp, copy.transp);
+        std::swap(font, copy.font);
+        std::swap(antialias, copy.antialias);
+        std::swap(font_name, copy.font_name);
+        std::swap(font_size, copy.font_size);
+    }
+    return *this;
+}
+
+canvas::~canvas()
+{
+    if (buf != nullptr) SDL_FreeSurface(buf);
+    if (font != nullptr) TTF_CloseFont(font);
+}
+
+bool canvas::open(unsigned int width, unsigned int height)
+{
+    if (buf != nullptr) SDL_FreeSurface(buf);
+    buf = new_surface(width, height);
+    // The pen takes the centre of the requested size even when no surface was made.
+    pt_x = static_cast<int>(width / 2);
+    pt_y = static_cast<int>(height / 2);
+    return buf != nullptr;
+}
+
+bool canvas::save(const std::string& file) const
+{
+    if (buf == nullptr) return false;
+    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
+    if (out == nullptr) return false;
+    return SDL_SaveBMP_RW(buf, out, 1) == 0;
+}
+
+int canvas::width() const { return buf != nullptr ? buf->w : 0; }
+int canvas::height() const { return buf != nullptr ? buf->h : 0; }
+
+void canvas::set_color(int red, int green, int blue)
+{
+    draw_clr = ((static_cast<std::uint32_t>(red) & 0xff) << 16)
+               | ((static_cast<std::uint32_t>(green) & 0xff) << 8)
+               | (static_cast<std::uint32_t>(blue) & 0xff);
+}
+
+bool canvas::move_point(int dx, int dy)
+{
+    // 64-bit sums: neither a huge step nor a pen left far outside can overflow.
+    const long long nx = static_cast<long long>(pt_x) + dx;
+    const long long ny = static_cast<long long>(pt_y) + dy;
+    if (nx < 0 || ny < 0 || nx >= width() || ny >= height()) return false;
+    pt_x = static_cast<int>(nx);
+    pt_y = static_cast<int>(ny);
+    return true;
+}
+
+void canvas::draw_dot()
+{
+    pixel_access px(buf);
+    if (px.inside(pt_x, pt_y)) px.at(pt_x, pt_y) = draw_clr;
+}
+
+void canvas::draw_line(int dx, int dy)
+{
+    pixel_access px(buf);
+    if (!px.inside(pt_x, pt_y)) return;
+    const int sx = dx > 0 ? 1 : -1;
+    const int sy = dy > 0 ? 1 : -1;
+    const long long adx = std::llabs(static_cast<long long>(dx));
+    const long long ady = std::llabs(static_cast<long long>(dy));
+    const bool x_major = adx >= ady;
+    const long long n = x_major ? adx : ady;
+    const long long m = x_major ? ady : adx;
+    const int w = px.width(), h = px.height();
+
+    px.at(pt_x, pt_y) = draw_clr;
+    // The error term starts at 0 and a diagonal step comes only when it reaches n,
+    // so minor-axis steps come as late as possible.
+    long long e = 0;
+    for (long long i = 0; i < n; ++i) {
+        e += m;
+        const bool diagonal = e >= n;
+        const int nx = pt_x + (diagonal || x_major ? sx : 0);
+        const int ny = pt_y + (diagonal || !x_major ? sy : 0);
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+        pt_x = nx;
+        pt_y = ny;
+        if (diagonal) e -= n;
+        px.at(pt_x, pt_y) = draw_clr;
+    }
+}
+
+void canvas::draw_box(int dx, int dy)
+{
+    pixel_access px(buf);
+    // A pen left beyond the right edge by TrueType text is no corner to fill from.
+    if (!px.inside(pt_x, pt_y)) return;
+    const int x0 = pt_x, y0 = pt_y;
+    if (!move_point(dx, dy)) return;
+    // Both corners lie on the surface, so the whole rectangle does: a plain fill
+    // per row, which the compiler vectorises.
+    const int left = std::min(x0, pt_x), top = std::min(y0, pt_y);
+    const int w = std::abs(pt_x - x0) + 1, h = std::abs(pt_y - y0) + 1;
+    for (int y = top; y < top + h; ++y) std::fill_n(px.row(y) + left, w, draw_clr);
+}
+
+void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x, int dest_y)
+{
+    if (src.buf == nullptr || buf == nullptr) return;
+    long long sx = x == -1 ? 0 : x, sy = y == -1 ? 0 : y;
+    long long sw = w == -1 ? src.buf->w : w, sh = h == -1 ? src.buf->h : h;
+    long long dx = dest_x, dy = dest_y;
+    if (!clip_span(sx, sw, dx, src.buf->w, buf->w) || !clip_span(sy, sh, dy, src.buf->h, buf->h))
+        return;
+    if (src.transp) {
+        // Colour key without RLE acceleration: RLE would take the source's pixel
+        // memory away and leave later drawing on it without pixels.
+        SDL_SetColorKey(src.buf, SDL_SRCCOLORKEY, SDL_MapRGB(src.buf->format, 0, 0, 0));
+    }
+    SDL_Rect from{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(sw),
+                  static_cast<Uint16>(sh)};
+    SDL_Rect to{static_cast<Sint16>(dx), static_cast<Sint16>(dy), 0, 0};
+    SDL_UpperBlit(src.buf, &from, buf, &to);
+}
+
+void canvas::refresh() {}
+
+}  // namespace genv

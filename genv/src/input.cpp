@@ -1,0 +1,188 @@
+// input.cpp - the input: keyboard, mouse, window close and the periodic timer.
+#include "graphics.hpp"
+
+#include <SDL.h>  // SDL_WaitEvent, SDL_AddTimer, SDL_PushEvent, SDL_PeepEvents
+
+namespace genv {
+
+namespace {
+
+struct key_row {
+    int key;
+    int value;
+};
+
+// SDL 1.2 key symbol -> key code, for the keys that type no character (and Delete,
+// which would type 127). Sorted by symbol.
+constexpr key_row keysym_tbl[] = {
+    {SDLK_DELETE, key_delete},
+    {SDLK_UP, key_up},         {SDLK_DOWN, key_down},       {SDLK_RIGHT, key_right},
+    {SDLK_LEFT, key_left},     {SDLK_INSERT, key_insert},   {SDLK_HOME, key_home},
+    {SDLK_END, key_end},       {SDLK_PAGEUP, key_pgup},     {SDLK_PAGEDOWN, key_pgdn},
+    {SDLK_F1, key_f1},   {SDLK_F2, key_f2},   {SDLK_F3, key_f3},   {SDLK_F4, key_f4},
+    {SDLK_F5, key_f5},   {SDLK_F6, key_f6},   {SDLK_F7, key_f7},   {SDLK_F8, key_f8},
+    {SDLK_F9, key_f9},   {SDLK_F10, key_f10}, {SDLK_F11, key_f11}, {SDLK_F12, key_f12},
+    {SDLK_F13, key_f13}, {SDLK_F14, key_f14}, {SDLK_F15, key_f15},
+    {SDLK_NUMLOCK, key_numl},  {SDLK_CAPSLOCK, key_capsl},  {SDLK_SCROLLOCK, key_scrl},
+    {SDLK_RSHIFT, key_rshift}, {SDLK_LSHIFT, key_lshift},   {SDLK_RCTRL, key_rctrl},
+    {SDLK_LCTRL, key_lctrl},   {SDLK_RALT, key_ralt},       {SDLK_LALT, key_lalt},
+    {SDLK_LSUPER, key_lwin},   {SDLK_RSUPER, key_rwin},     {SDLK_MENU, key_menu},
+};
+static_assert(sizeof keysym_tbl / sizeof keysym_tbl[0] == 37, "one row per special key");
+
+// Unicode code point -> Windows-1250 byte, for every character of that code page
+// whose byte differs from its code point. Sorted by code point; code points up to
+// U+00FF that are not here keep their value.
+constexpr key_row charcode_tbl[] = {
+    {0x0102, 0xC3}, {0x0103, 0xE3}, {0x0104, 0xA5}, {0x0105, 0xB9},  // Ă ă Ą ą
+    {0x0106, 0xC6}, {0x0107, 0xE6}, {0x010C, 0xC8}, {0x010D, 0xE8},  // Ć ć Č č
+    {0x010E, 0xCF}, {0x010F, 0xEF}, {0x0110, 0xD0}, {0x0111, 0xF0},  // Ď ď Đ đ
+    {0x0118, 0xCA}, {0x0119, 0xEA}, {0x011A, 0xCC}, {0x011B, 0xEC},  // Ę ę Ě ě
+    {0x0139, 0xC5}, {0x013A, 0xE5}, {0x013D, 0xBC}, {0x013E, 0xBE},  // Ĺ ĺ Ľ ľ
+    {0x0141, 0xA3}, {0x0142, 0xB3}, {0x0143, 0xD1}, {0x0144, 0xF1},  // Ł ł Ń ń
+    {0x0147, 0xD2}, {0x0148, 0xF2}, {0x0150, 0xD5}, {0x0151, 0xF5},  // Ň ň Ő ő
+    {0x0154, 0xC0}, {0x0155, 0xE0}, {0x0158, 0xD8}, {0x0159, 0xF8},  // Ŕ ŕ Ř ř
+    {0x015A, 0x8C}, {0x015B, 0x9C}, {0x015E, 0xAA}, {0x015F, 0xBA},  // Ś ś Ş ş
+    {0x0160, 0x8A}, {0x0161, 0x9A}, {0x0162, 0xDE}, {0x0163, 0xFE},  // Š š Ţ ţ
+    {0x0164, 0x8D}, {0x0165, 0x9D}, {0x016E, 0xD9}, {0x016F, 0xF9},  // Ť ť Ů ů
+    {0x0170, 0xDB}, {0x0171, 0xFB}, {0x0179, 0x8F}, {0x017A, 0x9F},  // Ű ű Ź ź
+    {0x017B, 0xAF}, {0x017C, 0xBF}, {0x017D, 0x8E}, {0x017E, 0x9E},  // Ż ż Ž ž
+    {0x02C7, 0xA1}, {0x02D8, 0xA2}, {0x02D9, 0xFF}, {0x02DB, 0xB2},  // ˇ ˘ ˙ ˛
+    {0x02DD, 0xBD}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2018, 0x91},  // ˝ – — ‘
+    {0x2019, 0x92}, {0x201A, 0x82}, {0x201C, 0x93}, {0x201D, 0x94},  // ’ ‚ “ ”
+    {0x201E, 0x84}, {0x2020, 0x86}, {0x2021, 0x87}, {0x2022, 0x95},  // „ † ‡ •
+    {0x2026, 0x85}, {0x2030, 0x89}, {0x2039, 0x8B}, {0x203A, 0x9B},  // … ‰ ‹ ›
+    {0x20AC, 0x80}, {0x2122, 0x99},                               // € ™
+};
+static_assert(sizeof charcode_tbl / sizeof charcode_tbl[0] == 74, "one row per moved character");
+
+template <std::size_t N>
+constexpr bool sorted(const key_row (&tbl)[N])
+{
+    for (std::size_t i = 1; i < N; ++i)
+        if (tbl[i - 1].key >= tbl[i].key) return false;
+    return true;
+}
+static_assert(sorted(keysym_tbl) && sorted(charcode_tbl), "binary search needs sorted keys");
+
+// Exact-match binary search; false when the key has no row.
+template <std::size_t N>
+bool lookup(const key_row (&tbl)[N], int key, int& value)
+{
+    std::size_t first = 0, last = N;
+    while (first < last) {
+        const std::size_t mid = first + (last - first) / 2;
+        if (tbl[mid].key == key) {
+            value = tbl[mid].value;
+            return true;
+        }
+        if (tbl[mid].key < key) first = mid + 1;
+        else last = mid;
+    }
+    return false;
+}
+
+// The key code of a key event (0: the key reports nothing).
+int translate(const SDL_keysym& k)
+{
+    int code = 0;
+    if (lookup(keysym_tbl, k.sym, code)) return code;
+    if (k.unicode == 0) return 0;
+    if (lookup(charcode_tbl, k.unicode, code)) return code;
+    return k.unicode;
+}
+
+// With this many ticks already waiting, the timer posts none: when frames take
+// longer than the period, undelivered ticks would otherwise fill SDL's 127-event
+// queue, and key presses and the window-close request pushed into a full queue are
+// lost. The backlog still gives one frame per tick that was delivered.
+constexpr int max_queued_ticks = 32;
+
+SDL_TimerID timer_id = nullptr;
+
+// Runs on SDL's timer thread: it only peeks at and posts into SDL's event queue,
+// which is safe from any thread.
+Uint32 timer_event(Uint32 interval, void*)
+{
+    SDL_Event queued[max_queued_ticks];
+    if (SDL_PeepEvents(queued, max_queued_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT))
+        < max_queued_ticks) {
+        SDL_Event tick{};
+        tick.type = SDL_USEREVENT;
+        tick.user.code = static_cast<int>(SDL_GetTicks());
+        SDL_PushEvent(&tick);
+    }
+    return interval;
+}
+
+}  // namespace
+
+grinput::grinput() : quit(false)
+{
+    groutput::instance();  // the video and timer services start with the screen
+}
+
+grinput& grinput::instance()
+{
+    static grinput single_inst;
+    return single_inst;
+}
+
+grinput& grinput::wait_event(event& ev)
+{
+    ev = nullev;
+    if (quit) return *this;
+    SDL_Event e;
+    for (;;) {
+        if (SDL_WaitEvent(&e) == 0) {
+            quit = true;
+            return *this;
+        }
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int code = translate(e.key.keysym);
+            if (code == 0) continue;
+            ev.type = ev_key;
+            ev.keycode = e.type == SDL_KEYDOWN ? code : -code;
+            return *this;
+        }
+        case SDL_MOUSEMOTION:
+            ev.type = ev_mouse;
+            ev.pos_x = e.motion.x;
+            ev.pos_y = e.motion.y;
+            return *this;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            ev.type = ev_mouse;
+            ev.button = e.button.state != SDL_RELEASED ? e.button.button : -e.button.button;
+            ev.pos_x = e.button.x;
+            ev.pos_y = e.button.y;
+            return *this;
+        case SDL_QUIT:
+            quit = true;
+            return *this;
+        case SDL_USEREVENT:
+            ev.type = ev_timer;
+            ev.time = e.user.code;
+            return *this;
+        default:
+            continue;  // activation, expose, resize, joystick, other user events
+        }
+    }
+}
+
+void grinput::timer(int ms)
+{
+    if (timer_id != nullptr) {
+        SDL_RemoveTimer(timer_id);
+        timer_id = nullptr;
+    }
+    if (ms > 0) timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr);
+}
+
+grinput::operator const void*() const { return quit ? nullptr : this; }
+
+grinput& gin = grinput::instance();
+
+}  // namespace genv

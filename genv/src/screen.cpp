@@ -1,0 +1,87 @@
+// screen.cpp - the screen: the display window as a canvas, the video and font services,
+// and the primary screen's size.
+#include "graphics.hpp"
+
+#include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
+#include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
+#include <cstdlib>     // std::exit
+
+#include "surface.hpp"
+
+namespace genv {
+
+namespace {
+
+// Used when the video driver knows no desktop size (the dummy driver, for one).
+constexpr screen_size fallback_screen = {1024, 768};
+
+// The desktop size, read once while the screen starts, before any video mode is
+// set (afterwards SDL would report the mode instead). Constant-initialised, so it
+// is valid whatever order the files' static initialisers run in.
+screen_size desktop = {0, 0};
+
+}  // namespace
+
+groutput::groutput()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    SDL_EnableUNICODE(1);
+    if (TTF_Init() < 0) std::exit(1);
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    desktop = info != nullptr && info->current_w > 0 && info->current_h > 0
+                  ? screen_size{info->current_w, info->current_h}
+                  : fallback_screen;
+}
+
+groutput::~groutput()
+{
+    if (buf != nullptr) SDL_FreeSurface(buf);
+    if (font != nullptr) TTF_CloseFont(font);
+    buf = nullptr;
+    font = nullptr;
+    antialias = false;
+    SDL_Quit();
+    TTF_Quit();
+}
+
+groutput& groutput::instance()
+{
+    static groutput single_inst;
+    return single_inst;
+}
+
+bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
+{
+    Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
+    if (fullscreen) flags |= SDL_FULLSCREEN;
+    buf = width <= internal::max_width && height <= internal::max_height
+              ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
+              : nullptr;
+    pt_x = static_cast<int>(width / 2);
+    pt_y = static_cast<int>(height / 2);
+    return buf != nullptr;
+}
+
+void groutput::refresh()
+{
+    if (buf != nullptr) SDL_Flip(buf);
+}
+
+void groutput::showmouse(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+
+void groutput::movemouse(int x, int y)
+{
+    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+}
+
+void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
+
+screen_size primary_screen_size()
+{
+    groutput::instance();  // starts the video service and reads the size, once
+    return desktop;
+}
+
+groutput& gout = groutput::instance();
+
+}  // namespace genv

@@ -1,0 +1,74 @@
+// surface.hpp - direct access to a canvas surface's 32-bit pixels, and glyph blending
+// (library-internal).
+//
+// Rows are addressed through the surface's pitch, and a surface that must be
+// locked for direct access (some display surfaces) is locked for the lifetime of
+// a `pixel_access`. Every writer in the library goes through it.
+#ifndef GENV_SURFACE_HPP
+#define GENV_SURFACE_HPP
+
+#include <SDL.h>    // SDL_Surface, SDL_LockSurface
+#include <cstdint>  // std::uint32_t
+
+namespace genv::internal {
+
+// Widest and tallest surface a canvas makes: a row of 4-byte pixels must fit the
+// library's 16-bit pitch, a position its 16-bit signed rectangle coordinates.
+constexpr unsigned max_width = 16383;
+constexpr unsigned max_height = 32767;
+
+class pixel_access {
+public:
+    explicit pixel_access(SDL_Surface* s)
+        : surf_(s), locked_(s != nullptr && SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0)
+    {
+        ok_ = surf_ != nullptr && (locked_ || !SDL_MUSTLOCK(surf_)) && surf_->pixels != nullptr
+              && surf_->format->BytesPerPixel == 4;
+    }
+    ~pixel_access()
+    {
+        if (locked_) SDL_UnlockSurface(surf_);
+    }
+    pixel_access(const pixel_access&) = delete;
+    pixel_access& operator=(const pixel_access&) = delete;
+
+    // True when the pixels may be read and written.
+    bool ok() const { return ok_; }
+    int width() const { return surf_->w; }
+    int height() const { return surf_->h; }
+    // True when (x, y) lies on the surface.
+    bool inside(int x, int y) const
+    {
+        return ok_ && static_cast<unsigned>(x) < static_cast<unsigned>(surf_->w)
+               && static_cast<unsigned>(y) < static_cast<unsigned>(surf_->h);
+    }
+    // The first pixel of row y.
+    std::uint32_t* row(int y) const
+    {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surf_->pixels)
+                                                + static_cast<std::ptrdiff_t>(y) * surf_->pitch);
+    }
+    std::uint32_t& at(int x, int y) const { return row(y)[x]; }
+
+private:
+    SDL_Surface* surf_;
+    bool locked_;
+    bool ok_;
+};
+
+// A pixel under a glyph pixel of intensity a (0..15): per channel
+// (old * (15 - a) + colour * a) / 15, rounded down; the top byte of old stays.
+inline std::uint32_t blend(std::uint32_t old, std::uint32_t colour, std::uint32_t a)
+{
+    if (a == 0) return old;
+    std::uint32_t out = old & 0xff000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t o = (old >> shift) & 0xff, c = (colour >> shift) & 0xff;
+        out |= ((o * (15 - a) + c * a) / 15) << shift;
+    }
+    return out;
+}
+
+}  // namespace genv::internal
+
+#endif

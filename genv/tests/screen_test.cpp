@@ -1,0 +1,120 @@
+// screen_test.cpp - the screen: before it is opened, the video mode, frames on the X server.
+//
+// Runs on a 1000 x 700 X server. Tests run in order: the first looks at the screen
+// before any video mode is set.
+#include <gtest/gtest.h>
+
+#include <SDL.h>     // SDL_Surface, SDL_LoadBMP
+#include <unistd.h>  // getpid
+#include <cstdio>    // std::remove
+
+#include "graphics.hpp"
+#include "probe.hpp"
+#include "xserver.hpp"
+
+using namespace genv;
+using genv_test::probe;
+using genv_test::pt;
+using genv_test::rgb;
+
+namespace {
+
+TEST(Screen, BeforeOpenNothingIsDrawnAndNothingBreaks)
+{
+    EXPECT_FALSE(probe::has_surface(gout));
+    EXPECT_EQ((pt{gout.x(), gout.y()}), (pt{0, 0}));
+    EXPECT_EQ(rgb(probe::colour(gout)), rgb(0xffffff));
+    EXPECT_FALSE(probe::antialias(gout));
+    EXPECT_EQ(probe::font_size(gout), 0);
+    gout << move_to(1, 1) << dot << line_to(5, 5) << box(3, 3) << text("x") << refresh;
+    gout.showmouse(false);
+    gout.movemouse(3, 4);
+    gout.set_title("before");
+    EXPECT_FALSE(gout.save("/tmp/genv_screen_none.bmp"));
+}
+
+TEST(Screen, PrimarySizeIsTheDesktopBeforeAndAfterAMode)
+{
+    const screen_size before = primary_screen_size();
+    EXPECT_EQ(before.width, 1000);
+    EXPECT_EQ(before.height, 700);
+    ASSERT_TRUE(gout.open(640, 480, false));
+    const screen_size after = primary_screen_size();
+    EXPECT_EQ(after.width, 1000);
+    EXPECT_EQ(after.height, 700);
+}
+
+TEST(Screen, OpenSetsA32BitModeAndCentresThePen)
+{
+    struct { unsigned w, h; pt pen; } cases[] = {{800, 600, {400, 300}}, {801, 601, {400, 300}}, {7, 5, {3, 2}}};
+    for (const auto& k : cases) {
+        ASSERT_TRUE(gout.open(k.w, k.h, false)) << k.w << "x" << k.h;
+        SDL_Surface* s = probe::surface(gout);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, int(k.w));
+        EXPECT_EQ(s->h, int(k.h));
+        EXPECT_EQ(s->format->BitsPerPixel, 32);
+        EXPECT_EQ(s->format->Rmask, 0xff0000u);
+        EXPECT_EQ(s->format->Bmask, 0x0000ffu);
+        EXPECT_EQ((pt{gout.x(), gout.y()}), k.pen);
+    }
+}
+
+TEST(Screen, TooLargeAModeIsRefused)
+{
+    EXPECT_FALSE(gout.open(70000, 10, false));
+    EXPECT_FALSE(probe::has_surface(gout));
+    EXPECT_EQ(gout.x(), 35000);
+    gout << dot << refresh;  // no surface: nothing happens
+    ASSERT_TRUE(gout.open(800, 600, false));
+}
+
+TEST(Screen, RefreshPutsTheFrameOnTheDisplay)
+{
+    ASSERT_TRUE(gout.open(800, 600, false));
+    gout << color(0, 0, 255) << move_to(0, 0) << box(800, 600);
+    gout << color(255, 0, 0) << move_to(10, 20) << dot;
+    gout << color(0, 255, 0) << move_to(799, 599) << dot;
+    gout << color(255, 255, 0) << move_to(100, 50) << box(30, 7);
+    gout << refresh;
+
+    genv_test::xserver x;
+    auto win = x.wait_for_client_window(0, std::chrono::seconds(10));
+    ASSERT_TRUE(win.has_value());
+    const genv_test::screen_image img = x.root_pixels();
+    ASSERT_EQ(img.width, 1000);
+    const int ox = win->x, oy = win->y;
+    EXPECT_EQ(rgb(img.at(ox + 10, oy + 20)), rgb(255, 0, 0));
+    EXPECT_EQ(rgb(img.at(ox + 799, oy + 599)), rgb(0, 255, 0));
+    EXPECT_EQ(rgb(img.at(ox + 11, oy + 20)), rgb(0, 0, 255));
+    EXPECT_EQ(rgb(img.at(ox + 100, oy + 50)), rgb(255, 255, 0));
+    EXPECT_EQ(rgb(img.at(ox + 129, oy + 56)), rgb(255, 255, 0));
+    EXPECT_EQ(rgb(img.at(ox + 130, oy + 56)), rgb(0, 0, 255));
+    EXPECT_EQ(rgb(img.at(ox + 129, oy + 57)), rgb(0, 0, 255));
+}
+
+TEST(Screen, SavesWhatItShows)
+{
+    ASSERT_TRUE(gout.open(9, 7, false));
+    gout << color(255, 0, 0) << move_to(8, 0) << dot;
+    const std::string file = "/tmp/genv_screen_test_" + std::to_string(getpid()) + ".bmp";
+    ASSERT_TRUE(gout.save(file));
+    SDL_Surface* loaded = SDL_LoadBMP(file.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 9);
+    EXPECT_EQ(loaded->h, 7);
+    SDL_FreeSurface(loaded);
+    std::remove(file.c_str());
+}
+
+TEST(Screen, CopyOfTheScreenIsAnOffscreenCanvas)
+{
+    ASSERT_TRUE(gout.open(9, 7, false));
+    gout << color(0, 0, 255) << move_to(0, 0) << box(9, 7) << color(255, 0, 0) << move_to(2, 1) << dot;
+    canvas copy(gout);
+    EXPECT_EQ(genv_test::first_difference(copy, gout), "");
+    copy << move_to(3, 3) << dot;
+    EXPECT_EQ(rgb(probe::pixel(gout, 3, 3)), rgb(0, 0, 255));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// spring.hpp - the damped-spring simulation: the model of a ball on a vertical spring,
+// its drawing on genv::gout (spring, shaded ball, trace plots, text panel) and the
+// steps of one frame of the main loop.
+//
+// Lengths are screen pixels from the top-left corner, x to the right, y down. Time is
+// counted in ticks: one tick is one integration step, one per timer event. Velocities
+// are pixels per tick, accelerations pixels per tick per tick.
+#ifndef SPRING_SPRING_HPP
+#define SPRING_SPRING_HPP
+
+#include <vector>  // std::vector
+
+// Gravity, pixels per tick per tick, downwards: 9.81.
+extern const double g;
+// Spring constant: 0.1.
+extern const double D;
+// Rest length of the spring, pixels from the top edge: the primary screen's height / 3
+// in integer division, so always a whole number (1080 -> 360, 1024 -> 341).
+extern const double l;
+
+// A point in pixels: a sample of the position history (x a column, y a row), or a
+// point of a derived plot series.
+struct Coord {
+    double x;
+    double y;
+    Coord(double x, double y);
+};
+
+// A colour: red, green, blue, 0 to 255 each.
+struct Color {
+    int r;
+    int g;
+    int b;
+    Color(int r, int g, int b);
+};
+
+// A ball of mass m hanging on a damped spring whose upper end is fixed at (x, 0).
+// It moves only vertically: the horizontal acceleration stays 0.
+class Ball {
+public:
+    // A ball at rest at (x, y) pixels with radius r pixels and colour c; mass 1, damping 0.
+    Ball(double x, double y, double r, Color c);
+
+    // Computes the vertical acceleration from the current state:
+    // ay = -D * (y - l) / m + g - csillap * vy.
+    void accelerate();
+    // One integration step (semi-implicit Euler: velocity first, then position with
+    // the new velocity); appends the new position to `wave`.
+    void moving(std::vector<Coord>& wave);
+
+    // Doubles the mass.
+    void m_plus();
+    // Halves the mass.
+    void m_minus();
+    // Raises the damping by 0.01 per tick.
+    void csillap_p();
+    // Lowers the damping by 0.01 per tick.
+    void csillap_m();
+
+    // Draws the white spring from (x, 0) to the centre and the disc shaded by the
+    // distance from the centre, on genv::gout.
+    void paint() const;
+    // Draws the text panel on genv::gout: commands, mass and damping top right, the
+    // legend of the plots top left.
+    void sz_ki() const;
+
+    // Read access to the state.
+    double pos_x() const { return x; }       // column of the centre, pixels
+    double pos_y() const { return y; }       // row of the centre, pixels
+    double radius() const { return r; }      // pixels
+    double vel_x() const { return vx; }      // pixels per tick
+    double vel_y() const { return vy; }      // pixels per tick, positive downwards
+    double acc_x() const { return ax; }      // pixels per tick per tick
+    double acc_y() const { return ay; }      // pixels per tick per tick, positive downwards
+    double mass() const { return m; }        // 1 for a new ball
+    double damping() const { return csillap; }  // per tick, 0 for a new ball
+    Color colour() const { return c; }
+
+private:
+    double x;        // column of the centre
+    double y;        // row of the centre, the spring's lower end
+    double r;        // radius
+    double vx;       // horizontal velocity
+    double vy;       // vertical velocity, positive downwards
+    double ax;       // horizontal acceleration, never computed: stays 0
+    double ay;       // vertical acceleration, positive downwards
+    double m;        // mass
+    double csillap;  // damping coefficient
+    Color c;         // colour
+};
+
+// Clears the whole screen to black; leaves the pen at (W - 1, H - 1) and the colour black.
+void blankscr();
+
+// Shifts every sample of the history one column to the left and draws the three trace
+// plots from it: the position q (rows as they are), its first difference (about row
+// velocity_axis(H)) and its second difference (about row acceleration_axis(H)), each
+// to the left of the sample's column with a white mirror image at column W - x.
+void paint_wave(std::vector<Coord>& wave);
+
+// Row of value 0 of the first-difference plot on a screen h pixels high: (2 * h) / 3.
+int velocity_axis(int h);
+// Row of value 0 of the second-difference plot on a screen h pixels high: h - h / 4.
+int acceleration_axis(int h);
+
+// A number written as the panel shows it, NUL-terminated, held without allocation.
+struct Panel_number {
+    char str[32];
+};
+// The mass as a default-formatted output stream writes it: six significant digits,
+// exponent notation where the general format takes it (1, 0.5, 1.04858e+06, inf).
+Panel_number mass_text(double m);
+// The damping in per cent: the double product 100 * csillap truncated toward zero
+// (0.03 -> 3, -0.01 -> -1); beyond the int range it saturates to INT_MIN or INT_MAX.
+Panel_number damping_text(double csillap);
+
+// One frame of the main loop without showing it: clears the screen, draws the plots
+// (shifting the history), advances the ball one step, draws ball and spring, draws the panel.
+void frame(Ball& b, std::vector<Coord>& wave);
+
+// Applies a key code to the ball: '+' doubles the mass, '-' halves it, 'w' raises the
+// damping, 's' lowers it; every other code (releases are negative) changes nothing.
+void key_command(Ball& b, int keycode);
+
+#endif  // SPRING_SPRING_HPP
