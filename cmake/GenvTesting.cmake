@@ -9,6 +9,17 @@
 # TIMEOUT (seconds, default 300) only stops a hung program.
 include_guard(GLOBAL)
 
+# Environment of every test. In a sanitized build, the sanitizers print stacks, and
+# leaks that libX11 keeps until exit are not reported; spawned programs inherit it.
+set(GENV_TEST_ENVIRONMENT "")
+get_filename_component(genv_lsan_supp ${CMAKE_CURRENT_LIST_DIR}/../tests/lsan.supp ABSOLUTE)
+if(GENV_SANITIZE)
+  set(GENV_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${genv_lsan_supp}")
+endif()
+
 function(genv_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCREEN;TIMEOUT" "SOURCES;LIBS")
   if(arg_UNPARSED_ARGUMENTS)

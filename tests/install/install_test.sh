@@ -33,7 +33,8 @@ step "consumer through find_package(genv CONFIG)"
 "$cmake" --build "$work/cmake-build"
 
 step "consumer through pkg-config"
-export PKG_CONFIG_PATH=$(dirname "$pc")
+PKG_CONFIG_PATH=$(dirname "$pc")
+export PKG_CONFIG_PATH
 flags=$(pkg-config --cflags --libs genv)
 echo "pkg-config --cflags --libs genv: $flags"
 # shellcheck disable=SC2086  # the flags are words
