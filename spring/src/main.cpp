@@ -1,17 +1,41 @@
-// main.cpp - the damped-spring demo: start-up, one frame per timer tick, key commands, shutdown.
-#include "graphics.hpp"
+// main.cpp - the damped-spring demo: opens the full screen, then draws one frame per
+// 40 ms timer tick and applies the key commands until Esc or the window is closed.
+#include <cstdio>  // std::fprintf
+#include <vector>  // std::vector
 
-using namespace genv;
+#include "graphics.hpp"  // genv::gout, gin, event, refresh, primary_screen_size
+#include "spring.hpp"    // Ball, Coord, Color, frame, key_command
 
 int main()
 {
-    const screen_size screen = primary_screen_size();
-    gout.open(screen.width, screen.height, true);
-    gin.timer(40);
+    using namespace genv;
 
+    // Start-up. Without a display there is nothing to draw on: stop in an orderly way.
+    const screen_size screen = primary_screen_size();
+    if (!gout.open(screen.width, screen.height, true)) {
+        std::fprintf(stderr, "spring: cannot open a %dx%d full-screen display\n", screen.width,
+                     screen.height);
+        return 1;
+    }
+    gin.timer(40);
+    const Ball b(primary_screen_size().width / 2, primary_screen_size().height / 2 + 50, 20,
+                 Color(255, 255, 255));
+    std::vector<Ball> balls{b};
+    std::vector<Coord> wave;
+
+    // The loop: one event at a time; a frame is drawn and shown before the next is read.
     event ev;
     while (gin >> ev) {
         if (ev.type == ev_key && ev.keycode == key_escape) break;
+        for (Ball& ball : balls) {
+            if (ev.type == ev_timer) {
+                frame(ball, wave);
+                gout << refresh;
+            }
+            key_command(ball, ev.keycode);
+        }
     }
+
+    // Shutdown: the history and the ball are released; the screen closes at exit.
     return 0;
 }

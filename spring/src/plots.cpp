@@ -64,27 +64,18 @@ void paint_wave(std::vector<Coord>& wave)
 {
     using namespace genv;
     const screen_size s = primary_screen_size();
+    for (Coord& sample : wave) sample.x = sample.x - 1;
+
+    // The seed stands before the first point of each series; it is not reset between
+    // the passes, so the second one is differenced against the newest sample.
     Coord c0(s.width / 2, s.height / 2);
-
-    // First pass: shift each sample, plot the position, build the first differences.
-    std::vector<Coord> ki;
+    std::vector<Coord> ki;   // first differences, one per sample
+    std::vector<Coord> ki2;  // second differences, one per element of ki
     ki.reserve(wave.size());
-    const color q_colour(255, 100, 100);
-    for (Coord& sample : wave) {
-        sample.x = sample.x - 1;
-        dot_pair(sample.x, sample.y, q_colour, s.width);
-        const double dx = sample.x - c0.x;
-        const double dy = sample.y - c0.y;
-        ki.push_back(Coord(sample.x, dy / dx));
-        c0 = sample;
-    }
-
-    // Second pass: c0 carries on from the newest sample.
-    std::vector<Coord> ki2;
-    ki2.reserve(ki.size());
+    ki2.reserve(wave.size());
+    plot_and_differentiate(wave, 0, color(255, 100, 100), s.width, c0, ki);
     plot_and_differentiate(ki, velocity_axis(s.height), color(100, 255, 100), s.width, c0, ki2);
 
-    // Third pass: no further series.
     const int a_axis = acceleration_axis(s.height);
     const color ddq_colour(100, 100, 255);
     for (const Coord& e : ki2) dot_pair(e.x, a_axis + e.y, ddq_colour, s.width);
