@@ -1,6 +1,7 @@
 # GenvTesting.cmake - genv_add_test(): a GoogleTest program that runs on an X server of its own.
 #
-#   genv_add_test(NAME <name> SCREEN <WxH> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>])
+#   genv_add_test(NAME <name> SCREEN <WxH> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>]
+#                 [ARGS <program arguments...>])
 #
 # Builds the executable <name> from SOURCES, linked with GoogleTest's main, genv, the
 # shared test support (genv_test_support) and LIBS, and registers it as one ctest test
@@ -21,7 +22,7 @@ if(GENV_SANITIZE)
 endif()
 
 function(genv_add_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCREEN;TIMEOUT" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCREEN;TIMEOUT" "SOURCES;LIBS;ARGS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "genv_add_test: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -41,7 +42,7 @@ function(genv_add_test)
   add_executable(${arg_NAME} ${arg_SOURCES})
   target_link_libraries(${arg_NAME} PRIVATE genv_test_support genv::genv ${arg_LIBS} GTest::gtest_main)
   add_test(NAME ${arg_NAME}
-           COMMAND ${GENV_WITH_XVFB} ${arg_SCREEN} $<TARGET_FILE:${arg_NAME}>)
+           COMMAND ${GENV_WITH_XVFB} ${arg_SCREEN} $<TARGET_FILE:${arg_NAME}> ${arg_ARGS})
   set_tests_properties(${arg_NAME} PROPERTIES
     TIMEOUT ${arg_TIMEOUT}
     ENVIRONMENT "${GENV_TEST_ENVIRONMENT}")

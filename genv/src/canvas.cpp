@@ -3,8 +3,10 @@
 
 #include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
+#include <sys/stat.h>  // stat, S_ISFIFO
 #include <algorithm>   // std::fill_n, std::max, std::min, std::swap
 #include <cstdlib>     // std::abs, std::llabs
+#include <cstring>     // std::memset
 
 #include "surface.hpp"
 
@@ -33,6 +35,13 @@ bool clip_span(long long& x, long long& w, long long& dx, long long size, long l
     if (dx < 0) { w += dx; x -= dx; dx = 0; }
     w = std::min(w, dest_size - dx);
     return w > 0;
+}
+
+// n pixel words set to v; black, the usual clear, is a plain memset.
+void fill_words(std::uint32_t* p, std::size_t n, std::uint32_t v)
+{
+    if (v == 0) std::memset(p, 0, n * sizeof *p);
+    else std::fill_n(p, n, v);
 }
 
 }  // namespace
@@ -106,6 +115,9 @@ bool canvas::open(unsigned int width, unsigned int height)
 bool canvas::save(const std::string& file) const
 {
     if (buf == nullptr) return false;
+    // Opening a FIFO would wait for a reader for ever.
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return false;
     SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
     if (out == nullptr) return false;
     return SDL_SaveBMP_RW(buf, out, 1) == 0;
@@ -179,7 +191,12 @@ void canvas::draw_box(int dx, int dy)
     // per row, which the compiler vectorises.
     const int left = std::min(x0, pt_x), top = std::min(y0, pt_y);
     const int w = std::abs(pt_x - x0) + 1, h = std::abs(pt_y - y0) + 1;
-    for (int y = top; y < top + h; ++y) std::fill_n(px.row(y) + left, w, draw_clr);
+    if (w == px.width() && px.contiguous()) {
+        // Whole rows of a surface without row padding: one run (the screen's clear).
+        fill_words(px.row(top), static_cast<std::size_t>(w) * h, draw_clr);
+    } else {
+        for (int y = top; y < top + h; ++y) fill_words(px.row(y) + left, w, draw_clr);
+    }
 }
 
 void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x, int dest_y)

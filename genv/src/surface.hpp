@@ -42,6 +42,8 @@ public:
         return ok_ && static_cast<unsigned>(x) < static_cast<unsigned>(surf_->w)
                && static_cast<unsigned>(y) < static_cast<unsigned>(surf_->h);
     }
+    // True when rows follow each other without padding (pitch = 4 x width).
+    bool contiguous() const { return surf_->pitch == 4 * surf_->w; }
     // The first pixel of row y.
     std::uint32_t* row(int y) const
     {

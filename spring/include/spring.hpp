@@ -8,7 +8,9 @@
 #ifndef SPRING_SPRING_HPP
 #define SPRING_SPRING_HPP
 
-#include <vector>  // std::vector
+#include <cstddef>           // std::size_t
+#include <initializer_list>  // std::initializer_list
+#include <vector>            // std::vector
 
 // Gravity, pixels per tick per tick, downwards: 9.81.
 extern const double g;
@@ -34,6 +36,67 @@ struct Color {
     Color(int r, int g, int b);
 };
 
+// The position history of the plots, oldest sample first: what a sequence of every
+// sample ever appended would draw, in bounded memory.
+//
+// A sample's x is its screen column; paint_wave moves every sample one column to the
+// left per frame. Once a sample is left of the screen, nothing it draws can reach the
+// screen again except through the pen: its dots, and those of its differences, land
+// on the pixel of the last successful move, which ends up white. So a sample left of
+// the screen is dropped, and the history keeps instead what such samples still decide:
+// - samples 0 and 1 for ever: the first difference of sample 0 is taken against the
+//   middle of the screen over all n samples, and the second differences of samples 0
+//   and 1 change with n and with the newest sample;
+// - the two samples before the oldest one kept, for the differences of that one;
+// - for each of the three plots, whether any dropped sample's value has a row at all
+//   (a dot whose row is not finite or does not fit an int is left out, so it does
+//   not touch the pen's pixel).
+// Every later difference of a dropped sample is fixed once the sample exists:
+// consecutive samples of a ball lie exactly one column apart.
+class Wave {
+public:
+    Wave() = default;
+    Wave(std::initializer_list<Coord> samples);
+    template <typename It>
+    Wave(It first, It last)
+    {
+        for (; first != last; ++first) push_back(*first);
+    }
+
+    // Appends a sample (the newest); drops the oldest ones that are left of the screen.
+    void push_back(const Coord& sample);
+    // Moves every sample one column to the left (paint_wave does this first).
+    void shift();
+    // Forgets every sample.
+    void clear();
+
+    // Samples appended since the start (or the last clear), dropped ones included.
+    std::size_t size() const { return total_; }
+    bool empty() const { return total_ == 0; }
+    // Samples held in memory: at most two more than the screen's half width, plus 4.
+    std::size_t held() const { return heads() + (tail_.size() - start_) + (dropped_ > 0 ? 2 : 0); }
+    // Whether sample k (0 = the oldest ever) is held, and the sample itself.
+    bool holds(std::size_t k) const { return k < heads() || (k >= first_tail() && k < total_); }
+    const Coord& operator[](std::size_t k) const;
+    const Coord& back() const { return (*this)[total_ - 1]; }
+
+private:
+    friend void paint_wave(Wave& wave);
+
+    std::size_t heads() const { return total_ < 2 ? total_ : 2; }
+    std::size_t first_tail() const { return 2 + dropped_; }
+    void drop_oldest_tail();
+
+    Coord head_[2] = {Coord(0, 0), Coord(0, 0)};  // samples 0 and 1
+    std::vector<Coord> tail_;                      // samples from 2 + dropped_ on, from start_
+    std::size_t start_ = 0;                        // first live element of tail_
+    std::size_t total_ = 0;                        // samples appended
+    std::size_t dropped_ = 0;                      // samples 2 .. 1 + dropped_ are gone
+    Coord before_[2] = {Coord(0, 0), Coord(0, 0)};  // the samples just before the tail: newer first
+    bool reaches_[3] = {false, false, false};      // a dropped value has a row, per plot
+    std::vector<Coord> ki_, ki2_;                  // paint_wave's differences of the tail
+};
+
 // A ball of mass m hanging on a damped spring whose upper end is fixed at (x, 0).
 // It moves only vertically: the horizontal acceleration stays 0.
 class Ball {
@@ -46,7 +109,7 @@ public:
     void accelerate();
     // One integration step (semi-implicit Euler: velocity first, then position with
     // the new velocity); appends the new position to `wave`.
-    void moving(std::vector<Coord>& wave);
+    void moving(Wave& wave);
 
     // Doubles the mass.
     void m_plus();
@@ -96,7 +159,7 @@ void blankscr();
 // plots from it: the position q (rows as they are), its first difference (about row
 // velocity_axis(H)) and its second difference (about row acceleration_axis(H)), each
 // to the left of the sample's column with a white mirror image at column W - x.
-void paint_wave(std::vector<Coord>& wave);
+void paint_wave(Wave& wave);
 
 // Row of value 0 of the first-difference plot on a screen h pixels high: (2 * h) / 3.
 int velocity_axis(int h);
@@ -116,7 +179,7 @@ Panel_number damping_text(double csillap);
 
 // One frame of the main loop without showing it: clears the screen, draws the plots
 // (shifting the history), advances the ball one step, draws ball and spring, draws the panel.
-void frame(Ball& b, std::vector<Coord>& wave);
+void frame(Ball& b, Wave& wave);
 
 // Applies a key code to the ball: '+' doubles the mass, '-' halves it, 'w' raises the
 // damping, 's' lowers it; every other code (releases are negative) changes nothing.

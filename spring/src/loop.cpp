@@ -2,7 +2,7 @@
 // four key commands.
 #include "spring.hpp"
 
-void frame(Ball& b, std::vector<Coord>& wave)
+void frame(Ball& b, Wave& wave)
 {
     // The plots come before the step, so a sample appended now is first drawn in the
     // next frame; the panel is drawn last, on top of everything.

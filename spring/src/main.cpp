@@ -21,7 +21,7 @@ int main()
     const Ball b(primary_screen_size().width / 2, primary_screen_size().height / 2 + 50, 20,
                  Color(255, 255, 255));
     std::vector<Ball> balls{b};
-    std::vector<Coord> wave;
+    Wave wave;
 
     // The loop: one event at a time; a frame is drawn and shown before the next is read.
     event ev;

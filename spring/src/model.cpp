@@ -32,7 +32,7 @@ void Ball::accelerate()
     ay = s - t;
 }
 
-void Ball::moving(std::vector<Coord>& wave)
+void Ball::moving(Wave& wave)
 {
     accelerate();
     vx = vx + ax;

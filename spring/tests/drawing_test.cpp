@@ -146,7 +146,7 @@ TEST_F(Drawing, CentreFarOffTheScreen)
 TEST_F(Drawing, FirstFrameOfStartUp)
 {
     Ball b = white_ball(960, 590);
-    std::vector<Coord> wave;
+    Wave wave;
     frame(b, wave);
     EXPECT_EQ(b.pos_y(), 576.81);
     ASSERT_EQ(wave.size(), 1u);
@@ -188,7 +188,7 @@ class Plots : public Drawing, public ::testing::WithParamInterface<plot_case> {}
 
 TEST_P(Plots, PaintExactlyTheseDots)
 {
-    std::vector<Coord> wave = GetParam().history;
+    Wave wave(GetParam().history.begin(), GetParam().history.end());
     blankscr();
     paint_wave(wave);
     EXPECT_EQ(changed(0), GetParam().pixels);

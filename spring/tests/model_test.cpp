@@ -32,7 +32,7 @@ TEST(Model, FirstFiveStepsFromStartUp)
         {-1.887489, -42.235699, 434.739191},
     };
     Ball b = start_ball();
-    std::vector<Coord> wave;
+    Wave wave;
     for (const step& s : table) {
         b.moving(wave);
         SCOPED_TRACE(wave.size());
@@ -105,7 +105,7 @@ TEST(Model, RestPositionDependsOnTheMass)
         SCOPED_TRACE(r.keys);
         Ball b(960, r.rest, 20, Color(255, 255, 255));
         press(b, r.keys);
-        std::vector<Coord> wave;
+        Wave wave;
         for (int i = 0; i < 1000; ++i) b.moving(wave);
         EXPECT_NEAR(b.pos_y(), r.rest, 1e-6);
     }
@@ -114,7 +114,7 @@ TEST(Model, RestPositionDependsOnTheMass)
 TEST(Model, UndampedSwingNeitherGrowsNorDecays)
 {
     Ball b = start_ball();
-    std::vector<Coord> wave;
+    Wave wave;
     double lo = b.pos_y(), hi = b.pos_y();
     for (int i = 0; i < 200000; ++i) {
         b.moving(wave);

@@ -42,7 +42,7 @@ TEST_P(Diverging, EveryFrameCompletes)
     const divergence& d = GetParam();
     Ball b(W / 2, H / 2 + 50, 20, Color(255, 255, 255));
     for (char k : d.keys) key_command(b, k);
-    std::vector<Coord> wave;
+    Wave wave;
     for (int i = 0; i < d.steps; ++i) b.moving(wave);
     ASSERT_LT(b.pos_y() + b.radius(), INT_MAX) << "the frames start too late";
     wave.clear();

@@ -2,6 +2,7 @@
 #include "probe.hpp"
 
 #include <SDL.h>     // SDL_Surface
+#include <cstring>   // std::memcmp
 #include <sstream>   // std::ostringstream
 
 namespace genv_test {
@@ -94,14 +95,22 @@ std::string first_difference(const genv::canvas& a, const genv::canvas& b)
         os << "size " << a.width() << "x" << a.height() << " vs " << b.width() << "x" << b.height();
         return os.str();
     }
-    const auto pa = probe::pixels(a), pb = probe::pixels(b);
-    for (std::size_t i = 0; i < pa.size(); ++i)
-        if (pa[i] != pb[i]) {
-            os << "pixel " << pt{int(i % a.width()), int(i / a.width())} << ": " << rgb(pa[i]) << " vs "
-               << rgb(pb[i]);
-            return os.str();
-        }
-    return {};
+    SDL_Surface* sa = access::of(a).buf;
+    SDL_Surface* sb = access::of(b).buf;
+    if (sa == nullptr || sb == nullptr) return sa == sb ? "" : "one has no surface";
+    SDL_LockSurface(sa);
+    SDL_LockSurface(sb);
+    for (int y = 0; y < sa->h && os.tellp() == 0; ++y) {
+        if (std::memcmp(word(sa, 0, y), word(sb, 0, y), sizeof(std::uint32_t) * sa->w) == 0) continue;
+        for (int x = 0; x < sa->w; ++x)
+            if (*word(sa, x, y) != *word(sb, x, y)) {
+                os << "pixel " << pt{x, y} << ": " << rgb(*word(sa, x, y)) << " vs " << rgb(*word(sb, x, y));
+                break;
+            }
+    }
+    SDL_UnlockSurface(sb);
+    SDL_UnlockSurface(sa);
+    return os.str();
 }
 
 std::vector<pt> painted(const genv::canvas& c, std::uint32_t background)
