@@ -1,7 +1,8 @@
 # Makefile - build, run and test genv and the spring demo.
 #
 #   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
-#   make test    build and test build/ (normal) and build-asan/ (ASan + UBSan)
+#   make test    build and test build/ (normal), build-asan/ (ASan + UBSan) and
+#                build-fuzz/ (the canvas fuzzer, clang, one minute)
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json)
 #   make clean   remove the build trees
 
@@ -19,7 +20,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps build run test test-normal test-asan bench clean
+.PHONY: deps build run test test-normal test-asan test-fuzz bench clean
 
 deps:
 	@scripts/setup-deps
@@ -36,16 +37,24 @@ run: build
 	fi
 
 # Every tree is tested even when an earlier one fails (-k); `make test` fails if any did.
-# Fuzzing joins here as a third tree: add a `test-fuzz` target (clang, -DGENV_FUZZ=ON,
-# e.g. in build-fuzz/) and append it to the list below.
+# The third tree, build-fuzz/, is the libFuzzer target alone (clang), fuzzed for a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-asan
+	@$(MAKE) --no-print-directory -k test-normal test-asan test-fuzz
 
 test-normal:
 	$(call configure_build_test,build,)
 
 test-asan:
 	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON)
+
+# Without the test suite the top directory registers no tests: ctest runs in fuzz/.
+test-fuzz:
+	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DGENV_FUZZ=ON -DGENV_BUILD_TESTS=OFF
+	$(CMAKE) --build build-fuzz -j$(JOBS) --target canvas_fuzzer
+	cd build-fuzz/fuzz && $(CTEST) -R canvas_fuzz --output-on-failure
+	@grep -h -E "^canvas_fuzzer: [0-9]+ operations|^stat::number_of_executed_units" \
+	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 
 bench: deps
 	@if [ -d bench ]; then \

@@ -2,11 +2,15 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface
-#include <SDL_ttf.h>   // TTF_OpenFont, TTF_RenderUTF8_Blended, TTF_SizeUTF8
-#include <algorithm>   // std::max
+#include <sys/stat.h>  // stat, S_ISREG
+#include <SDL_ttf.h>   // TTF_OpenFont, TTF_RenderUTF8_Blended, TTF_SizeUTF8, TTF_GlyphMetrics
+#include <algorithm>   // std::max, std::min
 #include <array>       // std::array
 #include <climits>     // INT_MAX
 #include <cstdint>     // std::uint32_t
+#include <cstring>     // std::strlen
+#include <utility>     // std::pair
+#include <vector>      // std::vector
 
 #include "surface.hpp"
 
@@ -30,7 +34,10 @@ inline bool line_fits(int y, int h) { return y >= ascent && y + descent < h; }
 
 // The text with every byte that does not start a valid UTF-8 sequence replaced by
 // U+FFFD. SDL_ttf decodes without checking, so a lead byte near the end (any
-// Windows-1250 accented letter, for one) would make it read past the text.
+// Windows-1250 accented letter, for one) would make it read past the text. What
+// SDL_ttf's 16-bit characters cannot carry becomes U+FFFD too: a code point above
+// U+FFFF (it would be cut to its low bits, and U+10000 to the end of the text) and
+// U+FFFE (read as a byte-order mark, it would byte-swap all the text after it).
 std::string valid_utf8(const std::string& s)
 {
     std::string out;
@@ -54,7 +61,10 @@ std::string valid_utf8(const std::string& s)
             for (std::size_t k = 2; ok && k < len; ++k)
                 ok = (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
         }
-        if (ok) {
+        if (ok && (len == 4 || s.compare(i, len, "\xef\xbf\xbe") == 0)) {
+            out += "\xef\xbf\xbd";
+            i += len;
+        } else if (ok) {
             out.append(s, i, len);
             i += len;
         } else {
@@ -65,26 +75,124 @@ std::string valid_utf8(const std::string& s)
     return out;
 }
 
+// The code point of the valid UTF-8 sequence of at most 3 bytes at s[i]; i moves past it.
+unsigned next_code(const std::string& s, std::size_t& i)
+{
+    const unsigned c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    const int more = c >= 0xe0 ? 2 : 1;
+    unsigned cp = c & (more == 2 ? 0x0f : 0x1f);
+    for (int k = 0; k < more; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
+    return cp;
+}
+
+// A glyph of a text where SDL_ttf 2.0.11 lays it out: its origin x (advances and
+// kerning pairs summed from 0) and the first column of its bitmap, x + left bearing.
+struct placed_glyph {
+    std::size_t byte;  // where its character starts in the text
+    long long x;
+    long long left;
+};
+
+// SDL_ttf's layout of a valid UTF-8 text (U+FEFF has no glyph: SDL_ttf reads it as a
+// byte-order mark); false when a glyph cannot be loaded, as rendering would fail too.
+bool lay_out(TTF_Font* font, const std::string& utf8, std::vector<placed_glyph>& out)
+{
+    const bool kerning = TTF_GetFontKerning(font) != 0;
+    long long x = 0;
+    int prev_index = 0, prev_advance = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const unsigned cp = next_code(utf8, i);
+        if (cp == 0xfeff) continue;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        const Uint16 ch = static_cast<Uint16>(cp);
+        if (TTF_GlyphMetrics(font, ch, &minx, &maxx, &miny, &maxy, &advance) < 0) return false;
+        const int index = TTF_GlyphIsProvided(font, ch);  // the glyph's index in the face
+        if (!out.empty()) {
+            x += prev_advance;
+            if (kerning && prev_index != 0 && index != 0) x += TTF_GetFontKerningSize(font, prev_index, index);
+        }
+        out.push_back({at, x, x + minx});
+        prev_index = index;
+        prev_advance = advance;
+    }
+    return true;
+}
+
+// The glyphs where the text is cut into pieces that SDL_ttf renders within their
+// images; the first piece starts at glyph 0. SDL_ttf 2.0.11 sizes a text's image for
+// the leftmost bitmap of all glyphs but starts drawing at the first glyph's, so a
+// later glyph reaching further left (a combining mark over a narrow letter, a letter
+// with a negative left bearing after a zero-width character) is written before its
+// row: into the row above or, on the top row, before the image's memory. A piece
+// starts at each such glyph, which SDL_ttf then draws first.
+std::vector<std::size_t> piece_starts(const std::vector<placed_glyph>& glyphs)
+{
+    std::vector<std::size_t> starts{0};
+    long long bound = glyphs.empty() ? 0 : std::min(glyphs[0].x, glyphs[0].left);
+    for (std::size_t g = 1; g < glyphs.size(); ++g)
+        if (glyphs[g].left < bound) {
+            starts.push_back(g);
+            bound = std::min(glyphs[g].x, glyphs[g].left);
+        }
+    return starts;
+}
+
 }  // namespace
 
 void canvas::draw_text(const std::string& str)
 {
     if (str.empty() || buf == nullptr) return;
     if (font != nullptr) {
-        const std::string utf8 = valid_utf8(str);
+        std::string utf8 = valid_utf8(str);
+        utf8.resize(std::strlen(utf8.c_str()));  // SDL_ttf reads up to the first NUL
         const SDL_Color fg{static_cast<Uint8>(draw_clr >> 16), static_cast<Uint8>(draw_clr >> 8),
                            static_cast<Uint8>(draw_clr), 0};
-        SDL_Surface* img = antialias ? TTF_RenderUTF8_Blended(font, utf8.c_str(), fg)
-                                     : TTF_RenderUTF8_Solid(font, utf8.c_str(), fg);
-        if (img == nullptr) return;
+        const auto render = [&](const std::string& t) {
+            return antialias ? TTF_RenderUTF8_Blended(font, t.c_str(), fg) : TTF_RenderUTF8_Solid(font, t.c_str(), fg);
+        };
+        std::vector<placed_glyph> glyphs;
+        if (!lay_out(font, utf8, glyphs)) return;
+        const std::vector<std::size_t> starts = piece_starts(glyphs);
+        // The images, each with the columns between the text's left edge and its own.
+        std::vector<std::pair<SDL_Surface*, long long>> pieces;
+        int width = 0;
+        if (starts.size() == 1) {
+            SDL_Surface* img = render(utf8);
+            if (img == nullptr) return;
+            pieces.emplace_back(img, 0);
+            width = img->w;
+        } else {
+            if (TTF_SizeUTF8(font, utf8.c_str(), &width, nullptr) < 0) return;
+            long long leftmost = 0;
+            for (const placed_glyph& g : glyphs) leftmost = std::min(leftmost, g.left);
+            for (std::size_t p = 0; p < starts.size(); ++p) {
+                const placed_glyph& first = glyphs[starts[p]];
+                const std::size_t from = p == 0 ? 0 : first.byte;
+                const std::size_t to = p + 1 < starts.size() ? glyphs[starts[p + 1]].byte : utf8.size();
+                const std::string piece = utf8.substr(from, to - from);
+                int piece_width = 0;
+                bool ok = TTF_SizeUTF8(font, piece.c_str(), &piece_width, nullptr) == 0;
+                if (ok && piece_width == 0) continue;  // zero-width characters: nothing to draw
+                SDL_Surface* img = ok ? render(piece) : nullptr;
+                if (img == nullptr) {
+                    for (auto& drawn : pieces) SDL_FreeSurface(drawn.first);
+                    return;
+                }
+                pieces.emplace_back(img, std::min(first.x, first.left) - leftmost);
+            }
+        }
         // The image's top-left corner goes to the pen; past the right edge nothing
         // shows, and the pen still advances (saturating, it can go on for ever).
-        if (pt_x < buf->w && pt_y < buf->h) {
-            SDL_Rect to{static_cast<Sint16>(pt_x), static_cast<Sint16>(pt_y), 0, 0};
-            SDL_UpperBlit(img, nullptr, buf, &to);
+        for (auto& [img, offset] : pieces) {
+            if (pt_x < buf->w && pt_y < buf->h && offset < static_cast<long long>(buf->w) - pt_x) {
+                SDL_Rect to{static_cast<Sint16>(pt_x + offset), static_cast<Sint16>(pt_y), 0, 0};
+                SDL_UpperBlit(img, nullptr, buf, &to);
+            }
+            SDL_FreeSurface(img);
         }
-        pt_x = pt_x > INT_MAX - img->w ? INT_MAX : pt_x + img->w;
-        SDL_FreeSurface(img);
+        pt_x = pt_x > INT_MAX - width ? INT_MAX : pt_x + width;
         return;
     }
 
@@ -141,6 +249,11 @@ bool canvas::load_font(const std::string& file, int size, bool aa)
         TTF_CloseFont(font);
         font = nullptr;
     }
+    // SDL_ttf passes the size on in 1/64 points: a larger one would overflow an int.
+    if (size > INT_MAX / 64) return false;
+    // Only a regular file can hold a font; opening a FIFO would wait for a writer for ever.
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     font = TTF_OpenFont(file.c_str(), size);
     if (font == nullptr) return false;
     font_name = file;

@@ -73,7 +73,8 @@ public:
     // Samples appended since the start (or the last clear), dropped ones included.
     std::size_t size() const { return total_; }
     bool empty() const { return total_ == 0; }
-    // Samples held in memory: at most two more than the screen's half width, plus 4.
+    // Samples held in memory: W / 2 + 5 in the demo (the on-screen ones, the two
+    // oldest, the two before the on-screen ones).
     std::size_t held() const { return heads() + (tail_.size() - start_) + (dropped_ > 0 ? 2 : 0); }
     // Whether sample k (0 = the oldest ever) is held, and the sample itself.
     bool holds(std::size_t k) const { return k < heads() || (k >= first_tail() && k < total_); }

@@ -17,18 +17,20 @@ std::ostream& operator<<(std::ostream& os, rgb c)
 std::ostream& operator<<(std::ostream& os, pt p) { return os << "(" << p.x << ", " << p.y << ")"; }
 
 namespace {
+// Pointers to the protected fields, formed inside a derived class (where they are
+// accessible) and used on any canvas: no cast to a type the object does not have.
 struct access : genv::canvas {
-    static const access& of(const genv::canvas& c) { return static_cast<const access&>(c); }
-    static access& of(genv::canvas& c) { return static_cast<access&>(c); }
-    using genv::canvas::antialias;
-    using genv::canvas::buf;
-    using genv::canvas::draw_clr;
-    using genv::canvas::font;
-    using genv::canvas::font_name;
-    using genv::canvas::font_size;
-    using genv::canvas::pt_x;
-    using genv::canvas::pt_y;
+    static constexpr auto buf_ = &access::buf;
+    static constexpr auto draw_clr_ = &access::draw_clr;
+    static constexpr auto font_ = &access::font;
+    static constexpr auto font_name_ = &access::font_name;
+    static constexpr auto font_size_ = &access::font_size;
+    static constexpr auto antialias_ = &access::antialias;
+    static constexpr auto pt_x_ = &access::pt_x;
+    static constexpr auto pt_y_ = &access::pt_y;
 };
+
+SDL_Surface* surface_of(const genv::canvas& c) { return c.*access::buf_; }
 
 std::uint32_t* word(SDL_Surface* s, int x, int y)
 {
@@ -38,7 +40,7 @@ std::uint32_t* word(SDL_Surface* s, int x, int y)
 
 std::uint32_t probe::pixel(const genv::canvas& c, int x, int y)
 {
-    SDL_Surface* s = access::of(c).buf;
+    SDL_Surface* s = surface_of(c);
     if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0xdeadbeef;
     SDL_LockSurface(s);
     const std::uint32_t v = *word(s, x, y);
@@ -48,7 +50,7 @@ std::uint32_t probe::pixel(const genv::canvas& c, int x, int y)
 
 void probe::set_pixel(genv::canvas& c, int x, int y, std::uint32_t v)
 {
-    SDL_Surface* s = access::of(c).buf;
+    SDL_Surface* s = surface_of(c);
     if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h) return;
     SDL_LockSurface(s);
     *word(s, x, y) = v;
@@ -58,7 +60,7 @@ void probe::set_pixel(genv::canvas& c, int x, int y, std::uint32_t v)
 std::vector<std::uint32_t> probe::pixels(const genv::canvas& c)
 {
     std::vector<std::uint32_t> out;
-    SDL_Surface* s = access::of(c).buf;
+    SDL_Surface* s = surface_of(c);
     if (s == nullptr) return out;
     SDL_LockSurface(s);
     out.reserve(static_cast<std::size_t>(s->w) * s->h);
@@ -68,18 +70,18 @@ std::vector<std::uint32_t> probe::pixels(const genv::canvas& c)
     return out;
 }
 
-std::uint32_t probe::colour(const genv::canvas& c) { return access::of(c).draw_clr; }
-bool probe::has_surface(const genv::canvas& c) { return access::of(c).buf != nullptr; }
-bool probe::has_font(const genv::canvas& c) { return access::of(c).font != nullptr; }
-std::string probe::font_name(const genv::canvas& c) { return access::of(c).font_name; }
-int probe::font_size(const genv::canvas& c) { return access::of(c).font_size; }
-bool probe::antialias(const genv::canvas& c) { return access::of(c).antialias; }
-SDL_Surface* probe::surface(const genv::canvas& c) { return access::of(c).buf; }
+std::uint32_t probe::colour(const genv::canvas& c) { return c.*access::draw_clr_; }
+bool probe::has_surface(const genv::canvas& c) { return surface_of(c) != nullptr; }
+bool probe::has_font(const genv::canvas& c) { return c.*access::font_ != nullptr; }
+std::string probe::font_name(const genv::canvas& c) { return c.*access::font_name_; }
+int probe::font_size(const genv::canvas& c) { return c.*access::font_size_; }
+bool probe::antialias(const genv::canvas& c) { return c.*access::antialias_; }
+SDL_Surface* probe::surface(const genv::canvas& c) { return surface_of(c); }
 
 void probe::set_pen(genv::canvas& c, int x, int y)
 {
-    access::of(c).pt_x = x;
-    access::of(c).pt_y = y;
+    c.*access::pt_x_ = x;
+    c.*access::pt_y_ = y;
 }
 
 void fill(genv::canvas& c, std::uint32_t v)
@@ -95,8 +97,8 @@ std::string first_difference(const genv::canvas& a, const genv::canvas& b)
         os << "size " << a.width() << "x" << a.height() << " vs " << b.width() << "x" << b.height();
         return os.str();
     }
-    SDL_Surface* sa = access::of(a).buf;
-    SDL_Surface* sb = access::of(b).buf;
+    SDL_Surface* sa = surface_of(a);
+    SDL_Surface* sb = surface_of(b);
     if (sa == nullptr || sb == nullptr) return sa == sb ? "" : "one has no surface";
     SDL_LockSurface(sa);
     SDL_LockSurface(sb);
