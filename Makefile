@@ -61,6 +61,7 @@ bench: deps
 	  $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON && \
 	  $(CMAKE) --build build -j$(JOBS) && \
 	  scripts/with-xvfb 1920x1080 build/bench/genv_bench \
+	    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	    --benchmark_out=build/bench.json --benchmark_out_format=json; \
 	else \
 	  echo "make bench: there is no bench/ directory yet"; \
