@@ -236,27 +236,6 @@ TEST_F(BadInput, EveryByteValueInBothFontsAndEveryFace)
     EXPECT_EQ(builtin.x(), 9 * 8);
 }
 
-TEST_F(BadInput, CharactersSdlTtfCannotHoldReadAsReplacementCharacters)
-{
-    // A code point above U+FFFF, and U+FFFE, which SDL_ttf takes for a byte-order mark.
-    struct { const char* given; const char* same_as; } cases[] = {
-        {"a\xf0\x90\x80\x80" "b", "a\xef\xbf\xbd" "b"},     // U+10000 would end the text
-        {"a\xf0\x9f\x98\x80" "b", "a\xef\xbf\xbd" "b"},     // U+1F600 would be U+F600
-        {"a\xef\xbf\xbe" "bc", "a\xef\xbf\xbd" "bc"},       // U+FFFE would byte-swap "bc"
-        {"\xef\xbb\xbf" "ab\xef\xbb\xbf", "ab"},             // U+FEFF draws nothing
-    };
-    for (const auto& k : cases) {
-        canvas a(160, 40), b(160, 40);
-        ASSERT_TRUE(a.load_font(sans, 16));
-        ASSERT_TRUE(b.load_font(sans, 16));
-        EXPECT_EQ(a.twidth(k.given), b.twidth(k.same_as)) << k.same_as;
-        a << move_to(1, 1) << text(k.given);
-        b << move_to(1, 1) << text(k.same_as);
-        EXPECT_EQ(genv_test::first_difference(a, b), "") << k.same_as;
-        EXPECT_EQ(a.x(), b.x());
-    }
-}
-
 TEST_F(BadInput, CoordinatesOfEveryTypeThatAreNoNumbersOrTooLarge)
 {
     // Doubles are covered in operators_test; float, long double and unsigned here.

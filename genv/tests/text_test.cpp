@@ -244,10 +244,10 @@ TEST(TrueType, EmptyTextDrawsNothingAndKeepsThePen)
     EXPECT_TRUE(painted(c).empty());
 }
 
-TEST(TrueType, BytesThatAreNotUtf8RenderAsReplacementCharacters)
+TEST(TrueType, BytesThatAreNotUtf8OrBeyondSixteenBitsRenderAsReplacementCharacters)
 {
     // Windows-1250 accented letters are not UTF-8; each such byte reads as U+FFFD,
-    // and valid UTF-8 is drawn as it is.
+    // and valid UTF-8 is drawn as it is, but for what SDL_ttf cannot hold.
     struct { const char* given; const char* same_as; } cases[] = {
         {"t\xF6meg", "t\xEF\xBF\xBDmeg"},
         {"ab\xF0", "ab\xEF\xBF\xBD"},
@@ -255,6 +255,11 @@ TEST(TrueType, BytesThatAreNotUtf8RenderAsReplacementCharacters)
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xC3", "\xEF\xBF\xBD"},
         {"t\xC3\xB6meg \xC5\x91", "t\xC3\xB6meg \xC5\x91"},  // valid: tömeg ő
+        // What SDL_ttf's 16-bit characters cannot hold reads as U+FFFD too.
+        {"a\xf0\x90\x80\x80" "b", "a\xef\xbf\xbd" "b"},  // U+10000 would end the text
+        {"a\xf0\x9f\x98\x80" "b", "a\xef\xbf\xbd" "b"},  // U+1F600 would be U+F600
+        {"a\xef\xbf\xbe" "bc", "a\xef\xbf\xbd" "bc"},    // U+FFFE would byte-swap "bc"
+        {"\xef\xbb\xbf" "ab\xef\xbb\xbf", "ab"},          // U+FEFF draws nothing
     };
     for (const auto& k : cases) {
         canvas a(160, 40), b(160, 40);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>   // std::atomic
-#include <cstdio>   // std::fopen, std::fscanf
 #include <cstdlib>  // std::malloc, std::free
 #include <new>      // std::bad_alloc
 
 #include "graphics.hpp"
+#include "process.hpp"  // resident_kib
 #include "spring.hpp"
 
 namespace {
@@ -42,17 +42,6 @@ void run_frames(Ball& b, Wave& wave, long n)
     }
 }
 
-// Resident memory of this process in KiB.
-long resident_kib()
-{
-    long pages_total = 0, pages_resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return -1;
-    const int got = std::fscanf(f, "%ld %ld", &pages_total, &pages_resident);
-    std::fclose(f);
-    return got == 2 ? pages_resident * 4 : -1;
-}
-
 TEST(Memory, HistoryHoldsOnlyWhatCanStillReachTheScreen)
 {
     const genv::screen_size s = genv::primary_screen_size();
@@ -71,10 +60,10 @@ TEST(Memory, ResidentMemoryDoesNotGrowOverADayOfFrames)
     Ball b = start_ball();
     Wave wave;
     run_frames(b, wave, 2000);
-    const long after_2000 = resident_kib();
+    const long after_2000 = genv_test::resident_kib();
     ASSERT_GT(after_2000, 0);
     run_frames(b, wave, 2000000 - 2000);  // 25 frames a second for 22 hours
-    EXPECT_LE(resident_kib(), after_2000 + 4 * 1024);
+    EXPECT_LE(genv_test::resident_kib(), after_2000 + 4 * 1024);
 }
 
 TEST(Memory, FramesAllocateNothingOnceRunning)

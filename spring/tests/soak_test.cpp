@@ -12,12 +12,13 @@
 #include <chrono>   // std::chrono::steady_clock
 #include <climits>  // INT_MAX
 #include <cmath>    // std::isfinite, std::isinf, std::fabs
-#include <cstdio>   // std::fopen, std::fscanf, std::printf
+#include <cstdio>   // std::printf
 #include <cstdlib>  // std::getenv, std::strtol
 #include <random>   // std::mt19937, std::uniform_int_distribution
 #include <string>   // std::to_string
 
-#include "graphics.hpp"  // genv::gout, primary_screen_size, key_escape, key_up
+#include "graphics.hpp"
+#include "process.hpp"  // resident_kib  // genv::gout, primary_screen_size, key_escape, key_up
 #include "spring.hpp"    // Ball, Wave, Color, frame, key_command
 
 namespace {
@@ -62,17 +63,6 @@ long frames_to_run()
     char* end = nullptr;
     const long n = std::strtol(v, &end, 10);
     return end != v && *end == '\0' ? n : 0;
-}
-
-// Resident memory of this process in KiB; -1 when /proc cannot tell.
-long resident_kib()
-{
-    long pages_total = 0, pages_resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return -1;
-    const int got = std::fscanf(f, "%ld %ld", &pages_total, &pages_resident);
-    std::fclose(f);
-    return got == 2 ? pages_resident * 4 : -1;
 }
 
 // In a normal stretch, a command that would take the mass out of 1/16 .. 16 or the damping
@@ -153,13 +143,13 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
         if ((done + 1) % check_every == 0) {
             ASSERT_LE(wave.held(), held_bound) << "after " << done + 1 << " frames";
             if (resident_start < 0) {
-                resident_start = resident_kib();
+                resident_start = genv_test::resident_kib();
                 seconds_start = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long resident_end = resident_kib();
+    const long resident_end = genv_test::resident_kib();
 
     // The loop finishing is the check that every frame completed; each appended a sample.
     EXPECT_EQ(done, frames);

@@ -4,8 +4,10 @@
 #include <signal.h>    // kill, SIGKILL, sigset_t
 #include <spawn.h>     // posix_spawnp
 #include <sys/wait.h>  // waitpid, WIFEXITED
+#include <unistd.h>    // sysconf
 
 #include <cerrno>     // errno, EINTR
+#include <cstdio>     // std::fopen, std::fscanf
 #include <cstring>    // std::strerror
 #include <stdexcept>  // std::runtime_error
 #include <thread>     // std::this_thread::sleep_for
@@ -89,6 +91,16 @@ std::optional<int> run_program(const std::vector<std::string>& argv, std::chrono
     std::optional<int> status = p.wait_exit(bound);
     if (!status) p.kill();
     return status;
+}
+
+long resident_kib()
+{
+    long pages_total = 0, pages_resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    const int got = std::fscanf(f, "%ld %ld", &pages_total, &pages_resident);
+    std::fclose(f);
+    return got == 2 ? pages_resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
 }  // namespace genv_test

@@ -41,6 +41,9 @@ private:
 // status as child_process::wait_exit does; std::nullopt when it had to be killed.
 std::optional<int> run_program(const std::vector<std::string>& argv, std::chrono::milliseconds bound);
 
+// Resident memory of this process in KiB; -1 when /proc cannot tell.
+long resident_kib();
+
 }  // namespace genv_test
 
 #endif
