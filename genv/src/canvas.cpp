@@ -4,7 +4,7 @@
 #include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
 #include <sys/stat.h>  // stat, S_ISFIFO
-#include <algorithm>   // std::fill_n, std::max, std::min, std::swap
+#include <algorithm>   // std::copy_n, std::fill_n, std::min, std::swap
 #include <cstdlib>     // std::abs, std::llabs
 #include <cstring>     // std::memset
 
