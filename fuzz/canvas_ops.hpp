@@ -308,12 +308,23 @@ public:
         }
         case kind::draw_box:
         case kind::box: {
+            // The far corner: the step itself, or the size shortened by one toward zero.
+            const auto step_of = [&](int k) { return s.what == kind::draw_box ? s.n[k] : s.n[k] - (s.n[k] > 0) + (s.n[k] < 0); };
+            const bool called = s.what == kind::draw_box || s.n[0] != 0 || s.n[1] != 0;
+            const long long tx = x0 + step_of(0), ty = y0 + step_of(1);
             if (s.what == kind::draw_box) c.draw_box(arg(0), arg(1));
             else c << genv::box(arg(0), arg(1));
-            if (c.x() != x0 || c.y() != y0) {
-                if (!pen_inside || !inside(c.x(), c.y())) fail << "box moved the pen from outside to " << pen();
-                else if (probe::pixel(c, x0, y0) != probe::colour(c) || probe::pixel(c, c.x(), c.y()) != probe::colour(c))
+            if (!called || !inside(tx, ty)) {
+                if (c.x() != x0 || c.y() != y0) fail << "a box not drawn moved the " << pen();
+            } else if (c.x() != tx || c.y() != ty) {
+                fail << "box ended at " << pen();
+            } else {
+                // The first corner where the canvas holds it (the pen may have been off it).
+                const int cx = static_cast<int>(std::min<long long>(std::max(x0, 0), w - 1));
+                const int cy = static_cast<int>(std::min<long long>(std::max(y0, 0), h - 1));
+                if (probe::pixel(c, cx, cy) != probe::colour(c) || probe::pixel(c, c.x(), c.y()) != probe::colour(c))
                     fail << "box left out a corner";
+                m.pen_may_be_right = false;
             }
             break;
         }

@@ -66,10 +66,13 @@ public:
     void draw_line(int dx, int dy);
     // Fills the rectangle between the pen and the opposite corner pen + (dx, dy), both
     // included, and moves the pen there; nothing happens if that corner lies outside.
+    // A pen off the canvas (after TrueType text) still fills the part that is on it.
     void draw_box(int dx, int dy);
-    // Copies the rectangle (x, y, w, h) of `src` to (dest_x, dest_y) of this canvas;
-    // -1 for x, y, w or h means 0, 0, the full width, the full height. With the
-    // source transparent, its black pixels are not copied. The pens do not move.
+    // Copies the rectangle (x, y, w, h) of `src` to (dest_x, dest_y) of this canvas,
+    // clipped to both canvases; -1 for x, y, w or h means 0, 0, the full width, the
+    // full height. Another negative w or h is taken modulo 65536 (-2 is 65534: the
+    // rest of the row or column). With the source transparent, its black pixels are
+    // not copied. The pens do not move.
     void blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x, int dest_y);
 
     // Whether black pixels of this canvas are left out when it is copied with `blitfrom`.

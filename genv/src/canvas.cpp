@@ -5,7 +5,7 @@
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
 #include <sys/stat.h>  // stat, S_ISFIFO
 #include <algorithm>   // std::copy_n, std::fill_n, std::min, std::swap
-#include <cstdlib>     // std::abs, std::llabs
+#include <cstdlib>     // std::llabs
 #include <cstring>     // std::memset
 
 #include "surface.hpp"
@@ -183,19 +183,24 @@ void canvas::draw_line(int dx, int dy)
 void canvas::draw_box(int dx, int dy)
 {
     pixel_access px(buf);
-    // A pen left beyond the right edge by TrueType text is no corner to fill from.
-    if (!px.inside(pt_x, pt_y)) return;
-    const int x0 = pt_x, y0 = pt_y;
+    if (!px.ok()) return;
+    // The first corner may lie off the surface (TrueType text leaves the pen beyond
+    // the right edge); the opposite one must lie on it, and the pen moves there.
+    const long long x0 = pt_x, y0 = pt_y;
     if (!move_point(dx, dy)) return;
-    // Both corners lie on the surface, so the whole rectangle does: a plain fill
-    // per row, which the compiler vectorises.
-    const int left = std::min(x0, pt_x), top = std::min(y0, pt_y);
-    const int w = std::abs(pt_x - x0) + 1, h = std::abs(pt_y - y0) + 1;
+    // The rectangle between the corners, clipped to the surface in 64 bits.
+    const long long left = std::max(0LL, std::min(x0, static_cast<long long>(pt_x)));
+    const long long right = std::min(static_cast<long long>(px.width()) - 1, std::max(x0, static_cast<long long>(pt_x)));
+    const long long top = std::max(0LL, std::min(y0, static_cast<long long>(pt_y)));
+    const long long bottom = std::min(static_cast<long long>(px.height()) - 1, std::max(y0, static_cast<long long>(pt_y)));
+    const int l = static_cast<int>(left), t = static_cast<int>(top);
+    const int w = static_cast<int>(right - left + 1), h = static_cast<int>(bottom - top + 1);
+    // A plain fill per row, which the compiler vectorises.
     if (w == px.width() && px.contiguous()) {
         // Whole rows of a surface without row padding: one run (the screen's clear).
-        fill_words(px.row(top), static_cast<std::size_t>(w) * h, draw_clr);
+        fill_words(px.row(t), static_cast<std::size_t>(w) * h, draw_clr);
     } else {
-        for (int y = top; y < top + h; ++y) fill_words(px.row(y) + left, w, draw_clr);
+        for (int y = t; y < t + h; ++y) fill_words(px.row(y) + l, w, draw_clr);
     }
 }
 
@@ -203,7 +208,10 @@ void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x,
 {
     if (src.buf == nullptr || buf == nullptr) return;
     long long sx = x == -1 ? 0 : x, sy = y == -1 ? 0 : y;
-    long long sw = w == -1 ? src.buf->w : w, sh = h == -1 ? src.buf->h : h;
+    // SDL 1.2 rectangles carry sizes as 16-bit unsigned numbers: any other negative
+    // size is read as that, so -2 stands for 65534 and copies the rest of the row.
+    const auto size = [](int v, int full) { return v == -1 ? full : v < 0 ? static_cast<Uint16>(v) : v; };
+    long long sw = size(w, src.buf->w), sh = size(h, src.buf->h);
     long long dx = dest_x, dy = dest_y;
     if (!clip_span(sx, sw, dx, src.buf->w, buf->w) || !clip_span(sy, sh, dy, src.buf->h, buf->h))
         return;
