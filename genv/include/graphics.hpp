@@ -21,7 +21,7 @@
 #include <climits>      // INT_MIN, INT_MAX
 #include <cstdint>      // std::uint32_t
 #include <string>       // std::string
-#include <type_traits>  // std::is_floating_point, std::is_signed
+#include <type_traits>  // std::is_floating_point, std::is_signed, std::is_invocable
 
 struct SDL_Surface;
 struct _TTF_Font;
@@ -166,11 +166,15 @@ constexpr int rel(int target, int pen)
 }  // namespace detail
 
 // Applies a drawing operator to the canvas and returns the canvas, so chains run
-// left to right. Anything callable with a canvas& is an operator.
+// left to right. Anything callable with a canvas& is an operator; anything else (a
+// string, a number) fails to compile with a message saying how to draw it as text.
 template <typename Op>
 inline canvas& operator<<(canvas& out, Op oper)
 {
-    oper(out);
+    static_assert(std::is_invocable<Op&, canvas&>::value,
+                  "only drawing operators can be streamed into a canvas; to draw a string write "
+                  "gout << text(\"Hello\"), to draw a number gout << text(std::to_string(42))");
+    if constexpr (std::is_invocable<Op&, canvas&>::value) oper(out);
     return out;
 }
 
