@@ -54,6 +54,12 @@ public:
     bool open(unsigned int width, unsigned int height);
     // Writes the surface to a BMP file; false when the file cannot be written.
     bool save(const std::string& file) const;
+    // Reads a BMP file (what `save` writes, and uncompressed BMPs of 1 to 32 bits per
+    // pixel): the canvas gets a surface of the picture's size holding its pixels and
+    // the pen in its centre; colour, font and transparency stay. False, and the canvas
+    // unchanged, when the file cannot be read, is no such picture, is cut short or is
+    // larger than `open` allows; always false for the screen `gout`.
+    bool load(const std::string& file);
 
     // Sets the current colour; each channel keeps its low 8 bits (256 -> 0, -1 -> 255).
     void set_color(int red, int green, int blue);

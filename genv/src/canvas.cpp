@@ -8,22 +8,22 @@
 #include <cstdlib>     // std::llabs
 #include <cstring>     // std::memset
 
+#include "bmp.hpp"
 #include "surface.hpp"
 
 namespace genv {
 
-namespace {
-
-using internal::pixel_access;
-
-// Software surface, 32 bits per pixel in the default 0x00RRGGBB layout, all black;
-// null when SDL cannot make it or the size is beyond what SDL 1.2 can address.
-SDL_Surface* new_surface(unsigned width, unsigned height)
+SDL_Surface* internal::new_surface(unsigned width, unsigned height)
 {
-    if (width > internal::max_width || height > internal::max_height) return nullptr;
+    if (width > max_width || height > max_height) return nullptr;
     return SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(width),
                                 static_cast<int>(height), 32, 0, 0, 0, 0);
 }
+
+namespace {
+
+using internal::new_surface;
+using internal::pixel_access;
 
 // The source rectangle [x, x + w) clipped to [0, size), with the destination start
 // shifted by what was cut on the left, then clipped to [0, dest_size). False when
@@ -121,6 +121,19 @@ bool canvas::save(const std::string& file) const
     SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
     if (out == nullptr) return false;
     return SDL_SaveBMP_RW(buf, out, 1) == 0;
+}
+
+bool canvas::load(const std::string& file)
+{
+    // The screen's surface is its window, which a picture cannot replace.
+    if (dynamic_cast<groutput*>(this) != nullptr) return false;
+    SDL_Surface* picture = internal::read_bmp(file);
+    if (picture == nullptr) return false;
+    if (buf != nullptr) SDL_FreeSurface(buf);
+    buf = picture;
+    pt_x = picture->w / 2;
+    pt_y = picture->h / 2;
+    return true;
 }
 
 int canvas::width() const { return buf != nullptr ? buf->w : 0; }
