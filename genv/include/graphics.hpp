@@ -242,6 +242,28 @@ inline void dot(canvas& out) { out.draw_dot(); }
 inline void refresh(canvas& out) { out.refresh(); }
 
 // ---------------------------------------------------------------------------
+// Text encodings: UTF-8 (source files, TrueType fonts), ISO-8859-2 (the built-in
+// font) and Windows-1250 (key codes)
+// ---------------------------------------------------------------------------
+
+// UTF-8 text as the built-in font's bytes: line feeds, printable ASCII and the
+// ISO-8859-2 letters and signs keep their meaning; every other character becomes '?',
+// and so does each malformed sequence (a byte that starts none, a sequence cut short,
+// an overlong form, a surrogate, a value beyond U+10FFFF).
+//     gout << text(utf8_to_latin2("árvíztűrő"));
+std::string utf8_to_latin2(const std::string& utf8);
+// The built-in font's ISO-8859-2 bytes as UTF-8, for TrueType fonts.
+std::string latin2_to_utf8(const std::string& latin2);
+// The UTF-8 text of the character a key press typed (`event::keycode`); empty for the
+// special keys (key_up ... key_f15, Delete among them), releases (negative codes), 0,
+// control keys (Tab, Enter, Backspace, Escape) and bytes Windows-1250 leaves
+// undefined. A code from 128 to 255 is read as Windows-1250 (0xF5 is ő, 0x9A is š),
+// a larger one as the Unicode character itself.
+//     utf8_to_latin2(keycode_to_utf8(ev.keycode))  for the built-in font
+//     keycode_to_utf8(ev.keycode)                  for a TrueType font
+std::string keycode_to_utf8(int keycode);
+
+// ---------------------------------------------------------------------------
 // Screen
 // ---------------------------------------------------------------------------
 
