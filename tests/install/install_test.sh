@@ -52,7 +52,8 @@ libdir=$(dirname "$so")
 readelf -d "$so" | grep -q 'Library soname: \[libgenv.so.1\]' || fail "libgenv.so.1 has no soname libgenv.so.1"
 
 step "the installed demo finds the installed library through its run path"
-readelf -d "$prefix/bin/spring" | grep -q 'runpath: \[\$ORIGIN/' || fail "bin/spring has no \$ORIGIN run path"
+# shellcheck disable=SC2016  # a literal $ORIGIN
+readelf -d "$prefix/bin/spring" | grep -qF 'runpath: [$ORIGIN/' || fail "bin/spring has no \$ORIGIN run path"
 so_real=$(realpath "$so")
 [[ $(loaded_genv "$prefix/bin/spring") == "$so_real" ]] || fail "bin/spring does not load $so"
 
