@@ -1,8 +1,15 @@
 # GenvPackaging.cmake - installs genv as a CMake package (find_package(genv CONFIG) ->
-# genv::genv, with a version file) and as a pkg-config module (genv.pc).
+# genv::genv and genv::genv_static, with a version file) and as two pkg-config modules:
 #
-# libgenv is static, so both carry its link dependencies: the CMake package finds
-# SDL and SDL_ttf again through pkg-config, and genv.pc names them in Requires.
+#   genv.pc         the shared libgenv.so.1. Its link line works before or after the
+#                   sources, also with a linker that drops unused libraries (--as-needed),
+#                   and records the library's folder as the program's run path, so a
+#                   program runs from any prefix without ldconfig or LD_LIBRARY_PATH.
+#   genv-static.pc  libgenv.a, taken whole (--whole-archive) so that its place on the
+#                   command line does not matter either; SDL and SDL_ttf follow it.
+#
+# The static library needs SDL and SDL_ttf at link time, so the CMake package finds
+# them again through pkg-config.
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
 
@@ -34,6 +41,8 @@ file(RELATIVE_PATH genv_pc_to_prefix
 file(RELATIVE_PATH genv_pc_libdir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
 file(RELATIVE_PATH genv_pc_includedir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
 string(REGEX REPLACE "/$" "" genv_pc_to_prefix "${genv_pc_to_prefix}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/genv.pc.in ${CMAKE_CURRENT_BINARY_DIR}/genv.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/genv.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(module genv genv-static)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${module}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${module}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${module}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

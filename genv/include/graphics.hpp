@@ -4,13 +4,22 @@
 // operators, a built-in 8x17 bitmap font and TrueType text, the screen `gout`
 // and the input `gin` (keys, mouse, a periodic timer):
 //
-//     gout.open(800, 600);
-//     gin.timer(40);
-//     genv::event ev;
-//     while (gin >> ev && ev.keycode != genv::key_escape) {
-//         if (ev.type == genv::ev_timer)
-//             gout << move_to(10, 20) << color(255, 100, 100) << dot << refresh;
+//     #include "graphics.hpp"
+//     using namespace genv;
+//
+//     int main()
+//     {
+//         gout.open(800, 600);
+//         gin.timer(40);
+//         event ev;
+//         while (gin >> ev && ev.keycode != key_escape) {
+//             if (ev.type == ev_timer)
+//                 gout << move_to(10, 20) << color(255, 100, 100) << dot << refresh;
+//         }
+//         return 0;
 //     }
+//
+// The guide, docs/guide.md in the sources, explains it line by line.
 //
 // Coordinates are pixels, origin at the top-left corner, x to the right, y down.
 // Colours are three 0-255 channels; a canvas keeps the low 8 bits of each.
