@@ -97,6 +97,28 @@ screen_image xserver::root_pixels()
     return img;
 }
 
+bool xserver::bind_keysym_pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(dpy_, &lo, &hi);
+    KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(lo), hi - lo + 1, &per);
+    std::size_t next = 0;
+    bool known = true;
+    for (int code = hi; code >= lo && next < pairs.size(); --code) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty = empty && map[(code - lo) * per + i] == NoSymbol;
+        if (!empty) continue;
+        KeySym syms[2] = {XStringToKeysym(pairs[next].first.c_str()),
+                          XStringToKeysym(pairs[next].second.c_str())};
+        known = known && syms[0] != NoSymbol && syms[1] != NoSymbol;
+        XChangeKeyboardMapping(dpy_, code, 2, syms, 1);
+        ++next;
+    }
+    XFree(map);
+    XSync(dpy_, False);
+    return known && next == pairs.size();
+}
+
 window_info xserver::describe(unsigned long window)
 {
     window_info info;
