@@ -43,7 +43,7 @@ int main()
         gout << move_to(x, 260) << line_to(320, 170);
     }
 
-    // A moon: a small fan of lines around a centre.
+    // A moon: one line per row, longest in the middle row.
     gout << color(240, 240, 255);
     for (int dy = -25; dy <= 25; dy++) {
         gout << move_to(520, 80 + dy) << line_to(520 + 25 - (dy * dy) / 25, 80 + dy);

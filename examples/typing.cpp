@@ -34,6 +34,7 @@ void draw_screen(const std::string& typed, canvas& big_text, bool have_font, int
     gout << move_to(0, 0) << color(250, 245, 230) << box(width, height);
 
     // UTF-8 text (as written in this file) becomes the built-in font's bytes.
+    // In English: "Type! Backspace deletes, Enter starts again, Esc quits."
     gout << move_to(20, 40) << color(90, 90, 90)
          << text(utf8_to_latin2("Gépelj! Backspace töröl, Enter újrakezdi, Esc kilép."));
 
@@ -47,7 +48,9 @@ void draw_screen(const std::string& typed, canvas& big_text, bool have_font, int
     if (have_font) {
         big_text << move_to(0, 4) << color(0, 0, 120) << text(typed + "_");
     } else {
-        big_text << move_to(0, 25) << color(0, 0, 120) << text(utf8_to_latin2(typed + "_"));
+        // The built-in font's pen is on the row below the letters.
+        big_text << move_to(0, 4 + big_text.cascent()) << color(0, 0, 120)
+                 << text(utf8_to_latin2(typed + "_"));
     }
     gout.blitfrom(big_text, 0, 0, -1, -1, 20, 205);
 
