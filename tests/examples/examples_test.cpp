@@ -58,11 +58,14 @@ struct script {
     bool close_window;         // end it with a window-manager close (else Esc)
 };
 
-// Letters the Hungarian layout has and the US one lacks, bound to spare keycodes.
+// Letters the Hungarian layout has and the US one lacks, bound to the keypad's digit
+// keys (which these tests do not press): keys that SDL 2's keyboard tables know too.
 const std::vector<std::pair<std::string, std::string>> hungarian_letters = {
     {"aacute", "Aacute"}, {"eacute", "Eacute"}, {"iacute", "Iacute"},
     {"oacute", "Oacute"}, {"odiaeresis", "Odiaeresis"}, {"odoubleacute", "Odoubleacute"},
     {"uacute", "Uacute"}, {"udiaeresis", "Udiaeresis"}, {"udoubleacute", "Udoubleacute"}};
+const std::vector<std::string> keypad_digits = {"KP_1", "KP_2", "KP_3", "KP_4", "KP_5",
+                                                "KP_6", "KP_7", "KP_8", "KP_9"};
 
 const std::vector<script> scripts = {
     {"first_window", {}, true},
@@ -197,7 +200,7 @@ protected:
     static void SetUpTestSuite()
     {
         genv_test::xserver x;
-        ASSERT_TRUE(x.bind_keysym_pairs(hungarian_letters)) << "not enough free keycodes";
+        ASSERT_TRUE(x.bind_keysym_pairs(hungarian_letters, keypad_digits));
     }
 
     // Waits until the program idles having run `t` ticks and seen `m` marks.
