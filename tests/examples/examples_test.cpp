@@ -11,7 +11,7 @@
 // frame to examples/<name>.png instead of comparing.
 #include <gtest/gtest.h>  // TEST_P, INSTANTIATE_TEST_SUITE_P
 
-#include <sys/stat.h>  // mkdir
+#include <X11/Xlib.h>  // XChangeKeyboardControl
 
 #include <chrono>      // std::chrono_literals
 #include <cstdio>      // std::popen, std::fread
@@ -84,7 +84,7 @@ const std::vector<script> scripts = {
       input({"type", " Ű"})},
      false},
     {"text_layout", {}, false},
-    {"sprites", {ticks(80), input({"key", "t"}), ticks(1), input({"key", "t"}), ticks(10)}, true},
+    {"sprites", {ticks(80), input({"key", "t"}), ticks(1), input({"key", "t"}), ticks(19)}, true},
     {"save_load",
      {input({"key", "l"}), input({"key", "space", "key", "s"}), input({"key", "space", "key", "space"}),
       input({"key", "l"})},
@@ -196,11 +196,16 @@ void PrintTo(const flavour_param& p, std::ostream* os) { *os << p.example.name <
 
 class Example : public ::testing::TestWithParam<flavour_param> {
 protected:
-    // One server runs all the examples: the letters are bound once.
+    // One server runs all the examples: the letters are bound once. A key held down
+    // over many ticks must not repeat: how often it would depends on the clock.
     static void SetUpTestSuite()
     {
         genv_test::xserver x;
         ASSERT_TRUE(x.bind_keysym_pairs(hungarian_letters, keypad_digits));
+        XKeyboardControl no_repeat{};
+        no_repeat.auto_repeat_mode = AutoRepeatModeOff;
+        XChangeKeyboardControl(x.display(), KBAutoRepeatMode, &no_repeat);
+        XSync(x.display(), False);
     }
 
     // Waits until the program idles having run `t` ticks and seen `m` marks.
