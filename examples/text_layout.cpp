@@ -48,16 +48,15 @@ int main()
 
     // The heading: centred on its canvas, then the whole canvas copied to the top.
     heading << move_to(0, 0) << color(245, 245, 240) << box(width, 90);
-    std::string title = "Szöveg középen";  // TrueType text is UTF-8
+    // TrueType text is UTF-8 and the pen is its top-left corner. Without the font
+    // the canvas writes in the built-in font: its own bytes, the pen below the letters.
+    std::string title = "Szöveg középen";  // "Text in the middle"
+    int title_pen_y = 20;
     if (!have_font) {
-        title = utf8_to_latin2(title);  // the built-in font's bytes
+        title = utf8_to_latin2(title);
+        title_pen_y = 75;
     }
-    heading << color(150, 40, 40);
-    if (have_font) {
-        heading << move_to((width - heading.twidth(title)) / 2, 20) << text(title);
-    } else {
-        heading << move_to((width - heading.twidth(title)) / 2, 50) << text(title);
-    }
+    heading << color(150, 40, 40) << move_to((width - heading.twidth(title)) / 2, title_pen_y) << text(title);
     gout.blitfrom(heading, 0, 0, -1, -1, 0, 0);
 
     // A line under the heading, as wide as the text above it.

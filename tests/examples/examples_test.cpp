@@ -7,8 +7,12 @@
 // so each frame is the same on every run however fast the machine is. Input ends with
 // a Pause press that the shim counts, so the test knows when all of it was handled.
 //
-// With GENV_UPDATE_REFERENCES=1 in the environment the CMake-built run writes its
-// frame to examples/<name>.png instead of comparing.
+// The examples that write TrueType text run once more with TrueType fonts that cannot
+// be opened; they fall back to the built-in font, and their frames are compared with
+// tests/examples/no_font/<name>.png.
+//
+// With GENV_UPDATE_REFERENCES=1 in the environment the CMake-built runs write their
+// frames to the reference files instead of comparing.
 #include <gtest/gtest.h>  // TEST_P, INSTANTIATE_TEST_SUITE_P
 
 #include <X11/Xlib.h>  // XChangeKeyboardControl
@@ -28,8 +32,9 @@
 #include "process.hpp"  // child_process, run_program
 #include "xserver.hpp"  // xserver, xdotool, screen_image
 
-#if !defined(EXAMPLES_SOURCE_DIR) || !defined(EXAMPLES_BINARY_DIR) || !defined(TICK_SHIM)
-#error "EXAMPLES_SOURCE_DIR, EXAMPLES_BINARY_DIR and TICK_SHIM must be defined"
+#if !defined(EXAMPLES_SOURCE_DIR) || !defined(EXAMPLES_BINARY_DIR) || !defined(TICK_SHIM) \
+    || !defined(NO_FONT_REFERENCE_DIR)
+#error "EXAMPLES_SOURCE_DIR, EXAMPLES_BINARY_DIR, NO_FONT_REFERENCE_DIR and TICK_SHIM must be defined"
 #endif
 
 namespace {
@@ -56,6 +61,7 @@ struct script {
     const char* name;          // examples/<name>.cpp
     std::vector<step> steps;
     bool close_window;         // end it with a window-manager close (else Esc)
+    bool uses_fonts = false;   // also run it without TrueType fonts
 };
 
 // Letters the Hungarian layout has and the US one lacks, bound to the keypad's digit
@@ -82,8 +88,8 @@ const std::vector<script> scripts = {
     {"typing",
      {input({"type", "Öt szép szűz lány őrült írót nyúz!!"}), input({"key", "BackSpace", "key", "BackSpace"}),
       input({"type", " Ű"})},
-     false},
-    {"text_layout", {}, false},
+     false, true},
+    {"text_layout", {}, false, true},
     {"sprites", {ticks(80), input({"key", "t"}), ticks(1), input({"key", "t"}), ticks(19)}, true},
     {"save_load",
      {input({"key", "l"}), input({"key", "space", "key", "s"}), input({"key", "space", "key", "space"}),
@@ -189,10 +195,14 @@ std::pair<long, long> shim_state(const std::string& dir)
 struct flavour_param {
     script example;
     std::string flavour;  // "cmake" or "pkgconfig": how the program was built
+    bool no_fonts;        // TrueType fonts cannot be opened (reference in no_font/)
 };
 
 // Names a run in gtest's messages.
-void PrintTo(const flavour_param& p, std::ostream* os) { *os << p.example.name << " (" << p.flavour << ")"; }
+void PrintTo(const flavour_param& p, std::ostream* os)
+{
+    *os << p.example.name << " (" << p.flavour << (p.no_fonts ? ", no fonts" : "") << ")";
+}
 
 class Example : public ::testing::TestWithParam<flavour_param> {
 protected:
@@ -237,16 +247,19 @@ TEST_P(Example, DrawsItsReferenceFrame)
 {
     const script& sc = GetParam().example;
     const std::string binary = std::string(EXAMPLES_BINARY_DIR) + "/" + GetParam().flavour + "/" + sc.name;
-    const std::string reference = std::string(EXAMPLES_SOURCE_DIR) + "/" + sc.name + ".png";
+    const std::string reference = std::string(GetParam().no_fonts ? NO_FONT_REFERENCE_DIR : EXAMPLES_SOURCE_DIR)
+                                  + "/" + sc.name + ".png";
     ASSERT_TRUE(fs::exists(binary)) << binary;
 
     // The program's own environment: the shim, and ASan told that the shim comes first.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asan_options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
     allow_ticks(0);
-    program.emplace(std::vector<std::string>{"env", "-C", dir.path, "LD_PRELOAD=" TICK_SHIM,
-                                             "GENV_TICK_DIR=" + dir.path, "ASAN_OPTIONS=" + asan_options,
-                                             binary});
+    std::vector<std::string> argv{"env", "-C", dir.path, "LD_PRELOAD=" TICK_SHIM,
+                                  "GENV_TICK_DIR=" + dir.path, "ASAN_OPTIONS=" + asan_options};
+    if (GetParam().no_fonts) argv.push_back("GENV_NO_FONTS=1");
+    argv.push_back(binary);
+    program.emplace(argv);
     const auto window = x.wait_for_client_window(program->pid(), start_bound);
     ASSERT_TRUE(window) << sc.name << " mapped no window";
     // Without a window manager, keys go to the window under the pointer.
@@ -284,9 +297,10 @@ TEST_P(Example, DrawsItsReferenceFrame)
             diff = difference(frame, want);
         }
         if (!diff.empty()) {
-            const std::string got = std::string(EXAMPLES_BINARY_DIR) + "/" + sc.name + "-" + GetParam().flavour + ".png";
+            const std::string got = std::string(EXAMPLES_BINARY_DIR) + "/" + sc.name + "-" + GetParam().flavour
+                                    + (GetParam().no_fonts ? "-no-fonts" : "") + ".png";
             write_png(frame, got);
-            ADD_FAILURE() << sc.name << " (" << GetParam().flavour << " build): " << diff
+            ADD_FAILURE() << ::testing::PrintToString(GetParam()) << ": " << diff
                           << "\n  frame written to " << got;
         }
     }
@@ -300,13 +314,16 @@ std::vector<flavour_param> all_runs()
 {
     std::vector<flavour_param> runs;
     for (const char* flavour : {"cmake", "pkgconfig"})
-        for (const script& s : scripts) runs.push_back({s, flavour});
+        for (const script& s : scripts) runs.push_back({s, flavour, false});
+    for (const script& s : scripts)
+        if (s.uses_fonts) runs.push_back({s, "cmake", true});
     return runs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(all_runs()),
                          [](const ::testing::TestParamInfo<flavour_param>& i) {
-                             return std::string(i.param.example.name) + "_" + i.param.flavour;
+                             return std::string(i.param.example.name) + (i.param.no_fonts ? "_nofont_" : "_")
+                                    + i.param.flavour;
                          });
 
 // Every example has a script here and a reference picture beside it, and every

@@ -10,6 +10,9 @@
 // holds "TICKS MARKS": everything sent before the last mark has been handled and
 // the frame after the last tick has been flipped. Without GENV_TICK_DIR the calls
 // pass straight through.
+//
+// With GENV_NO_FONTS set, TTF_OpenFont (libSDL_ttf) opens no font, as on a machine
+// without the font files, so that a program's fallback to the built-in font shows.
 #include <SDL.h>      // SDL_Event, SDL_TimerID, SDL_NewTimerCallback, SDLK_PAUSE
 #include <dlfcn.h>    // dlsym, RTLD_NEXT
 #include <unistd.h>   // usleep
@@ -17,6 +20,8 @@
 #include <cstdio>     // std::fopen, std::fscanf, std::fprintf, std::rename
 #include <cstdlib>    // std::getenv
 #include <string>     // std::string
+
+struct _TTF_Font;
 
 namespace {
 
@@ -111,6 +116,12 @@ int SDL_WaitEvent(SDL_Event* ev)
         report_idle();
         usleep(5000);
     }
+}
+
+_TTF_Font* TTF_OpenFont(const char* file, int size)
+{
+    if (std::getenv("GENV_NO_FONTS") != nullptr) return nullptr;
+    return next_symbol<_TTF_Font* (*)(const char*, int)>("TTF_OpenFont")(file, size);
 }
 
 }  // extern "C"
