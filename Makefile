@@ -2,7 +2,8 @@
 #
 #   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
 #   make test    build and test build/ (normal), build-asan/ (ASan + UBSan) and
-#                build-fuzz/ (the canvas fuzzer, clang, one minute)
+#                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
+#                a minute; clang)
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json)
 #   make clean   remove the build trees
 
@@ -37,7 +38,8 @@ run: build
 	fi
 
 # Every tree is tested even when an earlier one fails (-k); `make test` fails if any did.
-# The third tree, build-fuzz/, is the libFuzzer target alone (clang), fuzzed for a minute.
+# The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
+# and half a minute.
 test: deps
 	@$(MAKE) --no-print-directory -k test-normal test-asan test-fuzz
 
@@ -51,8 +53,8 @@ test-asan:
 test-fuzz:
 	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DGENV_FUZZ=ON -DGENV_BUILD_TESTS=OFF
-	$(CMAKE) --build build-fuzz -j$(JOBS) --target canvas_fuzzer
-	cd build-fuzz/fuzz && $(CTEST) -R canvas_fuzz --output-on-failure
+	$(CMAKE) --build build-fuzz -j$(JOBS) --target canvas_fuzzer bmp_fuzzer
+	cd build-fuzz/fuzz && $(CTEST) -R "canvas_fuzz|bmp_fuzz" --output-on-failure
 	@grep -h -E "^canvas_fuzzer: [0-9]+ operations|^stat::number_of_executed_units" \
 	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 

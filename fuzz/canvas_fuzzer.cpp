@@ -175,6 +175,9 @@ step next(reader& r, int& saves_left)
         if (saves_left > 0 && (r.byte() & 7) == 0) --saves_left;
         else s.what = kind::metrics;
         break;
+    case kind::load:
+        s.n[0] = r.byte() % genv_ops::load_source_count;
+        break;
     case kind::pen_at: {
         static const long long columns[] = {0, 17, 64, 65, 16383, 16384, 100000, INT_MAX - 1, INT_MAX};
         s.n[0] = r.pick(columns);

@@ -46,11 +46,18 @@ enum save_target {
     new_file, missing_folder, onto_directory, under_proc, under_a_file, empty_name, onto_fifo, save_target_count
 };
 
+// What a step loads: an 11 x 7 picture that `world` saved, the same cut short or with
+// a header claiming 100000 x 100000 pixels, and files that are no picture.
+enum load_source {
+    picture, picture_cut_short, picture_claiming_huge, no_file, folder_not_file, empty, noise, fifo, a_font,
+    load_source_count
+};
+
 enum class kind {
     open, construct, set_color, move_point, draw_dot, draw_line, draw_box,
     move_to, line_to, move_to_real, line_to_real, box, color, dot, text, text_char,
     blitfrom, set_transparent, copy, assign, draw_text, load_font, twidth, metrics,
-    save, pen_at, refresh, kind_count
+    save, pen_at, refresh, load, kind_count
 };
 
 // One operation on canvas `on`; `other` is the second canvas of a blit, copy or assignment.
@@ -130,6 +137,7 @@ inline step save(int on, save_target t) { return make(kind::save, on, {t}); }
 // edge), row y on the surface.
 inline step pen_at(int on, int x, int y) { return make(kind::pen_at, on, {x, y}); }
 inline step refresh(int on) { return make(kind::refresh, on); }
+inline step load(int on, load_source from) { return make(kind::load, on, {from}); }
 }  // namespace steps
 
 // A step as C++ source, for turning a finding into a row of the regression table.
@@ -139,7 +147,7 @@ inline std::string describe(const step& s)
         "open", "construct", "set_color", "move_point", "draw_dot", "draw_line", "draw_box",
         "move_to", "line_to", "move_to_real", "line_to_real", "box", "color", "dot", "text", "text_char",
         "blitfrom", "set_transparent", "copy", "assign", "draw_text", "load_font", "twidth", "metrics",
-        "save", "pen_at", "refresh"};
+        "save", "pen_at", "refresh", "load"};
     static_assert(sizeof names / sizeof names[0] == static_cast<int>(kind::kind_count), "one name per kind");
     std::ostringstream os;
     os.precision(17);
@@ -160,7 +168,7 @@ inline std::string describe(const step& s)
     case kind::open: case kind::construct: case kind::move_point: case kind::draw_line: case kind::draw_box:
     case kind::move_to: case kind::line_to: case kind::box: case kind::pen_at: ints(2); break;
     case kind::set_color: case kind::color: case kind::load_font: ints(3); break;
-    case kind::text_char: case kind::set_transparent: case kind::save: ints(1); break;
+    case kind::text_char: case kind::set_transparent: case kind::save: case kind::load: ints(1); break;
     case kind::move_to_real: case kind::line_to_real: os << ", " << s.r[0] << ", " << s.r[1]; break;
     case kind::text: case kind::draw_text: case kind::twidth: quoted(); break;
     case kind::blitfrom: os << ", " << s.other; ints(6); break;
@@ -177,7 +185,11 @@ public:
     static constexpr int canvases = 3;
 
     // Three canvases without surfaces; `folder` holds the files that `prepare` wrote.
-    explicit world(const std::string& folder) : folder_(folder), fonts_(font_paths(folder))
+    explicit world(const std::string& folder)
+        : folder_(folder), fonts_(font_paths(folder)),
+          pictures_{folder + "/picture.bmp", folder + "/picture-cut.bmp", folder + "/picture-huge.bmp",
+                    fonts_[missing_file], fonts_[a_directory], fonts_[empty_file], fonts_[random_bytes],
+                    fonts_[a_fifo], fonts_[sans]}
     {
         for (auto& c : c_) c = std::make_unique<genv::canvas>();
     }
@@ -204,6 +216,16 @@ public:
             for (std::size_t k = at; k < at + 2000; ++k) whole[k] = static_cast<char>(rng());
         std::ofstream(fonts[damaged], std::ios::binary) << whole;
         std::ofstream(folder + "/plain-file") << "not a folder";
+
+        genv::canvas picture(11, 7);
+        picture << genv::color(255, 0, 0) << genv::move_to(0, 0) << genv::line_to(10, 6) << genv::color(0, 0, 255)
+                << genv::box(-3, 2);
+        picture.save(folder + "/picture.bmp");
+        std::ifstream saved(folder + "/picture.bmp", std::ios::binary);
+        std::string bmp((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        std::ofstream(folder + "/picture-cut.bmp", std::ios::binary) << bmp.substr(0, bmp.size() - 20);
+        for (int at : {18, 22}) bmp.replace(at, 4, std::string("\xa0\x86\x01\x00", 4));  // 100000 wide and high
+        std::ofstream(folder + "/picture-huge.bmp", std::ios::binary) << bmp;
     }
 
     static std::vector<std::string> font_paths(const std::string& folder)
@@ -308,12 +330,23 @@ public:
         }
         case kind::draw_box:
         case kind::box: {
+            // The far corner: the step itself, or the size shortened by one toward zero.
+            const auto step_of = [&](int k) { return s.what == kind::draw_box ? s.n[k] : s.n[k] - (s.n[k] > 0) + (s.n[k] < 0); };
+            const bool called = s.what == kind::draw_box || s.n[0] != 0 || s.n[1] != 0;
+            const long long tx = x0 + step_of(0), ty = y0 + step_of(1);
             if (s.what == kind::draw_box) c.draw_box(arg(0), arg(1));
             else c << genv::box(arg(0), arg(1));
-            if (c.x() != x0 || c.y() != y0) {
-                if (!pen_inside || !inside(c.x(), c.y())) fail << "box moved the pen from outside to " << pen();
-                else if (probe::pixel(c, x0, y0) != probe::colour(c) || probe::pixel(c, c.x(), c.y()) != probe::colour(c))
+            if (!called || !inside(tx, ty)) {
+                if (c.x() != x0 || c.y() != y0) fail << "a box not drawn moved the " << pen();
+            } else if (c.x() != tx || c.y() != ty) {
+                fail << "box ended at " << pen();
+            } else {
+                // The first corner where the canvas holds it (the pen may have been off it).
+                const int cx = static_cast<int>(std::min<long long>(std::max(x0, 0), w - 1));
+                const int cy = static_cast<int>(std::min<long long>(std::max(y0, 0), h - 1));
+                if (probe::pixel(c, cx, cy) != probe::colour(c) || probe::pixel(c, c.x(), c.y()) != probe::colour(c))
                     fail << "box left out a corner";
+                m.pen_may_be_right = false;
             }
             break;
         }
@@ -391,6 +424,17 @@ public:
                 m.pen_may_be_right = true;
             }
             break;
+        case kind::load: {
+            const auto from = static_cast<load_source>(index(s.n[0], load_source_count));
+            const bool ok = c.load(pictures_[from]);
+            if (ok != (from == picture)) fail << "load of " << pictures_[from] << " gave " << ok;
+            else if (ok && (c.width() != 11 || c.height() != 7 || c.x() != 5 || c.y() != 3))
+                fail << "loaded " << c.width() << "x" << c.height() << ", " << pen();
+            else if (!ok && (c.width() != w || c.height() != h || c.x() != x0 || c.y() != y0))
+                fail << "a failed load changed the canvas to " << c.width() << "x" << c.height() << ", " << pen();
+            if (ok) m.pen_may_be_right = false;
+            break;
+        }
         case kind::refresh:
             c << genv::refresh;
             if (c.x() != x0 || c.y() != y0) fail << "refresh moved the " << pen();
@@ -441,6 +485,7 @@ private:
 
     std::string folder_;
     std::vector<std::string> fonts_;
+    std::string pictures_[load_source_count];
     std::unique_ptr<genv::canvas> c_[canvases];
     model m_[canvases];
 };

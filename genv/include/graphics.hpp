@@ -21,7 +21,7 @@
 #include <climits>      // INT_MIN, INT_MAX
 #include <cstdint>      // std::uint32_t
 #include <string>       // std::string
-#include <type_traits>  // std::is_floating_point, std::is_signed
+#include <type_traits>  // std::is_floating_point, std::is_signed, std::is_invocable
 
 struct SDL_Surface;
 struct _TTF_Font;
@@ -54,6 +54,12 @@ public:
     bool open(unsigned int width, unsigned int height);
     // Writes the surface to a BMP file; false when the file cannot be written.
     bool save(const std::string& file) const;
+    // Reads a BMP file (what `save` writes, and uncompressed BMPs of 1 to 32 bits per
+    // pixel): the canvas gets a surface of the picture's size holding its pixels and
+    // the pen in its centre; colour, font and transparency stay. False, and the canvas
+    // unchanged, when the file cannot be read, is no such picture, is cut short or is
+    // larger than `open` allows; always false for the screen `gout`.
+    bool load(const std::string& file);
 
     // Sets the current colour; each channel keeps its low 8 bits (256 -> 0, -1 -> 255).
     void set_color(int red, int green, int blue);
@@ -66,10 +72,13 @@ public:
     void draw_line(int dx, int dy);
     // Fills the rectangle between the pen and the opposite corner pen + (dx, dy), both
     // included, and moves the pen there; nothing happens if that corner lies outside.
+    // A pen off the canvas (after TrueType text) still fills the part that is on it.
     void draw_box(int dx, int dy);
-    // Copies the rectangle (x, y, w, h) of `src` to (dest_x, dest_y) of this canvas;
-    // -1 for x, y, w or h means 0, 0, the full width, the full height. With the
-    // source transparent, its black pixels are not copied. The pens do not move.
+    // Copies the rectangle (x, y, w, h) of `src` to (dest_x, dest_y) of this canvas,
+    // clipped to both canvases; -1 for x, y, w or h means 0, 0, the full width, the
+    // full height. Another negative w or h is taken modulo 65536 (-2 is 65534: the
+    // rest of the row or column). With the source transparent, its black pixels are
+    // not copied. The pens do not move.
     void blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x, int dest_y);
 
     // Whether black pixels of this canvas are left out when it is copied with `blitfrom`.
@@ -163,11 +172,15 @@ constexpr int rel(int target, int pen)
 }  // namespace detail
 
 // Applies a drawing operator to the canvas and returns the canvas, so chains run
-// left to right. Anything callable with a canvas& is an operator.
+// left to right. Anything callable with a canvas& is an operator; anything else (a
+// string, a number) fails to compile with a message saying how to draw it as text.
 template <typename Op>
 inline canvas& operator<<(canvas& out, Op oper)
 {
-    oper(out);
+    static_assert(std::is_invocable<Op&, canvas&>::value,
+                  "only drawing operators can be streamed into a canvas; to draw a string write "
+                  "gout << text(\"Hello\"), to draw a number gout << text(std::to_string(42))");
+    if constexpr (std::is_invocable<Op&, canvas&>::value) oper(out);
     return out;
 }
 
@@ -227,6 +240,28 @@ inline canvas& operator<<(canvas& out, const text& t)
 inline void dot(canvas& out) { out.draw_dot(); }
 // Shows the canvas (the frame flip for the screen).
 inline void refresh(canvas& out) { out.refresh(); }
+
+// ---------------------------------------------------------------------------
+// Text encodings: UTF-8 (source files, TrueType fonts), ISO-8859-2 (the built-in
+// font) and Windows-1250 (key codes)
+// ---------------------------------------------------------------------------
+
+// UTF-8 text as the built-in font's bytes: line feeds, printable ASCII and the
+// ISO-8859-2 letters and signs keep their meaning; every other character becomes '?',
+// and so does each malformed sequence (a byte that starts none, a sequence cut short,
+// an overlong form, a surrogate, a value beyond U+10FFFF).
+//     gout << text(utf8_to_latin2("árvíztűrő"));
+std::string utf8_to_latin2(const std::string& utf8);
+// The built-in font's ISO-8859-2 bytes as UTF-8, for TrueType fonts.
+std::string latin2_to_utf8(const std::string& latin2);
+// The UTF-8 text of the character a key press typed (`event::keycode`); empty for the
+// special keys (key_up ... key_f15, Delete among them), releases (negative codes), 0,
+// control keys (Tab, Enter, Backspace, Escape) and bytes Windows-1250 leaves
+// undefined. A code from 128 to 255 is read as Windows-1250 (0xF5 is ő, 0x9A is š),
+// a larger one as the Unicode character itself.
+//     utf8_to_latin2(keycode_to_utf8(ev.keycode))  for the built-in font
+//     keycode_to_utf8(ev.keycode)                  for a TrueType font
+std::string keycode_to_utf8(int keycode);
 
 // ---------------------------------------------------------------------------
 // Screen

@@ -5,25 +5,25 @@
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
 #include <sys/stat.h>  // stat, S_ISFIFO
 #include <algorithm>   // std::copy_n, std::fill_n, std::min, std::swap
-#include <cstdlib>     // std::abs, std::llabs
+#include <cstdlib>     // std::llabs
 #include <cstring>     // std::memset
 
+#include "bmp.hpp"
 #include "surface.hpp"
 
 namespace genv {
 
-namespace {
-
-using internal::pixel_access;
-
-// Software surface, 32 bits per pixel in the default 0x00RRGGBB layout, all black;
-// null when SDL cannot make it or the size is beyond what SDL 1.2 can address.
-SDL_Surface* new_surface(unsigned width, unsigned height)
+SDL_Surface* internal::new_surface(unsigned width, unsigned height)
 {
-    if (width > internal::max_width || height > internal::max_height) return nullptr;
+    if (width > max_width || height > max_height) return nullptr;
     return SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(width),
                                 static_cast<int>(height), 32, 0, 0, 0, 0);
 }
+
+namespace {
+
+using internal::new_surface;
+using internal::pixel_access;
 
 // The source rectangle [x, x + w) clipped to [0, size), with the destination start
 // shifted by what was cut on the left, then clipped to [0, dest_size). False when
@@ -123,6 +123,19 @@ bool canvas::save(const std::string& file) const
     return SDL_SaveBMP_RW(buf, out, 1) == 0;
 }
 
+bool canvas::load(const std::string& file)
+{
+    // The screen's surface is its window, which a picture cannot replace.
+    if (dynamic_cast<groutput*>(this) != nullptr) return false;
+    SDL_Surface* picture = internal::read_bmp(file);
+    if (picture == nullptr) return false;
+    if (buf != nullptr) SDL_FreeSurface(buf);
+    buf = picture;
+    pt_x = picture->w / 2;
+    pt_y = picture->h / 2;
+    return true;
+}
+
 int canvas::width() const { return buf != nullptr ? buf->w : 0; }
 int canvas::height() const { return buf != nullptr ? buf->h : 0; }
 
@@ -183,19 +196,24 @@ void canvas::draw_line(int dx, int dy)
 void canvas::draw_box(int dx, int dy)
 {
     pixel_access px(buf);
-    // A pen left beyond the right edge by TrueType text is no corner to fill from.
-    if (!px.inside(pt_x, pt_y)) return;
-    const int x0 = pt_x, y0 = pt_y;
+    if (!px.ok()) return;
+    // The first corner may lie off the surface (TrueType text leaves the pen beyond
+    // the right edge); the opposite one must lie on it, and the pen moves there.
+    const long long x0 = pt_x, y0 = pt_y;
     if (!move_point(dx, dy)) return;
-    // Both corners lie on the surface, so the whole rectangle does: a plain fill
-    // per row, which the compiler vectorises.
-    const int left = std::min(x0, pt_x), top = std::min(y0, pt_y);
-    const int w = std::abs(pt_x - x0) + 1, h = std::abs(pt_y - y0) + 1;
+    // The rectangle between the corners, clipped to the surface in 64 bits.
+    const long long left = std::max(0LL, std::min(x0, static_cast<long long>(pt_x)));
+    const long long right = std::min(static_cast<long long>(px.width()) - 1, std::max(x0, static_cast<long long>(pt_x)));
+    const long long top = std::max(0LL, std::min(y0, static_cast<long long>(pt_y)));
+    const long long bottom = std::min(static_cast<long long>(px.height()) - 1, std::max(y0, static_cast<long long>(pt_y)));
+    const int l = static_cast<int>(left), t = static_cast<int>(top);
+    const int w = static_cast<int>(right - left + 1), h = static_cast<int>(bottom - top + 1);
+    // A plain fill per row, which the compiler vectorises.
     if (w == px.width() && px.contiguous()) {
         // Whole rows of a surface without row padding: one run (the screen's clear).
-        fill_words(px.row(top), static_cast<std::size_t>(w) * h, draw_clr);
+        fill_words(px.row(t), static_cast<std::size_t>(w) * h, draw_clr);
     } else {
-        for (int y = top; y < top + h; ++y) fill_words(px.row(y) + left, w, draw_clr);
+        for (int y = t; y < t + h; ++y) fill_words(px.row(y) + l, w, draw_clr);
     }
 }
 
@@ -203,7 +221,10 @@ void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x,
 {
     if (src.buf == nullptr || buf == nullptr) return;
     long long sx = x == -1 ? 0 : x, sy = y == -1 ? 0 : y;
-    long long sw = w == -1 ? src.buf->w : w, sh = h == -1 ? src.buf->h : h;
+    // SDL 1.2 rectangles carry sizes as 16-bit unsigned numbers: any other negative
+    // size is read as that, so -2 stands for 65534 and copies the rest of the row.
+    const auto size = [](int v, int full) { return v == -1 ? full : v < 0 ? static_cast<Uint16>(v) : v; };
+    long long sw = size(w, src.buf->w), sh = size(h, src.buf->h);
     long long dx = dest_x, dy = dest_y;
     if (!clip_span(sx, sw, dx, src.buf->w, buf->w) || !clip_span(sy, sh, dy, src.buf->h, buf->h))
         return;

@@ -4,7 +4,9 @@
 
 #include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
-#include <cstdlib>     // std::exit
+#include <stdlib.h>    // setenv
+#include <cstdio>      // std::fprintf
+#include <cstdlib>     // std::exit, std::getenv
 
 #include "surface.hpp"
 
@@ -20,13 +22,29 @@ constexpr screen_size fallback_screen = {1024, 768};
 // is valid whatever order the files' static initialisers run in.
 screen_size desktop = {0, 0};
 
+// SDL's X11 driver, unless the user chose a driver: without a display SDL would
+// otherwise fall back to drawing in the terminal, and the program would run on there.
+void choose_video_driver() { setenv("SDL_VIDEODRIVER", "x11", 0); }
+
+// Ends the process with status 1 and one line on stderr naming the service that could
+// not start and SDL's reason.
+[[noreturn]] void cannot_start(const char* service)
+{
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "genv: cannot start the %s: %s%s\n", service, SDL_GetError(),
+                 display == nullptr || *display == '\0' ? " (DISPLAY is not set)" : "");
+    std::exit(1);
+}
+
 }  // namespace
 
 groutput::groutput()
 {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    choose_video_driver();
+    if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service");
     SDL_EnableUNICODE(1);
-    if (TTF_Init() < 0) std::exit(1);
+    if (TTF_Init() < 0) cannot_start("font service");
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     desktop = info != nullptr && info->current_w > 0 && info->current_h > 0
                   ? screen_size{info->current_w, info->current_h}

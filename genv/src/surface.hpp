@@ -17,6 +17,10 @@ namespace genv::internal {
 constexpr unsigned max_width = 16383;
 constexpr unsigned max_height = 32767;
 
+// A software surface, 32 bits per pixel in the default 0x00RRGGBB layout, all black;
+// null when SDL cannot make it or the size is beyond the limits above.
+SDL_Surface* new_surface(unsigned width, unsigned height);
+
 class pixel_access {
 public:
     explicit pixel_access(SDL_Surface* s)

@@ -238,15 +238,16 @@ TEST(Canvas, RefreshOfAPlainCanvasChangesNothing)
 
 TEST(Canvas, PenLeftOutsideNeverWritesOutside)
 {
-    // TrueType text can leave the pen beyond the right edge; every pixel routine
-    // must then leave the pixels alone.
+    // TrueType text can leave the pen beyond the right edge; dots, lines and built-in
+    // text must then leave the pixels alone, and so must a box whose far corner is
+    // off the canvas too.
     canvas c = marked();
     const canvas before(c);
     for (pt p : {pt{7, 2}, pt{100000, 2}, pt{INT_MAX, 4}}) {
         probe::set_pen(c, p.x, p.y);
         c.draw_dot();
         c.draw_line(-3, 0);
-        c.draw_box(-2, 0);
+        c.draw_box(-8, 0);
         c.draw_text("AB");
         EXPECT_EQ(genv_test::first_difference(before, c), "") << p;
     }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>      // SDL_RLEACCEL
 #include <algorithm>  // std::sort
+#include <climits>    // INT_MAX, INT_MIN
 #include <vector>     // std::vector
 
 #include "graphics.hpp"
@@ -113,8 +114,35 @@ INSTANTIATE_TEST_SUITE_P(
                       box_case{"right_up", {2, 6}, 4, -3, 2, 3, 6, 6, {6, 3}},
                       box_case{"whole", {0, 0}, 12, 8, 0, 0, 12, 8, {12, 8}},
                       box_case{"corner_past_right", {5, 5}, 8, 0, 1, 0, 0, 0, {5, 5}},
-                      box_case{"corner_past_top", {5, 5}, 0, -6, 1, 0, 0, 0, {5, 5}}),
+                      box_case{"corner_past_top", {5, 5}, 0, -6, 1, 0, 0, 0, {5, 5}},
+                      // A pen off the canvas, as TrueType text leaves it: the part on the
+                      // canvas is filled when the far corner lies on it.
+                      box_case{"pen_past_right", {20, 3}, -10, 2, 10, 3, 12, 5, {10, 5}},
+                      box_case{"pen_past_right_corner_too", {40, 3}, -20, 0, 1, 0, 0, 0, {40, 3}},
+                      box_case{"pen_above", {4, -3}, 2, 5, 4, 0, 6, 2, {6, 2}},
+                      box_case{"pen_at_int_max", {INT_MAX, 2}, -(INT_MAX - 5), 1, 5, 2, 12, 3, {5, 3}},
+                      box_case{"pen_at_int_max_corner_wraps", {INT_MAX, 2}, INT_MIN, 0, 1, 0, 0, 0, {INT_MAX, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Box, FromPenPastTheRightEdgeFillsTheVisiblePart)
+{
+    // From (192, 10), the corner (-102, 5) away is (90, 15): columns 90 to 192 of rows
+    // 10 to 15, of which the canvas holds columns 90 up to its right edge.
+    struct { int w, h; std::size_t filled; } cases[] = {{100, 50, 60}, {101, 51, 66}};
+    for (const auto& k : cases) {
+        canvas c(k.w, k.h), want(k.w, k.h);
+        genv_test::fill(c, blue);
+        genv_test::fill(want, blue);
+        for (int y = 10; y <= 15; ++y)
+            for (int x = 90; x < k.w; ++x) probe::set_pixel(want, x, y, red);
+        probe::set_pen(c, 192, 10);
+        c.set_color(255, 0, 0);
+        c.draw_box(-102, 5);
+        EXPECT_EQ(genv_test::first_difference(c, want), "") << k.w << "x" << k.h;
+        EXPECT_EQ(painted(c, blue).size(), k.filled);
+        EXPECT_EQ((pt{c.x(), c.y()}), (pt{90, 15}));
+    }
+}
 
 struct sign_probe : canvas {
     static int sign(int v) { return sgn(v); }
@@ -185,6 +213,13 @@ TEST(Blit, RectanglesAreClippedToBothSurfaces)
         {0, 0, 100000, 100000, 12, 0, {{12, 0}, {12, 1}, {12, 2}}},   // beyond 16 bits
         {6, 0, 2, 2, 0, 0, {}},                                       // wholly outside
         {0, 0, 0, 3, 0, 0, {}},                                       // zero width
+        // Any other negative size is a 16-bit unsigned one: -2 is 65534, the rest of
+        // the row; -65535 is 1; -65536 and INT_MIN are 0.
+        {3, 1, -2, -2, 6, 0, {{6, 0}, {7, 0}, {6, 1}, {7, 1}}},
+        {1, 2, -2, -1, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {0, 0, 2, -65535, 0, 0, {{0, 0}, {1, 0}}},
+        {0, 0, -65536, 3, 0, 0, {}},
+        {0, 0, 2, INT_MIN, 0, 0, {}},
     };
     for (const auto& k : cases) {
         canvas src(5, 3), dst(13, 9);

@@ -1,0 +1,122 @@
+// encoding.cpp - text across encodings: UTF-8, the built-in font's ISO-8859-2 and the
+// Windows-1250 key codes.
+#include "graphics.hpp"
+
+#include "codepages.hpp"
+
+namespace genv {
+
+namespace {
+
+using internal::charcode_tbl;
+using internal::latin2_tbl;
+
+constexpr char missing = '?';
+
+// The code point's UTF-8 bytes appended to `out` (the caller passes a valid one).
+void append_utf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+// The built-in font's byte for a code point: the printable ASCII characters, the line
+// feed and the ISO-8859-2 letters and signs; '?' for every other character.
+char latin2_byte(unsigned cp)
+{
+    if (cp == '\n' || (cp >= 0x20 && cp <= 0x7e)) return static_cast<char>(cp);
+    for (unsigned i = 0; i < sizeof latin2_tbl / sizeof latin2_tbl[0]; ++i)
+        if (latin2_tbl[i] == cp) return static_cast<char>(0xa0 + i);
+    return missing;
+}
+
+bool special_key(int code)
+{
+    return (code >= key_up && code <= key_scrl) || (code >= key_f0 && code <= key_f15);
+}
+
+}  // namespace
+
+std::string utf8_to_latin2(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += latin2_byte(c);
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the smallest code point that needs it.
+        const std::size_t len = c >= 0xc0 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf7 ? 4 : 0;
+        if (len == 0) {  // a continuation byte without a lead, or 0xF8 to 0xFF
+            out += missing;
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < len && i + k < n && (static_cast<unsigned char>(utf8[i + k]) & 0xc0) == 0x80) ++k;
+        if (k < len) {  // cut short: the lead and the continuation bytes it has
+            out += missing;
+            i += k;
+            continue;
+        }
+        unsigned cp = c & (0x7f >> len);
+        for (k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+        i += len;
+        const unsigned least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+        const bool valid = cp >= least && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff);
+        out += valid ? latin2_byte(cp) : missing;
+    }
+    return out;
+}
+
+std::string latin2_to_utf8(const std::string& latin2)
+{
+    std::string out;
+    out.reserve(latin2.size() * 2);
+    for (const char ch : latin2) {
+        const unsigned b = static_cast<unsigned char>(ch);
+        append_utf8(out, b < 0xa0 ? b : latin2_tbl[b - 0xa0]);
+    }
+    return out;
+}
+
+std::string keycode_to_utf8(int keycode)
+{
+    std::string out;
+    if (keycode < 0x20 || keycode == 0x7f || special_key(keycode) || keycode > 0x10ffff
+        || (keycode >= 0xd800 && keycode <= 0xdfff))
+        return out;
+    unsigned cp = static_cast<unsigned>(keycode);
+    if (keycode >= 0x80 && keycode <= 0xff) {
+        // A Windows-1250 byte: the characters it moved, else the Latin-1 one of that
+        // value; below 0xA0 the bytes it leaves undefined type nothing.
+        bool moved = false;
+        for (const internal::key_row& row : charcode_tbl)
+            if (row.value == keycode) {
+                cp = static_cast<unsigned>(row.key);
+                moved = true;
+            }
+        if (!moved && keycode < 0xa0) return out;
+    }
+    append_utf8(out, cp);
+    return out;
+}
+
+}  // namespace genv
