@@ -5,8 +5,6 @@
 #include <string>   // std::string
 #include <vector>   // std::vector
 
-#include <X11/Xlib.h>  // XChangeKeyboardMapping, XStringToKeysym
-
 #include "graphics.hpp"
 #include "xserver.hpp"
 
@@ -35,29 +33,6 @@ std::vector<int> keycodes(const std::vector<event>& evs)
     return out;
 }
 
-// Binds lower/upper keysym pairs to keycodes that have none, as a Hungarian or
-// Cyrillic layout would. (xdotool would rebind a spare keycode for every press,
-// and a press can then race the mapping change.)
-void bind_keys(genv_test::xserver& x, const std::vector<std::pair<const char*, const char*>>& pairs)
-{
-    Display* dpy = x.display();
-    int lo = 0, hi = 0, per = 0;
-    XDisplayKeycodes(dpy, &lo, &hi);
-    KeySym* map = XGetKeyboardMapping(dpy, lo, hi - lo + 1, &per);
-    std::size_t next = 0;
-    for (int code = hi; code >= lo && next < pairs.size(); --code) {
-        bool empty = true;
-        for (int i = 0; i < per; ++i) empty = empty && map[(code - lo) * per + i] == NoSymbol;
-        if (!empty) continue;
-        KeySym syms[2] = {XStringToKeysym(pairs[next].first), XStringToKeysym(pairs[next].second)};
-        XChangeKeyboardMapping(dpy, code, 2, syms, 1);
-        ++next;
-    }
-    XFree(map);
-    XSync(dpy, False);
-    ASSERT_EQ(next, pairs.size()) << "not enough free keycodes";
-}
-
 class Keyboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -65,8 +40,11 @@ protected:
         ASSERT_TRUE(gout.open(320, 240, false));
         genv_test::xserver x;
         ASSERT_TRUE(x.wait_for_client_window(0, std::chrono::seconds(10)).has_value());
-        bind_keys(x, {{"odoubleacute", "Odoubleacute"}, {"udoubleacute", "Udoubleacute"},
-                      {"EuroSign", "EuroSign"}, {"eacute", "Eacute"}, {"Cyrillic_zhe", "Cyrillic_ZHE"}});
+        // Bound to spare keycodes, as a Hungarian or Cyrillic layout would.
+        ASSERT_TRUE(x.bind_keysym_pairs({{"odoubleacute", "Odoubleacute"}, {"udoubleacute", "Udoubleacute"},
+                                         {"EuroSign", "EuroSign"}, {"eacute", "Eacute"},
+                                         {"Cyrillic_zhe", "Cyrillic_ZHE"}}))
+            << "not enough free keycodes";
         // The pointer rests inside the window, so without a window manager it has the focus.
         ASSERT_EQ(genv_test::xdotool({"mousemove", "160", "120"}), 0);
         ASSERT_EQ(genv_test::xdotool({"key", "F12"}), 0);

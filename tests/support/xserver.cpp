@@ -97,6 +97,32 @@ screen_image xserver::root_pixels()
     return img;
 }
 
+bool xserver::bind_keysym_pairs(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                const std::vector<std::string>& onto)
+{
+    if (!onto.empty() && onto.size() < pairs.size()) return false;
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(dpy_, &lo, &hi);
+    KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(lo), hi - lo + 1, &per);
+    // The keycodes to take: those of the `onto` keys, or the free ones from the top.
+    std::vector<int> codes;
+    for (const std::string& name : onto) codes.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(name.c_str())));
+    for (int code = hi; onto.empty() && code >= lo && codes.size() < pairs.size(); --code) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty = empty && map[(code - lo) * per + i] == NoSymbol;
+        if (empty) codes.push_back(code);
+    }
+    XFree(map);
+    bool ok = codes.size() >= pairs.size();
+    for (std::size_t i = 0; ok && i < pairs.size(); ++i) {
+        KeySym syms[2] = {XStringToKeysym(pairs[i].first.c_str()), XStringToKeysym(pairs[i].second.c_str())};
+        ok = codes[i] != 0 && syms[0] != NoSymbol && syms[1] != NoSymbol;
+        if (ok) XChangeKeyboardMapping(dpy_, codes[i], 2, syms, 1);
+    }
+    XSync(dpy_, False);
+    return ok;
+}
+
 window_info xserver::describe(unsigned long window)
 {
     window_info info;

@@ -15,6 +15,7 @@
 #include <cstdint>   // std::uint32_t
 #include <optional>  // std::optional
 #include <string>    // std::string
+#include <utility>   // std::pair
 #include <vector>    // std::vector
 
 struct _XDisplay;
@@ -74,6 +75,15 @@ public:
     bool send_delete_window(unsigned long window);
     // True when another client holds the keyboard grabbed (as an SDL full-screen window does).
     bool keyboard_grabbed_elsewhere();
+
+    // Binds each (lower, upper) pair of keysym names, e.g. {"odoubleacute", "Odoubleacute"},
+    // to a keycode, as a national layout would, so that xdotool types them without
+    // rebinding a keycode for every press (a press can race that change). The i-th pair
+    // goes to the key that types keysym onto[i] (e.g. "KP_1": a key every keyboard
+    // table knows), or, without `onto`, to a keycode that has no symbols. False when
+    // there are not enough keycodes or a name is unknown.
+    bool bind_keysym_pairs(const std::vector<std::pair<std::string, std::string>>& pairs,
+                           const std::vector<std::string>& onto = {});
 
     _XDisplay* display() const { return dpy_; }
 
