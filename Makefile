@@ -76,12 +76,12 @@ web-test-deps:
 	  $(NPM) ci --prefix tests/web --no-audit --no-fund; \
 	fi
 
-# The pages in headless chromium; the demo's frames are compared with native ones,
-# which spring_frame draws in build/ on a virtual X server.
+# The pages in headless chromium; the demo's frames and TrueType text metrics are
+# compared with native ones, which build/tests/ draws on a virtual X server.
 test-web: web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build build -j$(JOBS) --target spring_frame
-	GENV_WEB_BUILD=build-web SPRING_FRAME=build/tests/spring_frame WITH_XVFB=scripts/with-xvfb \
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe
+	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs
 
 bench: deps

@@ -6,8 +6,11 @@
 // key codes, mouse events and timer ticks a program reads; every page must run and
 // end on Esc with the page saying so.
 //
-//     GENV_WEB_BUILD=build-web SPRING_FRAME=build/tests/spring_frame \
-//     WITH_XVFB=scripts/with-xvfb node --test tests/web/pages_test.mjs
+// TrueType text is drawn by the browser from the packed font file, so its metrics are
+// compared with the desktop's within a pixel or two, and its pixels by their kind.
+//
+//     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
+//     node --test tests/web/pages_test.mjs
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -18,7 +21,9 @@ import { launch, serve } from './browser.mjs';
 
 const env = (name, fallback) => process.env[name] || fallback;
 const webBuild = resolve(env('GENV_WEB_BUILD', 'build-web'));
-const springFrame = resolve(env('SPRING_FRAME', 'build/tests/spring_frame'));
+const nativeBuild = resolve(env('NATIVE_BUILD', 'build'));
+const springFrame = join(nativeBuild, 'tests/spring_frame');
+const textProbe = join(nativeBuild, 'tests/text_probe');
 const withXvfb = resolve(env('WITH_XVFB', 'scripts/with-xvfb'));
 
 // ---------------------------------------------------------------------------
@@ -274,6 +279,45 @@ describe('the input probe', { timeout: 60000 }, () => {
     assert.ok(times.length >= 5, `ticks read: ${times.length}`);
     for (let i = 1; i < times.length; i++) assert.ok(times[i] > times[i - 1], `tick times ${times}`);
     await endsOnEscape(page);
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
+// TrueType text
+// ---------------------------------------------------------------------------
+
+describe('TrueType text', { timeout: 60000 }, () => {
+  // "font 1 width 228 ascent 19 descent 4\npen 238 10" -> { font: 1, width: 228, ... }
+  const parse = (out) => Object.fromEntries([...out.matchAll(/(\w+) (-?\d+)/g)].map((m) => [m[1], Number(m[2])]));
+
+  test('draws in the packed font, with the metrics of the desktop within a pixel or two', async () => {
+    const native = parse(execFileSync(withXvfb, ['640x480', textProbe, '--once'], { encoding: 'utf8' }));
+    const page = await open('/test-site/text_probe.html');
+    await page.waitForFunction(() => Module.genv.waiting && Module.genv.frames === 1);
+    const web = parse(await page.textContent('#output'));
+    assert.equal(web.font, 1, 'the font file is in the page');
+    assert.deepEqual([web.ascent, web.descent], [native.ascent, native.descent], 'ascent and descent');
+    assert.ok(Math.abs(web.width - native.width) <= 2, `width ${web.width}, desktop ${native.width}`);
+    assert.equal(web.pen, 10 + web.width, 'the pen moves on by the width');
+
+    // Inside the text's box: yellow, blue and blends of the two; outside it: blue only.
+    const px = await canvasPixels(page);
+    const kinds = new Set();
+    for (let y = 0; y < px.height; y++) {
+      for (let x = 0; x < px.width; x++) {
+        const [r, g, b] = px.rgb.subarray(3 * (y * px.width + x), 3 * (y * px.width + x) + 3);
+        const inside = x >= 10 && x < 10 + web.width + 2 && y >= 10 && y < 10 + web.ascent + web.descent + 1;
+        if (!inside) assert.deepEqual([r, g, b], [0, 0, 160], `pixel (${x}, ${y}) outside the text`);
+        else {
+          assert.equal(r, g, `pixel (${x}, ${y}) is a blend of yellow and blue`);
+          kinds.add(r === 255 ? 'yellow' : r === 0 ? 'blue' : 'blend');
+        }
+      }
+    }
+    assert.deepEqual([...kinds].sort(), ['blend', 'blue', 'yellow']);
+    await endsOnEscape(page);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

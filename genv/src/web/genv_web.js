@@ -7,6 +7,7 @@
 // wakes it when its next timer is due.
 
 mergeInto(LibraryManager.library, {
+  $GenvWeb__deps: ['$FS'],
   $GenvWeb__postset: 'GenvWeb.init();',
   $GenvWeb: {
     queue: [],          // input not yet taken: [kind, sym, unicode, x, y, button, mod]
@@ -33,7 +34,27 @@ mergeInto(LibraryManager.library, {
       addOnPostRun(GenvWeb.start);
     },
 
+    // The font files packed into the page become font faces named by their paths;
+    // main starts once the browser has them.
     start: function() {
+      var faces = [];
+      var walk = function(dir) {
+        FS.readdir(dir).forEach(function(name) {
+          if (name === '.' || name === '..' || (dir === '/' && /^(dev|proc|tmp)$/.test(name))) return;
+          var path = (dir === '/' ? '' : dir) + '/' + name;
+          if (FS.isDir(FS.stat(path).mode)) walk(path);
+          else if (/\.[ot]tf$/i.test(name)) {
+            var face = new FontFace(path, FS.readFile(path));
+            document.fonts.add(face);
+            faces.push(face.load());
+          }
+        });
+      };
+      walk('/');
+      Promise.all(faces).then(GenvWeb.runMain, function(e) { abort('a packed font cannot be read: ' + e); });
+    },
+
+    runMain: function() {
       var finish = function(code) {
         try {
           exit(code);

@@ -487,8 +487,9 @@ SDL_bool SDL_SetClipRect(SDL_Surface* s, const SDL_Rect* r)
 // SDL 1.2's blit: the source rectangle (all of it when null) clipped to the source,
 // the destination to its clip rectangle; dst_rect receives what was drawn. A colour
 // key leaves out source pixels equal to the key (alpha bits ignored); per-pixel alpha
-// (SDL_SRCALPHA with an alpha mask) blends d + (s - d) * a / 256 per channel, the
-// destination's alpha bits kept; otherwise pixels are copied.
+// (SDL_SRCALPHA with an alpha mask) copies opaque pixels, skips clear ones and blends
+// the rest as d + (s - d) * a / 256 per channel, the destination's alpha bits kept;
+// otherwise pixels are copied.
 int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Rect* dst_rect)
 {
     if (src == nullptr || dst == nullptr) {
@@ -542,11 +543,14 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Re
             Uint8 r, g, b, a;
             SDL_GetRGBA(p, sf, &r, &g, &b, &a);
             if (blended) {
-                Uint8 dr, dg, db, da;
-                SDL_GetRGBA(d[x], df, &dr, &dg, &db, &da);
-                r = Uint8(dr + (((int(r) - dr) * a) >> 8));
-                g = Uint8(dg + (((int(g) - dg) * a) >> 8));
-                b = Uint8(db + (((int(b) - db) * a) >> 8));
+                if (a == 0) continue;
+                if (a != 255) {
+                    Uint8 dr, dg, db, da;
+                    SDL_GetRGBA(d[x], df, &dr, &dg, &db, &da);
+                    r = Uint8(dr + (((int(r) - dr) * a) >> 8));
+                    g = Uint8(dg + (((int(g) - dg) * a) >> 8));
+                    b = Uint8(db + (((int(b) - db) * a) >> 8));
+                }
                 d[x] = map_rgba(df, r, g, b, 0) | (d[x] & df->Amask);
             } else {
                 d[x] = map_rgba(df, r, g, b, a);

@@ -1,16 +1,19 @@
 // ttf_web.cpp - the SDL_ttf 2.0 calls genv makes, for the browser: TrueType text drawn
 // by the browser's own font renderer (library-internal, built for WebAssembly).
 //
-// A font "file" names a CSS font: its family comes from the file name (DejaVuSans-Bold.ttf
-// -> "DejaVu Sans", bold, falling back to sans-serif), its pixel size is the point size
-// (SDL_ttf's 72 dpi). The page renders a text's coverage into an 8-bit buffer, and the
-// text becomes a 32-bit surface with that coverage as alpha, as SDL_ttf's blended text
-// is. Glyph shapes, and so widths and line heights, are the browser's, not FreeType's.
+// The font files a page's program names are packed into the page (web/CMakeLists.txt),
+// and the page hands each to the browser as a font face named by its path; a font is
+// that face at a pixel size equal to the point size (SDL_ttf's 72 dpi). The page draws
+// a text's coverage into an 8-bit buffer, and the text becomes a 32-bit surface with
+// that coverage as alpha, as SDL_ttf's blended text is. The faces are the desktop's;
+// rasterising, hinting and so exact widths are the browser's, not FreeType's.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cctype>   // std::isupper, std::islower
-#include <cstring>  // std::strrchr
+#include <cctype>   // std::tolower
+#include <cstdint>  // std::int16_t
+#include <cstdio>   // std::fopen, the font file's tables
+#include <cstring>  // std::strrchr, std::memcmp
 #include <string>   // the CSS font
 #include <vector>   // the coverage buffer
 
@@ -39,40 +42,58 @@ bool contains(const std::string& s, const char* word)
     return lower.find(word) != std::string::npos;
 }
 
-// "DejaVuSansMono-BoldOblique.ttf" -> italic bold 20px "DejaVu Sans Mono", monospace.
+// The CSS font of a font file at a pixel size: the family the page registered under
+// the file's path (genv_web.js), then the generic family its name suggests.
 std::string css_font(const char* file, int px)
 {
     const char* slash = std::strrchr(file, '/');
-    std::string stem = slash != nullptr ? slash + 1 : file;
-    const std::string::size_type dot = stem.rfind('.');
-    if (dot != std::string::npos) stem.erase(dot);
-    const std::string::size_type dash = stem.find('-');
-    const std::string style = dash != std::string::npos ? stem.substr(dash + 1) : "";
-    std::string family = stem.substr(0, dash);
-    // Words start at an upper-case letter after a lower-case one ("DejaVu" stays whole).
-    std::string spaced;
-    for (std::size_t i = 0; i < family.size(); ++i) {
-        const bool word = i > 0 && std::isupper(static_cast<unsigned char>(family[i]))
-                          && std::islower(static_cast<unsigned char>(family[i - 1]))
-                          && !(family.compare(0, i, "Deja") == 0);
-        if (word) spaced += ' ';
-        spaced += family[i] == '"' ? '\'' : family[i];
+    const std::string name = slash != nullptr ? slash + 1 : file;
+    const char* generic = contains(name, "mono") ? "monospace"
+                          : contains(name, "serif") && !contains(name, "sans") ? "serif"
+                                                                               : "sans-serif";
+    std::string family;
+    for (const char* p = file; *p != '\0'; ++p) {
+        if (*p == '"' || *p == '\\') family += '\\';
+        family += *p;
     }
-    const char* generic = contains(family, "mono") ? "monospace"
-                          : contains(family, "serif") && !contains(family, "sans") ? "serif"
-                                                                                   : "sans-serif";
-    std::string css;
-    if (contains(style, "italic") || contains(style, "oblique")) css += "italic ";
-    if (contains(style, "bold")) css += "bold ";
-    css += std::to_string(px) + "px \"" + spaced + "\", " + generic;
-    return css;
+    return std::to_string(px) + "px \"" + family + "\", " + generic;
+}
+
+// Big-endian fields of a font file.
+unsigned be16(const unsigned char* p) { return (unsigned(p[0]) << 8) | p[1]; }
+unsigned long be32(const unsigned char* p) { return (static_cast<unsigned long>(be16(p)) << 16) | be16(p + 2); }
+
+// The face's ascender, descender (font units, the descender negative) and units per em
+// from its 'hhea' and 'head' tables; false when the file has no such tables.
+bool face_metrics(const char* file, int& ascender, int& descender, int& units)
+{
+    std::FILE* f = std::fopen(file, "rb");
+    if (f == nullptr) return false;
+    std::vector<unsigned char> data;
+    unsigned char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) data.insert(data.end(), chunk, chunk + n);
+    std::fclose(f);
+    if (data.size() < 12) return false;
+    const unsigned tables = be16(&data[4]);
+    long hhea = -1, head = -1;
+    for (unsigned i = 0; i < tables && 12 + 16 * (i + 1) <= data.size(); ++i) {
+        const unsigned char* entry = &data[12 + 16 * i];
+        const unsigned long offset = be32(entry + 8);
+        if (std::memcmp(entry, "hhea", 4) == 0 && offset + 8 <= data.size()) hhea = static_cast<long>(offset);
+        if (std::memcmp(entry, "head", 4) == 0 && offset + 20 <= data.size()) head = static_cast<long>(offset);
+    }
+    if (hhea < 0 || head < 0) return false;
+    ascender = static_cast<std::int16_t>(be16(&data[hhea + 4]));
+    descender = static_cast<std::int16_t>(be16(&data[hhea + 6]));
+    units = static_cast<int>(be16(&data[head + 18]));
+    return units > 0;
 }
 
 SDL_Surface* render(TTF_Font* font, const char* text, SDL_Color fg, bool solid)
 {
     if (font == nullptr || text == nullptr) return nullptr;
     const int width = genv_web_text_width(font->css.c_str(), text);
-    const int height = font->ascent + font->descent;
+    const int height = TTF_FontHeight(font);
     if (width <= 0 || height <= 0) {
         TTF_SetError("Text has zero width");
         return nullptr;
@@ -120,16 +141,25 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize)
         return nullptr;
     }
     auto* font = new TTF_Font{css_font(file, ptsize), ptsize, 0, 0};
-    genv_web_font_metrics(font->css.c_str(), &font->ascent, &font->descent);
+    // SDL_ttf's rounding of the face's own metrics: the ascent up, the descent toward
+    // the baseline. The browser's (whole pixels, rounded) only when the file has none.
+    int ascender = 0, descender = 0, units = 0;
+    if (face_metrics(file, ascender, descender, units)) {
+        const long long a = static_cast<long long>(ascender) * ptsize, d = -static_cast<long long>(descender) * ptsize;
+        font->ascent = static_cast<int>(a > 0 ? (a + units - 1) / units : a / units);
+        font->descent = static_cast<int>(d >= 0 ? d / units : -((-d + units - 1) / units));
+    } else {
+        genv_web_font_metrics(font->css.c_str(), &font->ascent, &font->descent);
+    }
     return font;
 }
 
 void TTF_CloseFont(TTF_Font* font) { delete font; }
 
-int TTF_FontHeight(const TTF_Font* font) { return font->ascent + font->descent; }
+int TTF_FontHeight(const TTF_Font* font) { return font->ascent + font->descent + 1; }
 int TTF_FontAscent(const TTF_Font* font) { return font->ascent; }
 int TTF_FontDescent(const TTF_Font* font) { return -font->descent; }
-int TTF_FontLineSkip(const TTF_Font* font) { return font->ascent + font->descent + 1; }
+int TTF_FontLineSkip(const TTF_Font* font) { return TTF_FontHeight(font); }
 
 // The browser kerns whole texts itself; no pair table is exposed.
 int TTF_GetFontKerning(const TTF_Font*) { return 0; }
@@ -156,7 +186,7 @@ int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h)
 {
     if (font == nullptr || text == nullptr) return -1;
     if (w != nullptr) *w = genv_web_text_width(font->css.c_str(), text);
-    if (h != nullptr) *h = font->ascent + font->descent;
+    if (h != nullptr) *h = TTF_FontHeight(font);
     return 0;
 }
 
