@@ -80,7 +80,7 @@ web-test-deps:
 # compared with native ones, which build/tests/ draws on a virtual X server.
 test-web: web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs
 

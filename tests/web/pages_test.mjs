@@ -24,6 +24,7 @@ const webBuild = resolve(env('GENV_WEB_BUILD', 'build-web'));
 const nativeBuild = resolve(env('NATIVE_BUILD', 'build'));
 const springFrame = join(nativeBuild, 'tests/spring_frame');
 const textProbe = join(nativeBuild, 'tests/text_probe');
+const drawProbe = join(nativeBuild, 'tests/draw_probe');
 const withXvfb = resolve(env('WITH_XVFB', 'scripts/with-xvfb'));
 
 // ---------------------------------------------------------------------------
@@ -281,6 +282,22 @@ describe('the input probe', { timeout: 60000 }, () => {
     await endsOnEscape(page);
     await page.close();
   });
+});
+
+// ---------------------------------------------------------------------------
+// Copies between canvases, lines, built-in text, BMP files
+// ---------------------------------------------------------------------------
+
+test('copies, lines and text: the frame and a saved BMP file equal the desktop\'s', { timeout: 60000 }, async () => {
+  const file = join(scratch, 'draw_probe.bmp');
+  const nativeOut = execFileSync(withXvfb, ['640x480', drawProbe, '--once', file], { encoding: 'utf8' });
+  const page = await open('/test-site/draw_probe.html');
+  await page.waitForFunction(() => Module.genv.waiting && Module.genv.frames === 1);
+  assertSamePixels(await canvasPixels(page), readBmp(file), 'the scene');
+  assert.equal(await page.textContent('#output'), nativeOut, 'the saved file: size and checksum');
+  await endsOnEscape(page);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 // ---------------------------------------------------------------------------

@@ -73,10 +73,9 @@ SDL_PixelFormat* new_format(Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 ama
     return f;
 }
 
-// A 32-bit surface in memory, all zeros. Hardware surfaces do not exist here, so
-// SDL_HWSURFACE is dropped and no surface needs locking.
-SDL_Surface* new_surface(Uint32 flags, int width, int height, Uint32 rmask, Uint32 gmask,
-                         Uint32 bmask, Uint32 amask)
+// A 32-bit surface in memory, all zeros. Hardware surfaces do not exist here, so no
+// surface needs locking.
+SDL_Surface* new_surface(int width, int height, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
 {
     if (width < 0 || height < 0 || width > 16383 || height > 65535) {
         SDL_SetError("Out of memory");
@@ -97,8 +96,9 @@ SDL_Surface* new_surface(Uint32 flags, int width, int height, Uint32 rmask, Uint
         SDL_SetError("Out of memory");
         return nullptr;
     }
-    s->flags = flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA);
-    if (amask != 0) s->flags |= SDL_SRCALPHA;
+    // As in SDL 1.2 an alpha mask means alpha blits; a colour key only comes with
+    // SDL_SetColorKey, whatever flags the surface was asked for with.
+    s->flags = amask != 0 ? SDL_SRCALPHA : 0;
     s->clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
     s->refcount = 1;
     return s;
@@ -318,7 +318,7 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
         SDL_SetError("Unsupported video mode");
         return nullptr;
     }
-    SDL_Surface* s = new_surface(0, width, height, 0, 0, 0, 0);
+    SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
     if (s == nullptr) return nullptr;
     s->flags |= flags & (SDL_FULLSCREEN | SDL_DOUBLEBUF);
     if (screen != nullptr) SDL_FreeSurface(screen);
@@ -391,14 +391,14 @@ int SDL_EnableKeyRepeat(int, int) { return 0; }
 // Surfaces and blits
 // ---------------------------------------------------------------------------
 
-SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int width, int height, int depth, Uint32 rmask,
+SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint32 rmask,
                                   Uint32 gmask, Uint32 bmask, Uint32 amask)
 {
     if (depth != 32) {
         SDL_SetError("Only 32-bit surfaces here");
         return nullptr;
     }
-    return new_surface(flags, width, height, rmask, gmask, bmask, amask);
+    return new_surface(width, height, rmask, gmask, bmask, amask);
 }
 
 void SDL_FreeSurface(SDL_Surface* s)
@@ -587,13 +587,13 @@ SDL_Surface* SDL_ConvertSurface(SDL_Surface* src, SDL_PixelFormat* f, Uint32 fla
         SDL_SetError("Only 32-bit surfaces here");
         return nullptr;
     }
-    SDL_Surface* out = new_surface(flags, src->w, src->h, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface* out = new_surface(src->w, src->h, f->Rmask, f->Gmask, f->Bmask, f->Amask);
     if (out == nullptr) return nullptr;
     const Uint32 src_flags = src->flags;
     src->flags &= ~(SDL_SRCCOLORKEY | SDL_SRCALPHA);  // a plain copy of every pixel
     SDL_UpperBlit(src, nullptr, out, nullptr);
     src->flags = src_flags;
-    if (flags & SDL_SRCCOLORKEY) SDL_SetColorKey(out, SDL_SRCCOLORKEY, src->format->colorkey);
+    if ((flags & src_flags & SDL_SRCCOLORKEY) != 0) SDL_SetColorKey(out, SDL_SRCCOLORKEY, src->format->colorkey);
     return out;
 }
 
@@ -693,7 +693,7 @@ SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc)
         if (get32(head + 14) >= 40 && (bits == 24 || bits == 32) && (compression == 0 || (compression == 3 && bits == 32))
             && width > 0 && height > 0 && width <= 16383 && height <= 32767
             && src->seek(src, static_cast<int>(offset), SEEK_SET) == static_cast<int>(offset)) {
-            out = new_surface(0, width, static_cast<int>(height), 0, 0, 0, 0);
+            out = new_surface(width, static_cast<int>(height), 0, 0, 0, 0);
             const int bytes = static_cast<int>(bits / 8);
             const int row_bytes = (bytes * width + 3) & ~3;
             std::vector<Uint8> row(static_cast<std::size_t>(row_bytes));
