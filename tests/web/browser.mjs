@@ -37,7 +37,8 @@ export async function launch(viewport) {
     viewport,
     // This machine's network is closed: nothing may try to reach out.
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--disable-dev-shm-usage'],  // containers often have a small /dev/shm
   });
   const close = context.close.bind(context);
   context.close = async () => {

@@ -356,19 +356,27 @@ describe('every page', { timeout: 180000 }, () => {
   });
 
   for (const name of pages) {
-    test(`${name}: draws, takes keys and the mouse, ends on Esc`, async () => {
-      const page = await open(`/site/${name}?size=800x600`);
-      // Running: something drawn and shown, then waiting for input.
-      await page.waitForFunction(() => Module.genv.frames > 0 && (Module.genv.waiting || Module.genv.ticks > 3));
+    test(`${name}: draws, ends on Esc, takes keys and the mouse`, async () => {
+      const running = async () => {
+        const page = await open(`/site/${name}?size=800x600`);
+        // Running: something drawn and shown, then waiting for input (or ticking).
+        await page.waitForFunction(() => Module.genv.frames > 0 && (Module.genv.waiting || Module.genv.ticks > 3));
+        return page;
+      };
+      let page = await running();
       const px = await canvasPixels(page);
       assert.ok(px.width > 0 && px.height > 0, 'a screen was opened');
       assert.ok(px.rgb.some((v, i) => v !== px.rgb[i % 3]), 'the screen is not one colour');
+      await endsOnEscape(page);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+
+      // Keys and clicks reach the program (which may end on one of them) without errors.
+      page = await running();
       for (const k of [keys.w, keys['ő'], keys.up]) await key(page, k);
       const box = await page.locator('#screen').boundingBox();
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-      await page.waitForFunction(() => Module.genv.inputs >= 9);
-      assert.equal((await genv(page)).ended, false, 'still running after keys and clicks');
-      await endsOnEscape(page);
+      await page.waitForFunction(() => Module.genv.inputs >= 9 || Module.genv.ended);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
