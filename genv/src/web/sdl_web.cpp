@@ -270,6 +270,20 @@ int SDL_Init(Uint32)
 }
 
 int SDL_InitSubSystem(Uint32) { return 0; }
+
+// The SDL 1.2 this stands in for.
+const SDL_version* SDL_Linked_Version()
+{
+    static const SDL_version version = {1, 2, 15};
+    return &version;
+}
+
+char* SDL_VideoDriverName(char* name, int size)
+{
+    if (name == nullptr || size <= 0) return nullptr;
+    std::snprintf(name, static_cast<std::size_t>(size), "%s", "browser");
+    return name;
+}
 Uint32 SDL_WasInit(Uint32 flags) { return flags; }
 
 void SDL_Quit()
@@ -401,10 +415,29 @@ SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint
     return new_surface(width, height, rmask, gmask, bmask, amask);
 }
 
+// A surface over the caller's pixels, which stay the caller's (32 bits per pixel only).
+SDL_Surface* SDL_CreateRGBSurfaceFrom(void* pixels, int width, int height, int depth, int pitch,
+                                      Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
+{
+    if (depth != 32 || pitch < 4 * width || pitch > 65535) {
+        SDL_SetError("Only 32-bit surfaces here");
+        return nullptr;
+    }
+    SDL_Surface* s = new_surface(0, 0, rmask, gmask, bmask, amask);
+    if (s == nullptr) return nullptr;
+    s->flags |= SDL_PREALLOC;
+    s->pixels = pixels;
+    s->w = width;
+    s->h = height;
+    s->pitch = static_cast<Uint16>(pitch);
+    s->clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
+    return s;
+}
+
 void SDL_FreeSurface(SDL_Surface* s)
 {
     if (s == nullptr || --s->refcount > 0) return;
-    std::free(s->pixels);
+    if ((s->flags & SDL_PREALLOC) == 0) std::free(s->pixels);
     std::free(s->format);
     std::free(s);
 }
