@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     context: null,
     listening: false,
+    pressed: 0,         // mouse buttons pressed on the screen, by DOM button number
     textContext: null,
     state: null,        // Module.genv: what the page and its tests see
 
@@ -146,6 +147,8 @@ mergeInto(LibraryManager.library, {
       if (kind !== 3) {
         e.preventDefault();
         if (button === 0) return;
+        if (kind === 4) GenvWeb.pressed |= 1 << e.button;
+        else GenvWeb.pressed &= ~(1 << e.button);
         GenvWeb.canvas.focus();
       }
       GenvWeb.push([kind, 0, 0, p[0], p[1], button, GenvWeb.modifiers(e)]);
@@ -173,8 +176,9 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keyup', function(e) { GenvWeb.onKey(e, false); });
       c.addEventListener('mousemove', function(e) { GenvWeb.onMouse(e, 3); });
       c.addEventListener('mousedown', function(e) { GenvWeb.onMouse(e, 4); });
+      // A button pressed on the screen is released there, wherever the pointer went.
       window.addEventListener('mouseup', function(e) {
-        if (e.target === c || GenvWeb.buttonsDown) GenvWeb.onMouse(e, 5);
+        if (e.target === c || (GenvWeb.pressed & (1 << e.button))) GenvWeb.onMouse(e, 5);
       });
       c.addEventListener('wheel', function(e) { GenvWeb.onWheel(e); }, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
@@ -221,7 +225,6 @@ mergeInto(LibraryManager.library, {
     var ev = GenvWeb.queue.shift();
     if (!ev) return 0;
     for (var i = 0; i < 7; i++) HEAP32[(out >> 2) + i] = ev[i];
-    GenvWeb.buttonsDown = ev[0] === 4 ? true : ev[0] === 5 ? false : GenvWeb.buttonsDown;
     GenvWeb.state.inputs++;
     return 1;
   },

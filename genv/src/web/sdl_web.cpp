@@ -176,10 +176,16 @@ void take_page_input()
     }
 }
 
+// SDL 1.2 runs timers in steps of 10 ms: a period is rounded up to a multiple of 10.
+Uint32 resolution(Uint32 ms)
+{
+    return ms > 0xffffffffu - 9 ? 0xfffffff6u : (ms + 9) / 10 * 10;
+}
+
 // Runs one timer's callback: the callback decides the next period (0 stops it).
 void fire(web_timer* t, double now)
 {
-    const Uint32 next = t->callback(t->interval, t->param);
+    const Uint32 next = resolution(t->callback(t->interval, t->param));
     genv_web_timer_fired();
     if (next == 0) {
         t->alive = false;
@@ -220,7 +226,7 @@ int run_timers()
     }
     drop_dead_timers();
     if (stepping >= 0 || next < 0) return -1;
-    return static_cast<int>(std::max(0.0, next - now)) + 1;
+    return static_cast<int>(std::min(std::max(0.0, next - now), 1e9)) + 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -825,8 +831,8 @@ int SDL_WaitEvent(SDL_Event* e)
 SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
 {
     if (callback == nullptr) return nullptr;
-    auto* t = new web_timer{std::max<Uint32>(interval, 1), callback, param,
-                            emscripten_get_now() + std::max<Uint32>(interval, 1), true};
+    const Uint32 period = std::max<Uint32>(resolution(interval), 10);
+    auto* t = new web_timer{period, callback, param, emscripten_get_now() + period, true};
     timers.push_back(t);
     return reinterpret_cast<SDL_TimerID>(t);
 }
