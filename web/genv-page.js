@@ -27,7 +27,10 @@
     genv: { stepping: params.has('step'), ended: false, exitStatus: null },
     print: print,
     printErr: print,
-    setCaption: function (text) { document.getElementById('caption').textContent = text; },
+    setCaption: function (text) {
+      document.getElementById('caption').textContent = text;
+      document.title = text + ' — genv';
+    },
     onRuntimeInitialized: function () { show('Running. Click the screen to give it the keyboard.'); },
     onExit: function (code) {
       Module.genv.ended = true;

@@ -1,5 +1,6 @@
 // input_probe.cpp - a genv program for the browser tests: it prints every event it
 // reads, one line each ("key 245", "mouse 10 20 1", "timer 1234"), and ends on Esc.
+// Its caption is "input probe ő".
 #include <cstdio>  // std::printf
 
 #include "graphics.hpp"  // genv::gout, gin, event
@@ -10,6 +11,7 @@ int main()
     const screen_size screen = primary_screen_size();
     std::printf("screen %d %d\n", screen.width, screen.height);
     if (!gout.open(320, 200)) return 1;
+    gout.set_title("input probe \xC5\x91");  // UTF-8, as the window caption takes it
     gout << move_to(0, 0) << color(0, 0, 255) << box(320, 200) << refresh;
     gin.timer(40);
     event ev;

@@ -232,6 +232,8 @@ describe('the input probe', { timeout: 60000 }, () => {
     const page = await open('/test-site/input_probe.html?step&size=1023x611');
     await settle(page);
     assert.deepEqual(await lines(page), ['screen 1023 611']);
+    assert.equal(await page.textContent('#caption'), 'input probe ő', 'the caption');
+    assert.equal(await page.title(), 'input probe ő — genv');
     // [key, what the program reads]: characters as Windows-1250 codes on the press only,
     // special keys with their own codes on press and release.
     const table = [
