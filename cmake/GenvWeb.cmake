@@ -16,9 +16,13 @@ if(NOT GENV_WEB_SDL_INCLUDE_DIR OR NOT EXISTS ${GENV_WEB_SDL_INCLUDE_DIR}/SDL_tt
   message(FATAL_ERROR "genv: the browser build needs SDL 1.2's headers (libsdl1.2-dev, libsdl-ttf2.0-dev)")
 endif()
 
+# C++ exceptions are caught as on the desktop (Emscripten leaves that out by default).
+add_compile_options(-fexceptions)
+
 # Asyncify lets `gin >> ev` wait without blocking the page; only the one import that
 # waits unwinds the stack, which keeps the instrumented code small.
 set(GENV_WEB_LINK_OPTIONS
+  -fexceptions
   -sASYNCIFY
   -sASYNCIFY_IMPORTS=genv_web_wait
   -sAUTO_JS_LIBRARIES=0
