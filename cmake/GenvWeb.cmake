@@ -19,8 +19,9 @@ endif()
 # C++ exceptions are caught as on the desktop (Emscripten leaves that out by default).
 add_compile_options(-fexceptions)
 
-# Asyncify lets `gin >> ev` wait without blocking the page; only the one import that
-# waits unwinds the stack, which keeps the instrumented code small.
+# Asyncify lets `gin >> ev` wait without blocking the page: the one import that waits
+# is the only one that unwinds the stack. Indirect calls stay instrumented (as they must
+# for a program that waits inside a virtual function or a std::function).
 set(GENV_WEB_LINK_OPTIONS
   -fexceptions
   -sASYNCIFY
