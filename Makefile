@@ -5,12 +5,18 @@
 #                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
 #                a minute; clang)
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json)
+#   make web     build the web pages (Emscripten) into build-web/site/
 #   make clean   remove the build trees
 
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 CMAKE      ?= cmake
 CTEST      ?= ctest
+EMCMAKE    ?= emcmake
+NPM        ?= npm
+NODE       ?= node
+# emcc's JavaScript optimiser finds its parser (Debian's node-acorn) only through this.
+export NODE_PATH ?= /usr/share/nodejs
 
 # configure_build_test(DIR, CMAKE OPTIONS): configure, build and run the tests of one tree.
 define configure_build_test
@@ -21,7 +27,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps build run test test-normal test-asan test-fuzz bench clean
+.PHONY: deps build run test test-normal test-asan test-fuzz test-web web web-test-deps bench clean
 
 deps:
 	@scripts/setup-deps
@@ -41,7 +47,7 @@ run: build
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-asan test-fuzz
+	@$(MAKE) --no-print-directory -k test-normal test-asan test-fuzz test-web
 
 test-normal:
 	$(call configure_build_test,build,)
@@ -58,6 +64,28 @@ test-fuzz:
 	@grep -h -E "^canvas_fuzzer: [0-9]+ operations|^stat::number_of_executed_units" \
 	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 
+# The web pages: the demo and every examples/*.cpp, one page each, and an index page.
+web: deps
+	$(EMCMAKE) $(CMAKE) -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGENV_BUILD_TESTS=OFF
+	$(CMAKE) --build build-web -j$(JOBS)
+	@echo "make web: the pages are in build-web/site/ - serve them with"
+	@echo "  python3 -m http.server -d build-web/site 8000   and open http://localhost:8000/"
+
+# The browser tests' one npm package (playwright-core, which drives Debian's chromium),
+# installed from the lock file when it is missing or older than the lock.
+web-test-deps:
+	@if [ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then \
+	  $(NPM) ci --prefix tests/web --no-audit --no-fund; \
+	fi
+
+# The pages in headless chromium; the demo's frames and TrueType text metrics are
+# compared with native ones, which build/tests/ draws on a virtual X server.
+test-web: web web-test-deps
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe
+	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
+	  $(NODE) --test tests/web/pages_test.mjs
+
 bench: deps
 	@if [ -d bench ]; then \
 	  $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON && \
@@ -70,4 +98,4 @@ bench: deps
 	fi
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web

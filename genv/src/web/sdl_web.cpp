@@ -1,0 +1,851 @@
+// sdl_web.cpp - the SDL 1.2 calls genv makes, for the browser: 32-bit surfaces in
+// memory, blits, BMP files, the display as the page's canvas, input from the page and
+// timers run by genv itself while it waits (library-internal, built for WebAssembly).
+//
+// The declarations are SDL 1.2's own headers, so genv's sources compile unchanged.
+// Everything a pixel depends on is computed here, in the same integer arithmetic as
+// on the desktop; the page only receives finished frames (genv_web.js).
+#include <SDL.h>         // the SDL 1.2 types and declarations implemented here
+#include <emscripten.h>  // emscripten_get_now
+
+#include <algorithm>  // std::min, std::max
+#include <cstdarg>    // va_list for SDL_SetError
+#include <cstdio>     // FILE, std::fopen, std::vsnprintf
+#include <cstdlib>    // std::calloc, std::free
+#include <cstring>    // std::memcpy, std::memset
+#include <deque>      // the event queue
+#include <vector>     // timers, the frame's RGBA copy
+
+// The page's side (genv_web.js).
+extern "C" {
+int genv_web_screen_width();
+int genv_web_screen_height();
+void genv_web_open(int width, int height);
+void genv_web_present(const void* rgba, int width, int height);
+int genv_web_poll(int* out);
+int genv_web_take_tick();
+void genv_web_timer_fired();
+void genv_web_wait(int ms);
+void genv_web_cursor(int on);
+void genv_web_caption(const char* title);
+}
+
+namespace {
+
+char error_text[256] = "";
+
+// ---------------------------------------------------------------------------
+// Surfaces
+// ---------------------------------------------------------------------------
+
+// The mask's lowest set bit and how many bits of an 8-bit channel it drops.
+void channel(Uint32 mask, Uint8& shift, Uint8& loss)
+{
+    shift = 0;
+    loss = 8;
+    if (mask == 0) return;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    int bits = 0;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u) != 0) ++bits;
+    loss = static_cast<Uint8>(8 - std::min(bits, 8));
+}
+
+SDL_PixelFormat* new_format(Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
+{
+    auto* f = static_cast<SDL_PixelFormat*>(std::calloc(1, sizeof(SDL_PixelFormat)));
+    if (f == nullptr) return nullptr;
+    if (rmask == 0 && gmask == 0 && bmask == 0) {  // SDL's default 32-bit layout
+        rmask = 0x00ff0000u;
+        gmask = 0x0000ff00u;
+        bmask = 0x000000ffu;
+    }
+    f->BitsPerPixel = 32;
+    f->BytesPerPixel = 4;
+    f->Rmask = rmask;
+    f->Gmask = gmask;
+    f->Bmask = bmask;
+    f->Amask = amask;
+    channel(rmask, f->Rshift, f->Rloss);
+    channel(gmask, f->Gshift, f->Gloss);
+    channel(bmask, f->Bshift, f->Bloss);
+    channel(amask, f->Ashift, f->Aloss);
+    f->alpha = 255;
+    return f;
+}
+
+// A 32-bit surface in memory, all zeros. Hardware surfaces do not exist here, so no
+// surface needs locking.
+SDL_Surface* new_surface(int width, int height, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
+{
+    if (width < 0 || height < 0 || width > 16383 || height > 65535) {
+        SDL_SetError("Out of memory");
+        return nullptr;
+    }
+    auto* s = static_cast<SDL_Surface*>(std::calloc(1, sizeof(SDL_Surface)));
+    if (s == nullptr) return nullptr;
+    s->format = new_format(rmask, gmask, bmask, amask);
+    s->w = width;
+    s->h = height;
+    s->pitch = static_cast<Uint16>(4 * width);
+    const std::size_t bytes = static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(height);
+    s->pixels = bytes != 0 ? std::calloc(bytes, 1) : nullptr;
+    if (s->format == nullptr || (bytes != 0 && s->pixels == nullptr)) {
+        std::free(s->pixels);
+        std::free(s->format);
+        std::free(s);
+        SDL_SetError("Out of memory");
+        return nullptr;
+    }
+    // As in SDL 1.2 an alpha mask means alpha blits; a colour key only comes with
+    // SDL_SetColorKey, whatever flags the surface was asked for with.
+    s->flags = amask != 0 ? SDL_SRCALPHA : 0;
+    s->clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
+    s->refcount = 1;
+    return s;
+}
+
+// One channel of a pixel, widened to 8 bits as SDL does (the lost low bits are 0).
+inline Uint32 get_channel(Uint32 px, Uint32 mask, Uint8 shift, Uint8 loss)
+{
+    return ((px & mask) >> shift) << loss;
+}
+
+inline Uint32 map_rgba(const SDL_PixelFormat* f, Uint32 r, Uint32 g, Uint32 b, Uint32 a)
+{
+    return ((r >> f->Rloss) << f->Rshift) | ((g >> f->Gloss) << f->Gshift)
+           | ((b >> f->Bloss) << f->Bshift) | (((a >> f->Aloss) << f->Ashift) & f->Amask);
+}
+
+// The screen: one surface, shown on the page's canvas by SDL_Flip.
+SDL_Surface* screen = nullptr;
+std::vector<Uint8> rgba_frame;
+SDL_VideoInfo video_info;
+SDL_PixelFormat* video_format = nullptr;
+
+// ---------------------------------------------------------------------------
+// Events and timers
+// ---------------------------------------------------------------------------
+
+// SDL 1.2 keeps at most 127 events waiting.
+constexpr std::size_t max_events = 127;
+std::deque<SDL_Event> events;
+
+struct web_timer {
+    Uint32 interval;
+    SDL_NewTimerCallback callback;
+    void* param;
+    double due;   // ms on the page's clock
+    bool alive;
+};
+std::vector<web_timer*> timers;
+
+double start_ms = 0;
+
+// Moves what the page has seen into the queue, oldest first, while there is room.
+void take_page_input()
+{
+    int in[8];
+    while (events.size() < max_events && genv_web_poll(in) != 0) {
+        SDL_Event e{};
+        switch (in[0]) {
+        case 1:
+        case 2:
+            e.type = in[0] == 1 ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = in[0] == 1 ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = static_cast<SDLKey>(in[1]);
+            e.key.keysym.unicode = static_cast<Uint16>(in[2]);
+            e.key.keysym.mod = static_cast<SDLMod>(in[6]);
+            break;
+        case 3:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = static_cast<Uint16>(in[3]);
+            e.motion.y = static_cast<Uint16>(in[4]);
+            break;
+        case 4:
+        case 5:
+            e.type = in[0] == 4 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.state = in[0] == 4 ? SDL_PRESSED : SDL_RELEASED;
+            e.button.button = static_cast<Uint8>(in[5]);
+            e.button.x = static_cast<Uint16>(in[3]);
+            e.button.y = static_cast<Uint16>(in[4]);
+            break;
+        default:
+            continue;
+        }
+        events.push_back(e);
+    }
+}
+
+// SDL 1.2 runs timers in steps of 10 ms: a period is rounded up to a multiple of 10.
+Uint32 resolution(Uint32 ms)
+{
+    return ms > 0xffffffffu - 9 ? 0xfffffff6u : (ms + 9) / 10 * 10;
+}
+
+// Runs one timer's callback: the callback decides the next period (0 stops it).
+void fire(web_timer* t, double now)
+{
+    const Uint32 next = resolution(t->callback(t->interval, t->param));
+    genv_web_timer_fired();
+    if (next == 0) {
+        t->alive = false;
+        return;
+    }
+    t->interval = next;
+    // Due again one period after it was due; a timer that fell behind by more than a
+    // period starts afresh rather than firing a burst.
+    t->due += next;
+    if (t->due < now) t->due = now + next;
+}
+
+void drop_dead_timers()
+{
+    for (auto it = timers.begin(); it != timers.end();) {
+        if (!(*it)->alive) {
+            delete *it;
+            it = timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Fires the timers that are due. In the page's stepping mode (tests) the clock does
+// not matter: every granted step fires each timer once. Returns the ms until the
+// next timer is due, or -1 when only input (or a step) can wake the program.
+int run_timers()
+{
+    const double now = emscripten_get_now();
+    const int stepping = genv_web_take_tick();  // -1: real time; 1: a step; 0: none
+    double next = -1;
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        web_timer* t = timers[i];
+        if (!t->alive) continue;
+        if (stepping == 1 || (stepping < 0 && t->due <= now)) fire(t, now);
+        if (t->alive && stepping < 0 && (next < 0 || t->due < next)) next = t->due;
+    }
+    drop_dead_timers();
+    if (stepping >= 0 || next < 0) return -1;
+    return static_cast<int>(std::min(std::max(0.0, next - now), 1e9)) + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+int file_seek(SDL_RWops* rw, int offset, int whence)
+{
+    if (std::fseek(rw->hidden.stdio.fp, offset, whence) != 0) return -1;
+    return static_cast<int>(std::ftell(rw->hidden.stdio.fp));
+}
+int file_read(SDL_RWops* rw, void* ptr, int size, int n)
+{
+    return static_cast<int>(std::fread(ptr, static_cast<std::size_t>(size), static_cast<std::size_t>(n),
+                                       rw->hidden.stdio.fp));
+}
+int file_write(SDL_RWops* rw, const void* ptr, int size, int n)
+{
+    const std::size_t done = std::fwrite(ptr, static_cast<std::size_t>(size),
+                                         static_cast<std::size_t>(n), rw->hidden.stdio.fp);
+    return done == static_cast<std::size_t>(n) ? n : -1;
+}
+int file_close(SDL_RWops* rw)
+{
+    const int status = std::fclose(rw->hidden.stdio.fp) == 0 ? 0 : -1;
+    std::free(rw);
+    return status;
+}
+
+void put16(Uint8* p, Uint32 v) { p[0] = Uint8(v); p[1] = Uint8(v >> 8); }
+void put32(Uint8* p, Uint32 v) { put16(p, v); put16(p + 2, v >> 16); }
+Uint32 get16(const Uint8* p) { return p[0] | (Uint32(p[1]) << 8); }
+Uint32 get32(const Uint8* p) { return get16(p) | (get16(p + 2) << 16); }
+
+}  // namespace
+
+extern "C" {
+
+// ---------------------------------------------------------------------------
+// Start-up, errors
+// ---------------------------------------------------------------------------
+
+int SDL_Init(Uint32)
+{
+    start_ms = emscripten_get_now();
+    return 0;
+}
+
+int SDL_InitSubSystem(Uint32) { return 0; }
+
+// The SDL 1.2 this stands in for.
+const SDL_version* SDL_Linked_Version()
+{
+    static const SDL_version version = {1, 2, 15};
+    return &version;
+}
+
+char* SDL_VideoDriverName(char* name, int size)
+{
+    if (name == nullptr || size <= 0) return nullptr;
+    std::snprintf(name, static_cast<std::size_t>(size), "%s", "browser");
+    return name;
+}
+Uint32 SDL_WasInit(Uint32 flags) { return flags; }
+
+void SDL_Quit()
+{
+    for (web_timer* t : timers) delete t;
+    timers.clear();
+    events.clear();
+    if (screen != nullptr) SDL_FreeSurface(screen);
+    screen = nullptr;
+    std::free(video_format);
+    video_format = nullptr;
+}
+
+void SDL_SetError(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(error_text, sizeof error_text, fmt, args);
+    va_end(args);
+}
+
+char* SDL_GetError() { return error_text; }
+
+// ---------------------------------------------------------------------------
+// Video
+// ---------------------------------------------------------------------------
+
+const SDL_VideoInfo* SDL_GetVideoInfo()
+{
+    if (video_format == nullptr) video_format = new_format(0, 0, 0, 0);
+    video_info = SDL_VideoInfo{};
+    video_info.vfmt = video_format;
+    if (screen != nullptr) {
+        video_info.current_w = screen->w;
+        video_info.current_h = screen->h;
+    } else {
+        video_info.current_w = genv_web_screen_width();
+        video_info.current_h = genv_web_screen_height();
+    }
+    return &video_info;
+}
+
+SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
+{
+    if (width <= 0 || height <= 0 || (bpp != 0 && bpp != 32)) {
+        SDL_SetError("Unsupported video mode");
+        return nullptr;
+    }
+    SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
+    if (s == nullptr) return nullptr;
+    s->flags |= flags & (SDL_FULLSCREEN | SDL_DOUBLEBUF);
+    if (screen != nullptr) SDL_FreeSurface(screen);
+    screen = s;
+    genv_web_open(width, height);
+    return screen;
+}
+
+SDL_Surface* SDL_GetVideoSurface() { return screen; }
+
+int SDL_Flip(SDL_Surface* s)
+{
+    if (s == nullptr || s != screen) return -1;
+    // 0x00RRGGBB words to the canvas's R, G, B, A bytes, fully opaque.
+    const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
+    rgba_frame.resize(4 * n);
+    Uint8* out = rgba_frame.data();
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x, out += 4) {
+            const Uint32 p = row[x];
+            out[0] = Uint8(p >> 16);
+            out[1] = Uint8(p >> 8);
+            out[2] = Uint8(p);
+            out[3] = 255;
+        }
+    }
+    genv_web_present(rgba_frame.data(), s->w, s->h);
+    return 0;
+}
+
+void SDL_UpdateRect(SDL_Surface* s, Sint32, Sint32, Uint32, Uint32) { SDL_Flip(s); }
+
+int SDL_ShowCursor(int toggle)
+{
+    static int shown = 1;
+    if (toggle >= 0) {
+        shown = toggle != 0;
+        genv_web_cursor(shown);
+    }
+    return shown;
+}
+
+// The page cannot move the pointer; as with X11, the program is told it moved.
+void SDL_WarpMouse(Uint16 x, Uint16 y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void SDL_WM_SetCaption(const char* title, const char*)
+{
+    if (title != nullptr) genv_web_caption(title);
+}
+
+int SDL_EnableUNICODE(int enable)
+{
+    static int on = 0;
+    const int was = on;
+    if (enable >= 0) on = enable;
+    return was;
+}
+
+int SDL_EnableKeyRepeat(int, int) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Surfaces and blits
+// ---------------------------------------------------------------------------
+
+SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint32 rmask,
+                                  Uint32 gmask, Uint32 bmask, Uint32 amask)
+{
+    if (depth != 32) {
+        SDL_SetError("Only 32-bit surfaces here");
+        return nullptr;
+    }
+    return new_surface(width, height, rmask, gmask, bmask, amask);
+}
+
+// A surface over the caller's pixels, which stay the caller's (32 bits per pixel only).
+SDL_Surface* SDL_CreateRGBSurfaceFrom(void* pixels, int width, int height, int depth, int pitch,
+                                      Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
+{
+    if (depth != 32 || pitch < 4 * width || pitch > 65535) {
+        SDL_SetError("Only 32-bit surfaces here");
+        return nullptr;
+    }
+    SDL_Surface* s = new_surface(0, 0, rmask, gmask, bmask, amask);
+    if (s == nullptr) return nullptr;
+    s->flags |= SDL_PREALLOC;
+    s->pixels = pixels;
+    s->w = width;
+    s->h = height;
+    s->pitch = static_cast<Uint16>(pitch);
+    s->clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
+    return s;
+}
+
+void SDL_FreeSurface(SDL_Surface* s)
+{
+    if (s == nullptr || --s->refcount > 0) return;
+    if ((s->flags & SDL_PREALLOC) == 0) std::free(s->pixels);
+    std::free(s->format);
+    std::free(s);
+}
+
+int SDL_LockSurface(SDL_Surface* s)
+{
+    ++s->locked;
+    return 0;
+}
+
+void SDL_UnlockSurface(SDL_Surface* s)
+{
+    if (s->locked > 0) --s->locked;
+}
+
+Uint32 SDL_MapRGB(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b)
+{
+    return map_rgba(f, r, g, b, 255);
+}
+
+Uint32 SDL_MapRGBA(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
+{
+    return map_rgba(f, r, g, b, a);
+}
+
+void SDL_GetRGBA(Uint32 p, const SDL_PixelFormat* f, Uint8* r, Uint8* g, Uint8* b, Uint8* a)
+{
+    *r = Uint8(get_channel(p, f->Rmask, f->Rshift, f->Rloss));
+    *g = Uint8(get_channel(p, f->Gmask, f->Gshift, f->Gloss));
+    *b = Uint8(get_channel(p, f->Bmask, f->Bshift, f->Bloss));
+    *a = f->Amask != 0 ? Uint8(get_channel(p, f->Amask, f->Ashift, f->Aloss)) : 255;
+}
+
+void SDL_GetRGB(Uint32 p, const SDL_PixelFormat* f, Uint8* r, Uint8* g, Uint8* b)
+{
+    Uint8 a;
+    SDL_GetRGBA(p, f, r, g, b, &a);
+}
+
+int SDL_SetColorKey(SDL_Surface* s, Uint32 flag, Uint32 key)
+{
+    if (s == nullptr) return -1;
+    if (flag & SDL_SRCCOLORKEY) {
+        s->flags |= SDL_SRCCOLORKEY;
+        s->format->colorkey = key;
+    } else {
+        s->flags &= ~SDL_SRCCOLORKEY;
+        s->format->colorkey = 0;
+    }
+    return 0;
+}
+
+int SDL_SetAlpha(SDL_Surface* s, Uint32 flag, Uint8 alpha)
+{
+    if (s == nullptr) return -1;
+    if (flag & SDL_SRCALPHA) s->flags |= SDL_SRCALPHA;
+    else s->flags &= ~SDL_SRCALPHA;
+    s->format->alpha = alpha;
+    return 0;
+}
+
+SDL_bool SDL_SetClipRect(SDL_Surface* s, const SDL_Rect* r)
+{
+    if (s == nullptr) return SDL_FALSE;
+    int x0 = 0, y0 = 0, x1 = s->w, y1 = s->h;
+    if (r != nullptr) {
+        x0 = std::max(0, int(r->x));
+        y0 = std::max(0, int(r->y));
+        x1 = std::min(s->w, r->x + int(r->w));
+        y1 = std::min(s->h, r->y + int(r->h));
+    }
+    if (x1 <= x0 || y1 <= y0) {
+        s->clip_rect = {0, 0, 0, 0};
+        return SDL_FALSE;
+    }
+    s->clip_rect = {Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
+    return SDL_TRUE;
+}
+
+// SDL 1.2's blit: the source rectangle (all of it when null) clipped to the source,
+// the destination to its clip rectangle; dst_rect receives what was drawn. A colour
+// key leaves out source pixels equal to the key (alpha bits ignored); per-pixel alpha
+// (SDL_SRCALPHA with an alpha mask) copies opaque pixels, skips clear ones and blends
+// the rest as d + (s - d) * a / 256 per channel, the destination's alpha bits kept;
+// otherwise pixels are copied.
+int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Rect* dst_rect)
+{
+    if (src == nullptr || dst == nullptr) {
+        SDL_SetError("SDL_UpperBlit: passed a NULL surface");
+        return -1;
+    }
+    int sx = 0, sy = 0, w = src->w, h = src->h;
+    if (src_rect != nullptr) {
+        sx = src_rect->x;
+        sy = src_rect->y;
+        w = src_rect->w;
+        h = src_rect->h;
+        if (sx < 0) { w += sx; sx = 0; }
+        if (sy < 0) { h += sy; sy = 0; }
+        w = std::min(w, src->w - sx);
+        h = std::min(h, src->h - sy);
+    }
+    int dx = dst_rect != nullptr ? dst_rect->x : 0, dy = dst_rect != nullptr ? dst_rect->y : 0;
+    const SDL_Rect& clip = dst->clip_rect;
+    if (dx < clip.x) { const int cut = clip.x - dx; w -= cut; sx += cut; dx = clip.x; }
+    if (dy < clip.y) { const int cut = clip.y - dy; h -= cut; sy += cut; dy = clip.y; }
+    w = std::min(w, clip.x + int(clip.w) - dx);
+    h = std::min(h, clip.y + int(clip.h) - dy);
+    if (w <= 0 || h <= 0) {
+        if (dst_rect != nullptr) dst_rect->w = dst_rect->h = 0;
+        return 0;
+    }
+    if (dst_rect != nullptr) *dst_rect = {Sint16(dx), Sint16(dy), Uint16(w), Uint16(h)};
+
+    const SDL_PixelFormat* sf = src->format;
+    const SDL_PixelFormat* df = dst->format;
+    const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
+    const bool blended = (src->flags & SDL_SRCALPHA) != 0 && sf->Amask != 0;
+    const bool same = sf->Rmask == df->Rmask && sf->Gmask == df->Gmask && sf->Bmask == df->Bmask;
+    const Uint32 rgb_mask = ~sf->Amask;
+    const Uint32 key = sf->colorkey & rgb_mask;
+    // Rows may overlap when a surface is blitted onto itself: go the safe way round.
+    const bool upwards = src == dst && dy > sy;
+    for (int i = 0; i < h; ++i) {
+        const int row = upwards ? h - 1 - i : i;
+        const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels)
+                                                          + (sy + row) * src->pitch) + sx;
+        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (dy + row) * dst->pitch) + dx;
+        if (!keyed && !blended && same) {
+            std::memmove(d, s, 4 * static_cast<std::size_t>(w));
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = s[x];
+            if (keyed && (p & rgb_mask) == key) continue;
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(p, sf, &r, &g, &b, &a);
+            if (blended) {
+                if (a == 0) continue;
+                if (a != 255) {
+                    Uint8 dr, dg, db, da;
+                    SDL_GetRGBA(d[x], df, &dr, &dg, &db, &da);
+                    r = Uint8(dr + (((int(r) - dr) * a) >> 8));
+                    g = Uint8(dg + (((int(g) - dg) * a) >> 8));
+                    b = Uint8(db + (((int(b) - db) * a) >> 8));
+                }
+                d[x] = map_rgba(df, r, g, b, 0) | (d[x] & df->Amask);
+            } else {
+                d[x] = map_rgba(df, r, g, b, a);
+            }
+        }
+    }
+    return 0;
+}
+
+int SDL_LowerBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Rect* dst_rect)
+{
+    return SDL_UpperBlit(src, src_rect, dst, dst_rect);
+}
+
+int SDL_FillRect(SDL_Surface* dst, SDL_Rect* r, Uint32 color)
+{
+    if (dst == nullptr) return -1;
+    SDL_Rect area = r != nullptr ? *r : SDL_Rect{0, 0, Uint16(dst->w), Uint16(dst->h)};
+    const int x0 = std::max(int(area.x), int(dst->clip_rect.x));
+    const int y0 = std::max(int(area.y), int(dst->clip_rect.y));
+    const int x1 = std::min(area.x + int(area.w), dst->clip_rect.x + int(dst->clip_rect.w));
+    const int y1 = std::min(area.y + int(area.h), dst->clip_rect.y + int(dst->clip_rect.h));
+    for (int y = y0; y < y1; ++y) {
+        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+        std::fill(d + x0, d + std::max(x0, x1), color);
+    }
+    return 0;
+}
+
+// A copy of the surface in format f (32 bits per pixel only).
+SDL_Surface* SDL_ConvertSurface(SDL_Surface* src, SDL_PixelFormat* f, Uint32 flags)
+{
+    if (src == nullptr || f == nullptr || f->BitsPerPixel != 32) {
+        SDL_SetError("Only 32-bit surfaces here");
+        return nullptr;
+    }
+    SDL_Surface* out = new_surface(src->w, src->h, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (out == nullptr) return nullptr;
+    const Uint32 src_flags = src->flags;
+    src->flags &= ~(SDL_SRCCOLORKEY | SDL_SRCALPHA);  // a plain copy of every pixel
+    SDL_UpperBlit(src, nullptr, out, nullptr);
+    src->flags = src_flags;
+    if ((flags & src_flags & SDL_SRCCOLORKEY) != 0) SDL_SetColorKey(out, SDL_SRCCOLORKEY, src->format->colorkey);
+    return out;
+}
+
+SDL_Surface* SDL_DisplayFormat(SDL_Surface* s)
+{
+    SDL_GetVideoInfo();
+    return SDL_ConvertSurface(s, video_format, 0);
+}
+
+SDL_Surface* SDL_DisplayFormatAlpha(SDL_Surface* s)
+{
+    SDL_PixelFormat* f = new_format(0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u);
+    SDL_Surface* out = f != nullptr ? SDL_ConvertSurface(s, f, SDL_SRCALPHA) : nullptr;
+    std::free(f);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Files and BMP pictures
+// ---------------------------------------------------------------------------
+
+SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
+{
+    FILE* fp = file != nullptr && mode != nullptr ? std::fopen(file, mode) : nullptr;
+    if (fp == nullptr) {
+        SDL_SetError("Couldn't open %s", file != nullptr ? file : "(null)");
+        return nullptr;
+    }
+    auto* rw = static_cast<SDL_RWops*>(std::calloc(1, sizeof(SDL_RWops)));
+    if (rw == nullptr) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    rw->seek = file_seek;
+    rw->read = file_read;
+    rw->write = file_write;
+    rw->close = file_close;
+    rw->hidden.stdio.autoclose = 1;
+    rw->hidden.stdio.fp = fp;
+    return rw;
+}
+
+void SDL_FreeRW(SDL_RWops* rw) { std::free(rw); }
+
+// As SDL 1.2 writes a surface of more than 8 bits per pixel: 24-bit, bottom-up rows
+// padded to 4 bytes, a 54-byte header.
+int SDL_SaveBMP_RW(SDL_Surface* s, SDL_RWops* dst, int freedst)
+{
+    int status = -1;
+    if (s != nullptr && dst != nullptr) {
+        const int row_bytes = (3 * s->w + 3) & ~3;
+        const Uint32 image = static_cast<Uint32>(row_bytes) * static_cast<Uint32>(s->h);
+        Uint8 head[54] = {'B', 'M'};
+        put32(head + 2, 54 + image);
+        put32(head + 10, 54);
+        put32(head + 14, 40);
+        put32(head + 18, static_cast<Uint32>(s->w));
+        put32(head + 22, static_cast<Uint32>(s->h));
+        put16(head + 26, 1);
+        put16(head + 28, 24);
+        put32(head + 34, image);
+        bool ok = dst->write(dst, head, sizeof head, 1) == 1;
+        std::vector<Uint8> row(static_cast<std::size_t>(row_bytes), 0);
+        for (int y = s->h - 1; ok && y >= 0; --y) {
+            const Uint32* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(p[x], s->format, &r, &g, &b);
+                row[3 * x] = b;
+                row[3 * x + 1] = g;
+                row[3 * x + 2] = r;
+            }
+            ok = row_bytes == 0 || dst->write(dst, row.data(), row_bytes, 1) == 1;
+        }
+        status = ok ? 0 : -1;
+    }
+    if (dst != nullptr && freedst) {
+        if (dst->close(dst) != 0) status = -1;
+    }
+    return status;
+}
+
+// Uncompressed 24- and 32-bit BMP pictures (bottom-up or top-down) into a 32-bit
+// 0x00RRGGBB surface; null for anything else.
+SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc)
+{
+    SDL_Surface* out = nullptr;
+    Uint8 head[54];
+    if (src != nullptr && src->read(src, head, sizeof head, 1) == 1 && head[0] == 'B' && head[1] == 'M') {
+        const Uint32 offset = get32(head + 10);
+        const int width = static_cast<int>(get32(head + 18));
+        const int raw_height = static_cast<int>(get32(head + 22));
+        const Uint32 bits = get16(head + 28);
+        const Uint32 compression = get32(head + 30);
+        const bool top_down = raw_height < 0;
+        const long long height = top_down ? -static_cast<long long>(raw_height) : raw_height;
+        if (get32(head + 14) >= 40 && (bits == 24 || bits == 32) && (compression == 0 || (compression == 3 && bits == 32))
+            && width > 0 && height > 0 && width <= 16383 && height <= 32767
+            && src->seek(src, static_cast<int>(offset), SEEK_SET) == static_cast<int>(offset)) {
+            out = new_surface(width, static_cast<int>(height), 0, 0, 0, 0);
+            const int bytes = static_cast<int>(bits / 8);
+            const int row_bytes = (bytes * width + 3) & ~3;
+            std::vector<Uint8> row(static_cast<std::size_t>(row_bytes));
+            for (int i = 0; out != nullptr && i < height; ++i) {
+                if (src->read(src, row.data(), row_bytes, 1) != 1) {
+                    SDL_FreeSurface(out);
+                    out = nullptr;
+                    SDL_SetError("Error reading from datastream");
+                    break;
+                }
+                const int y = top_down ? i : static_cast<int>(height) - 1 - i;
+                Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+                for (int x = 0; x < width; ++x) {
+                    const Uint8* q = row.data() + bytes * x;
+                    p[x] = (Uint32(q[2]) << 16) | (Uint32(q[1]) << 8) | q[0];
+                }
+            }
+        } else {
+            SDL_SetError("Unsupported BMP file");
+        }
+    }
+    if (src != nullptr && freesrc) src->close(src);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Events, timers, time
+// ---------------------------------------------------------------------------
+
+Uint32 SDL_GetTicks() { return static_cast<Uint32>(emscripten_get_now() - start_ms); }
+
+void SDL_Delay(Uint32 ms) { genv_web_wait(static_cast<int>(ms)); }
+
+int SDL_PushEvent(SDL_Event* e)
+{
+    if (e == nullptr || events.size() >= max_events) return -1;
+    events.push_back(*e);
+    return 0;
+}
+
+void SDL_PumpEvents()
+{
+    take_page_input();
+    run_timers();
+}
+
+int SDL_PeepEvents(SDL_Event* out, int n, SDL_eventaction action, Uint32 mask)
+{
+    int found = 0;
+    if (action == SDL_ADDEVENT) {
+        for (; found < n && SDL_PushEvent(&out[found]) == 0; ++found) {}
+        return found;
+    }
+    for (auto it = events.begin(); it != events.end() && found < n;) {
+        if ((SDL_EVENTMASK(it->type) & mask) == 0) {
+            ++it;
+            continue;
+        }
+        if (out != nullptr) out[found] = *it;
+        ++found;
+        it = action == SDL_GETEVENT ? events.erase(it) : it + 1;
+    }
+    return found;
+}
+
+int SDL_PollEvent(SDL_Event* e)
+{
+    SDL_PumpEvents();
+    if (events.empty()) return 0;
+    if (e != nullptr) {
+        *e = events.front();
+        events.pop_front();
+    }
+    return 1;
+}
+
+// Waits for the next event, yielding to the browser meanwhile: it sleeps until the
+// next timer is due, and the page wakes it at once when input arrives.
+int SDL_WaitEvent(SDL_Event* e)
+{
+    for (;;) {
+        take_page_input();
+        int wait_ms = -1;
+        if (events.empty()) wait_ms = run_timers();
+        if (!events.empty()) {
+            if (e != nullptr) {
+                *e = events.front();
+                events.pop_front();
+            }
+            return 1;
+        }
+        genv_web_wait(wait_ms);
+    }
+}
+
+SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
+{
+    if (callback == nullptr) return nullptr;
+    const Uint32 period = std::max<Uint32>(resolution(interval), 10);
+    auto* t = new web_timer{period, callback, param, emscripten_get_now() + period, true};
+    timers.push_back(t);
+    return reinterpret_cast<SDL_TimerID>(t);
+}
+
+SDL_bool SDL_RemoveTimer(SDL_TimerID id)
+{
+    for (web_timer* t : timers) {
+        if (reinterpret_cast<SDL_TimerID>(t) == id && t->alive) {
+            t->alive = false;
+            return SDL_TRUE;
+        }
+    }
+    return SDL_FALSE;
+}
+
+}  // extern "C"
