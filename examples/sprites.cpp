@@ -57,9 +57,15 @@ int main()
     gout.open(width, height);
     gout.set_title("sprites");
 
-    canvas ship(72, 44);
-    draw_ship(ship);
-    ship.set_transparent(true);
+    // Two copies of the same ship: one copied with its black left out, one copied
+    // whole. (Once a canvas has been copied transparently its black stays out, even
+    // after set_transparent(false), so the whole copy needs a canvas of its own.)
+    canvas see_through_ship(72, 44);
+    draw_ship(see_through_ship);
+    see_through_ship.set_transparent(true);
+    canvas solid_ship(72, 44);
+    draw_ship(solid_ship);
+    bool transparent = true;
 
     // Five ships, each with its own place and speed (pixels per tick).
     const int ships = 5;
@@ -74,7 +80,7 @@ int main()
     while (gin >> ev && ev.keycode != key_escape) {
         // Update ------------------------------------------------------------
         if (ev.type == ev_key && (ev.keycode == 't' || ev.keycode == 'T')) {
-            ship.set_transparent(!ship.transparent());
+            transparent = !transparent;
         }
         if (ev.type == ev_timer) {
             for (int i = 0; i < ships; i++) {
@@ -86,11 +92,12 @@ int main()
 
         // Draw --------------------------------------------------------------
         draw_background();
+        const canvas& ship = transparent ? see_through_ship : solid_ship;
         for (int i = 0; i < ships; i++) {
             draw_wrapped(ship, ship_x[i], ship_y[i]);
         }
         gout << move_to(10, 22) << color(255, 255, 255)
-             << text(ship.transparent() ? "transparent: black is left out (T)"
+             << text(transparent ? "transparent: black is left out (T)"
                                         : "not transparent: black is copied too (T)");
         gout << refresh;
     }
