@@ -79,7 +79,8 @@ web-test-deps:
 	fi
 
 # The pages in headless chromium; the demo's frames and TrueType text metrics are
-# compared with native ones, which build/tests/ draws on a virtual X server.
+# compared with native ones, which build/tests/ draws on a virtual X server, and the
+# examples' frames (driven by tests/examples/scripts.txt) with their pictures.
 test-web: web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe

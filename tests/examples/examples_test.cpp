@@ -1,6 +1,7 @@
 // examples_test.cpp - every learner's example in examples/, built against the installed
 // package (once with CMake, once with pkg-config), run on a 640x480 screen of its own,
-// driven by xdotool, and its window compared pixel for pixel with examples/<name>.png.
+// driven by xdotool as scripts.txt says, and its window compared pixel for pixel with
+// examples/<name>.png. (The browser tests drive the examples' pages with the same scripts.)
 //
 // The examples' timers run through tick_shim (LD_PRELOAD): a tick fires only when the
 // test allows one more, and the shim reports when the program has nothing left to do,
@@ -24,7 +25,7 @@
 #include <fstream>     // std::ifstream, std::ofstream
 #include <optional>    // std::optional
 #include <set>         // std::set
-#include <sstream>     // std::ostringstream
+#include <sstream>     // std::ostringstream, std::istringstream
 #include <string>      // std::string
 #include <thread>      // std::this_thread::sleep_for
 #include <vector>      // std::vector
@@ -33,8 +34,8 @@
 #include "xserver.hpp"  // xserver, xdotool, screen_image
 
 #if !defined(EXAMPLES_SOURCE_DIR) || !defined(EXAMPLES_BINARY_DIR) || !defined(TICK_SHIM) \
-    || !defined(NO_FONT_REFERENCE_DIR)
-#error "EXAMPLES_SOURCE_DIR, EXAMPLES_BINARY_DIR, NO_FONT_REFERENCE_DIR and TICK_SHIM must be defined"
+    || !defined(NO_FONT_REFERENCE_DIR) || !defined(EXAMPLES_SCRIPTS)
+#error "EXAMPLES_SOURCE_DIR, EXAMPLES_BINARY_DIR, NO_FONT_REFERENCE_DIR, EXAMPLES_SCRIPTS and TICK_SHIM must be defined"
 #endif
 
 namespace {
@@ -54,15 +55,58 @@ struct step {
     long ticks;
     std::vector<std::string> input;
 };
-step ticks(long n) { return {n, {}}; }
-step input(std::vector<std::string> args) { return {0, std::move(args)}; }
 
 struct script {
-    const char* name;          // examples/<name>.cpp
+    std::string name;          // examples/<name>.cpp
     std::vector<step> steps;
     bool close_window;         // end it with a window-manager close (else Esc)
     bool uses_fonts = false;   // also run it without TrueType fonts
 };
+
+// Reads the scripts (their format is described at the top of the file). On a mistake
+// `error` names the line and the result is empty.
+std::vector<script> read_scripts(const std::string& file, std::string& error)
+{
+    std::ifstream in(file);
+    if (!in) error = "cannot read " + file;
+    std::vector<script> out;
+    std::string line;
+    for (int number = 1; error.empty() && std::getline(in, line); ++number) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        const auto fail = [&](const std::string& what) { error = file + ":" + std::to_string(number) + ": " + what; };
+        if (line[0] != ' ' && line[0] != '\t') {
+            std::string end, fonts, extra;
+            words >> end >> fonts >> extra;
+            if ((end != "close" && end != "escape") || (!fonts.empty() && fonts != "fonts") || !extra.empty())
+                fail("expected NAME close|escape [fonts]");
+            out.push_back({first, {}, end == "close", !fonts.empty()});
+        } else if (out.empty()) {
+            fail("a step before the first example");
+        } else if (first == "ticks") {
+            long n = 0;
+            if (!(words >> n) || n <= 0) fail("expected ticks N");
+            out.back().steps.push_back({n, {}});
+        } else if (first == "input") {
+            std::vector<std::string> args;
+            for (std::string w; words >> w;) args.push_back(w);
+            if (args.empty()) fail("an input step without arguments");
+            out.back().steps.push_back({0, args});
+        } else if (first == "type") {
+            const auto open = line.find('"'), close = line.rfind('"');
+            if (open == close) fail("expected type \"TEXT\"");
+            out.back().steps.push_back({0, {"type", line.substr(open + 1, close - open - 1)}});
+        } else {
+            fail("unknown step " + first);
+        }
+    }
+    if (!error.empty()) out.clear();
+    return out;
+}
+
+std::string script_error;
+const std::vector<script> scripts = read_scripts(EXAMPLES_SCRIPTS, script_error);
 
 // Letters the Hungarian layout has and the US one lacks, bound to the keypad's digit
 // keys (which these tests do not press): keys that SDL 2's keyboard tables know too.
@@ -72,34 +116,6 @@ const std::vector<std::pair<std::string, std::string>> hungarian_letters = {
     {"uacute", "Uacute"}, {"udiaeresis", "Udiaeresis"}, {"udoubleacute", "Udoubleacute"}};
 const std::vector<std::string> keypad_digits = {"KP_1", "KP_2", "KP_3", "KP_4", "KP_5",
                                                 "KP_6", "KP_7", "KP_8", "KP_9"};
-
-const std::vector<script> scripts = {
-    {"first_window", {}, true},
-    {"bouncing_ball", {ticks(60), input({"key", "space"}), ticks(3)}, false},
-    {"paint",
-     {input({"mousemove", "100", "120", "mousedown", "1", "mousemove", "300", "200", "mouseup", "1"}),
-      input({"key", "space", "key", "1"}),
-      input({"mousemove", "60", "400", "mousedown", "1", "mousemove", "200", "300", "mousemove",
-             "320", "420", "mousemove", "440", "100", "mouseup", "1"}),
-      input({"key", "3", "mousemove", "500", "60", "mousedown", "1", "mousemove", "600", "200",
-             "mousemove", "520", "300", "mouseup", "1"}),
-      input({"key", "2", "mousemove", "560", "420", "click", "1"})},
-     true},
-    {"typing",
-     {input({"type", "Öt szép szűz lány őrült írót nyúz!!"}), input({"key", "BackSpace", "key", "BackSpace"}),
-      input({"type", " Ű"})},
-     false, true},
-    {"text_layout", {}, false, true},
-    {"sprites", {ticks(80), input({"key", "t"}), ticks(1), input({"key", "t"}), ticks(19)}, true},
-    {"save_load",
-     {input({"key", "l"}), input({"key", "space", "key", "s"}), input({"key", "space", "key", "space"}),
-      input({"key", "l"})},
-     false},
-    {"catch_game",
-     {ticks(30), input({"keydown", "Left"}), ticks(17), input({"keyup", "Left"}), ticks(70),
-      input({"keydown", "Right"}), ticks(25), input({"keyup", "Right"}), ticks(40)},
-     false},
-};
 
 // Reads a picture through ImageMagick as binary PPM; empty when it cannot.
 screen_image read_picture(const std::string& file)
@@ -330,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(all_runs()),
 // script an example.
 TEST(ExampleList, MatchesTheExamplesFolder)
 {
+    ASSERT_EQ(script_error, "");
     std::set<std::string> sources, scripted;
     for (const auto& e : fs::directory_iterator(EXAMPLES_SOURCE_DIR))
         if (e.path().extension() == ".cpp") sources.insert(e.path().stem().string());

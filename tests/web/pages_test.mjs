@@ -4,7 +4,9 @@
 // The demo's frames are compared pixel for pixel with the same frames drawn natively
 // (spring_frame on a virtual X server of the page's size); the input probe shows the
 // key codes, mouse events and timer ticks a program reads; every page must run and
-// end on Esc with the page saying so.
+// end on Esc with the page saying so. The learners' examples are driven by the scripts
+// of the desktop test (tests/examples/scripts.txt) and their frames compared with
+// their reference pictures.
 //
 // TrueType text is drawn by the browser from the packed font file, so its metrics are
 // compared with the desktop's within a pixel or two, and its pixels by their kind.
@@ -17,6 +19,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launch, serve } from './browser.mjs';
 
 const env = (name, fallback) => process.env[name] || fallback;
@@ -26,6 +29,7 @@ const springFrame = join(nativeBuild, 'tests/spring_frame');
 const textProbe = join(nativeBuild, 'tests/text_probe');
 const drawProbe = join(nativeBuild, 'tests/draw_probe');
 const withXvfb = resolve(env('WITH_XVFB', 'scripts/with-xvfb'));
+const sourceDir = fileURLToPath(new URL('../..', import.meta.url));
 
 // ---------------------------------------------------------------------------
 // The server and the browser
@@ -46,9 +50,11 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-// Opens a page; its errors fail the test that reads them (page.errors).
-async function open(path) {
+// Opens a page; its errors fail the test that reads them (page.errors). `prepare`
+// may add scripts to the page before it loads.
+async function open(path, prepare) {
   const page = await context.newPage();
+  if (prepare) await prepare(page);
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.goto(origin + path);
@@ -107,13 +113,30 @@ function nativeFrame(size, steps) {
   return readBmp(out);
 }
 
-function assertSamePixels(actual, expected, what) {
+// Any picture ImageMagick reads (a PNG file), as { width, height, rgb }.
+function readPicture(file) {
+  const ppm = execFileSync('convert', [file, '-depth', '8', 'ppm:-']);
+  const head = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.toString('latin1', 0, 40));
+  assert.ok(head, `${file}: a picture`);
+  return { width: Number(head[1]), height: Number(head[2]), rgb: ppm.subarray(head[0].length) };
+}
+
+// Writes { width, height, rgb } to a picture file (PNG by its name).
+function writePicture(px, file) {
+  execFileSync('convert', ['ppm:-', file], { input: Buffer.concat([Buffer.from(`P6\n${px.width} ${px.height}\n255\n`), px.rgb]) });
+}
+
+// Fails naming the first pixel that differs, row by row; pixels inside the rectangle
+// `skip` ([x, y, width, height]) are not compared.
+function assertSamePixels(actual, expected, what, skip = [0, 0, 0, 0]) {
   assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
   const hex = (p, i) => '#' + p.rgb.subarray(3 * i, 3 * i + 3).toString('hex');
+  const [sx, sy, sw, sh] = skip;
   for (let i = 0; i < expected.width * expected.height; i++) {
+    const x = i % expected.width, y = Math.floor(i / expected.width);
+    if (x >= sx && x < sx + sw && y >= sy && y < sy + sh) continue;
     if (actual.rgb.compare(expected.rgb, 3 * i, 3 * i + 3, 3 * i, 3 * i + 3) !== 0) {
-      const x = i % expected.width, y = Math.floor(i / expected.width);
-      assert.fail(`${what}: first different pixel (${x}, ${y}): page ${hex(actual, i)}, native ${hex(expected, i)}`);
+      assert.fail(`${what}: first different pixel (${x}, ${y}): page ${hex(actual, i)}, expected ${hex(expected, i)}`);
     }
   }
 }
@@ -131,6 +154,20 @@ async function key(page, k) {
   await cdp.send('Input.dispatchKeyEvent', { ...down, type: 'keyUp', text: undefined, unmodifiedText: undefined });
 }
 
+// The keys of the Hungarian layout's own letters: [code, Windows virtual key code].
+const hungarianKeys = {
+  'ö': ['Digit0', 48], 'ü': ['Minus', 189], 'ó': ['Equal', 187], 'ő': ['BracketLeft', 219],
+  'ú': ['BracketRight', 221], 'é': ['Semicolon', 186], 'á': ['Quote', 222], 'ű': ['Backslash', 220],
+  'í': ['IntlBackslash', 226],
+};
+
+// A Hungarian letter's key event (a capital with Shift).
+function hungarian(letter) {
+  assert.ok(letter.toLowerCase() in hungarianKeys, `no key types ${letter}`);
+  const [code, vk] = hungarianKeys[letter.toLowerCase()];
+  return { key: letter, code, vk, text: letter, shift: letter !== letter.toLowerCase() };
+}
+
 const keys = {
   plus: { key: '+', code: 'Equal', vk: 187, text: '+', shift: true },
   minus: { key: '-', code: 'Minus', vk: 189, text: '-' },
@@ -138,11 +175,7 @@ const keys = {
   s: { key: 's', code: 'KeyS', vk: 83, text: 's' },
   W: { key: 'W', code: 'KeyW', vk: 87, text: 'W', shift: true },
   escape: { key: 'Escape', code: 'Escape', vk: 27, text: '\x1b' },
-  'ő': { key: 'ő', code: 'BracketLeft', vk: 219, text: 'ő' },
-  'Ő': { key: 'Ő', code: 'BracketLeft', vk: 219, text: 'Ő', shift: true },
-  'ű': { key: 'ű', code: 'Backslash', vk: 220, text: 'ű' },
-  'é': { key: 'é', code: 'Semicolon', vk: 186, text: 'é' },
-  'á': { key: 'á', code: 'Quote', vk: 222, text: 'á' },
+  ...Object.fromEntries(['ő', 'Ő', 'ű', 'é', 'á'].map((c) => [c, hungarian(c)])),
   up: { key: 'ArrowUp', code: 'ArrowUp', vk: 38 },
   shift: { key: 'Shift', code: 'ShiftLeft', vk: 16, location: 1 },
   f1: { key: 'F1', code: 'F1', vk: 112 },
@@ -339,6 +372,182 @@ describe('TrueType text', { timeout: 60000 }, () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+});
+
+// ---------------------------------------------------------------------------
+// The learners' examples: the desktop test's scripts, the desktop's pictures
+// ---------------------------------------------------------------------------
+
+// tests/examples/scripts.txt (its format is described at its top) as
+// [{ name, fonts, steps: [{ ticks } or { input: xdotool arguments }] }].
+function readScripts(file) {
+  const scripts = [];
+  readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
+    const words = line.trim().split(/\s+/);
+    if (!words[0] || words[0].startsWith('#')) return;
+    const fail = (what) => assert.fail(`${file}:${i + 1}: ${what}`);
+    if (!/^\s/.test(line)) scripts.push({ name: words[0], fonts: words[2] === 'fonts', steps: [] });
+    else if (!scripts.length) fail('a step before the first example');
+    else if (words[0] === 'ticks') scripts.at(-1).steps.push({ ticks: Number(words[1]) });
+    else if (words[0] === 'input') scripts.at(-1).steps.push({ input: words.slice(1) });
+    else if (words[0] === 'type') {
+      scripts.at(-1).steps.push({ input: ['type', line.slice(line.indexOf('"') + 1, line.lastIndexOf('"'))] });
+    } else fail(`unknown step ${words[0]}`);
+  });
+  return scripts;
+}
+
+// xdotool's key names that are not the key's own character, as the page's keyboard names them.
+const keyNames = { space: 'Space', BackSpace: 'Backspace', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape' };
+const pageKey = (name) => {
+  assert.ok(name in keyNames || name.length === 1, `no key for xdotool's ${name}`);
+  return keyNames[name] || name;
+};
+const xdotoolCommands = new Set(['key', 'keydown', 'keyup', 'mousemove', 'mousedown', 'mouseup', 'click', 'type']);
+
+// Does what xdotool would with `args` on the desktop, on the page's screen: keys go to
+// the page, the mouse's window pixels become canvas pixels. Returns the number of
+// input events the page receives.
+async function xdotoolOnPage(page, args) {
+  const box = await page.locator('#screen').boundingBox();
+  const button = (b) => ({ 1: 'left', 2: 'middle', 3: 'right' })[b];
+  let events = 0;
+  for (let i = 0; i < args.length;) {
+    const command = args[i++];
+    if (command === 'key') {
+      for (; i < args.length && !xdotoolCommands.has(args[i]); events += 2) await page.keyboard.press(pageKey(args[i++]));
+    } else if (command === 'keydown' || command === 'keyup') {
+      await page.keyboard[command === 'keydown' ? 'down' : 'up'](pageKey(args[i++]));
+      events += 1;
+    } else if (command === 'mousemove') {
+      await page.mouse.move(box.x + Number(args[i]) + 0.5, box.y + Number(args[i + 1]) + 0.5);
+      i += 2;
+      events += 1;
+    } else if (command === 'mousedown' || command === 'mouseup' || command === 'click') {
+      const options = { button: button(args[i++]) };
+      if (command !== 'mouseup') await page.mouse.down(options);
+      if (command !== 'mousedown') await page.mouse.up(options);
+      events += command === 'click' ? 2 : 1;
+    } else if (command === 'type') {
+      // A US keyboard's characters as its keys type them, the others from the Hungarian layout.
+      for (const c of args[i++]) {
+        if (c < '\x80') await page.keyboard.press(c);
+        else await key(page, hungarian(c));
+        events += 2;
+      }
+    } else {
+      assert.fail(`no page action for xdotool's ${command}`);
+    }
+  }
+  return events;
+}
+
+// Takes the page's font files away before its program starts, as the desktop test's
+// run without fonts does: load_font finds no file and the program writes in the
+// built-in font.
+async function withoutFonts(page) {
+  await page.addInitScript(() => {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: (m) => {
+        if (m === module) return;
+        module = m;
+        const initialised = m.onRuntimeInitialized;
+        m.onRuntimeInitialized = function () {
+          const remove = (dir) => FS.readdir(dir).forEach((name) => {
+            const path = `${dir === '/' ? '' : dir}/${name}`;
+            if (name === '.' || name === '..' || /^\/(dev|proc|tmp)$/.test(path)) return;
+            if (FS.isDir(FS.stat(path).mode)) remove(path);
+            else if (/\.[ot]tf$/i.test(name)) FS.unlink(path);
+          });
+          remove('/');
+          if (initialised) initialised.call(this);
+        };
+      },
+    });
+  });
+}
+
+describe('the examples', { timeout: 180000 }, () => {
+  const scripts = readScripts(join(sourceDir, 'tests/examples/scripts.txt'));
+  // Where the examples write TrueType text, which the browser rasterises ([x, y, width,
+  // height]), and its colours on its background there.
+  const trueType = {
+    typing: { area: [20, 205, 600, 40], ink: [0, 0, 120], paper: [250, 245, 230] },
+    text_layout: { area: [0, 0, 640, 90], ink: [150, 40, 40], paper: [245, 245, 240] },
+  };
+
+  test('every example page has a script, and every script a page', () => {
+    const pages = readdirSync(join(webBuild, 'site')).filter((f) => f.endsWith('.html'))
+      .map((f) => f.slice(0, -5)).filter((n) => n !== 'index' && n !== 'spring');
+    assert.deepEqual(scripts.map((s) => s.name).sort(), pages.sort());
+  });
+
+  // On a 640x480 screen, as on the desktop; ticks and input step by step, each handled
+  // before the next. A page has no window to close: every run ends on Esc. Resolves to
+  // the last frame.
+  async function run(script, prepare) {
+    const page = await open(`/site/${script.name}.html?step&size=640x480`, prepare);
+    let ticks = 0, inputs = 0;
+    await settle(page);
+    for (const s of script.steps) {
+      if (s.ticks) {
+        ticks += s.ticks;
+        await page.evaluate((n) => Module.genv.step(n), s.ticks);
+      } else {
+        inputs += await xdotoolOnPage(page, s.input);
+      }
+      await settle(page, { ticks, inputs });
+    }
+    const frame = await canvasPixels(page);
+    await endsOnEscape(page);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    return frame;
+  }
+
+  // The frame equals the reference outside `skip`; else it is written beside the pages.
+  function assertFrame(frame, reference, what, skip) {
+    try {
+      assertSamePixels(frame, readPicture(reference), what, skip);
+    } catch (e) {
+      const file = join(webBuild, `${what.replaceAll(' ', '-')}.png`);
+      writePicture(frame, file);
+      assert.fail(`${e.message}\n  the page's frame is in ${file}`);
+    }
+  }
+
+  for (const script of scripts) {
+    const reference = join(sourceDir, 'examples', `${script.name}.png`);
+    const text = trueType[script.name];
+    test(`${script.name}: the frame is the desktop's${text ? ' outside the TrueType text' : ''}`, async () => {
+      assert.equal(!!text, script.fonts, 'the examples that write TrueType text have their area here');
+      const frame = await run(script);
+      assertFrame(frame, reference, script.name, text?.area);
+      if (!text) return;
+      // Inside it: the background, the text's colour and blends of the two.
+      const [x0, y0, w, h] = text.area;
+      let inked = 0;
+      for (let y = y0; y < y0 + h; y++) {
+        for (let x = x0; x < x0 + w; x++) {
+          const px = [...frame.rgb.subarray(3 * (y * frame.width + x), 3 * (y * frame.width + x) + 3)];
+          const between = px.every((v, c) => v >= Math.min(text.ink[c], text.paper[c]) &&
+                                            v <= Math.max(text.ink[c], text.paper[c]));
+          assert.ok(between, `pixel (${x}, ${y}) #${Buffer.from(px).toString('hex')} is no blend of text and background`);
+          inked += px.every((v, c) => v === text.ink[c]);
+        }
+      }
+      assert.ok(inked > 50, `${inked} pixels in the text's own colour`);
+    });
+    if (script.fonts) {
+      test(`${script.name} without its fonts: the frame is the desktop's`, async () => {
+        const frame = await run(script, withoutFonts);
+        assertFrame(frame, join(sourceDir, 'tests/examples/no_font', `${script.name}.png`), `${script.name} without fonts`);
+      });
+    }
+  }
 });
 
 // ---------------------------------------------------------------------------
