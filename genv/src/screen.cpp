@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdlib>     // std::exit
 
+#include "platform.hpp"
 #include "surface.hpp"
 
 namespace genv {
@@ -24,7 +25,9 @@ screen_size desktop = {0, 0};
 
 groutput::groutput()
 {
+    platform::before_video_start();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    platform::after_video_start();
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) std::exit(1);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -57,6 +60,7 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
     buf = width <= internal::max_width && height <= internal::max_height
               ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
               : nullptr;
+    if (buf != nullptr) platform::after_video_start();
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     return buf != nullptr;

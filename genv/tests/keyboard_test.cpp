@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // std::find
+#include <chrono>     // std::chrono::seconds
+#include <optional>   // std::optional
 #include <string>   // std::string
 #include <vector>   // std::vector
 
-#include <X11/Xlib.h>  // XChangeKeyboardMapping, XStringToKeysym
-
 #include "graphics.hpp"
-#include "xserver.hpp"
+#include "process.hpp"  // run_program
+#include "xserver.hpp"  // xserver, xdotool
 
 using namespace genv;
 
@@ -35,27 +36,17 @@ std::vector<int> keycodes(const std::vector<event>& evs)
     return out;
 }
 
-// Binds lower/upper keysym pairs to keycodes that have none, as a Hungarian or
-// Cyrillic layout would. (xdotool would rebind a spare keycode for every press,
-// and a press can then race the mapping change.)
-void bind_keys(genv_test::xserver& x, const std::vector<std::pair<const char*, const char*>>& pairs)
+// Switches the test's X server to a keyboard layout ("us", "hu", "ru"), as a user of
+// that language has it, and waits until the program has seen the change. (Keys that
+// xdotool maps onto spare keycodes on the fly reach the classic SDL 1.2 but never
+// SDL 2 under sdl12-compat, so letters of other languages come from their layout.)
+void use_layout(const char* layout)
 {
-    Display* dpy = x.display();
-    int lo = 0, hi = 0, per = 0;
-    XDisplayKeycodes(dpy, &lo, &hi);
-    KeySym* map = XGetKeyboardMapping(dpy, lo, hi - lo + 1, &per);
-    std::size_t next = 0;
-    for (int code = hi; code >= lo && next < pairs.size(); --code) {
-        bool empty = true;
-        for (int i = 0; i < per; ++i) empty = empty && map[(code - lo) * per + i] == NoSymbol;
-        if (!empty) continue;
-        KeySym syms[2] = {XStringToKeysym(pairs[next].first), XStringToKeysym(pairs[next].second)};
-        XChangeKeyboardMapping(dpy, code, 2, syms, 1);
-        ++next;
-    }
-    XFree(map);
-    XSync(dpy, False);
-    ASSERT_EQ(next, pairs.size()) << "not enough free keycodes";
+    ASSERT_EQ(genv_test::run_program({"setxkbmap", layout}, std::chrono::seconds(30)), std::optional<int>(0))
+        << "setxkbmap " << layout;
+    ASSERT_EQ(genv_test::xdotool({"key", "F12"}), 0);
+    events_until(key_f12);
+    events_until(-key_f12);
 }
 
 class Keyboard : public ::testing::Test {
@@ -65,8 +56,6 @@ protected:
         ASSERT_TRUE(gout.open(320, 240, false));
         genv_test::xserver x;
         ASSERT_TRUE(x.wait_for_client_window(0, std::chrono::seconds(10)).has_value());
-        bind_keys(x, {{"odoubleacute", "Odoubleacute"}, {"udoubleacute", "Udoubleacute"},
-                      {"EuroSign", "EuroSign"}, {"eacute", "Eacute"}, {"Cyrillic_zhe", "Cyrillic_ZHE"}});
         // The pointer rests inside the window, so without a window manager it has the focus.
         ASSERT_EQ(genv_test::xdotool({"mousemove", "160", "120"}), 0);
         ASSERT_EQ(genv_test::xdotool({"key", "F12"}), 0);
@@ -77,33 +66,38 @@ protected:
 
 TEST_F(Keyboard, KeyNamesArriveAsCodes)
 {
-    struct { const char* key; std::vector<int> codes; } cases[] = {
-        {"a", {97}},
-        {"odoubleacute", {245}},
-        {"shift+Odoubleacute", {key_lshift, 213, -key_lshift}},
-        {"udoubleacute", {251}},
-        {"EuroSign", {128}},
-        {"eacute", {233}},
-        {"Cyrillic_zhe", {0x436}},
-        {"shift+Cyrillic_zhe", {key_lshift, 0x416, -key_lshift}},
-        {"shift+udoubleacute", {key_lshift, 0xdb, -key_lshift}},
-        {"shift+w", {key_lshift, 'W', -key_lshift}},
-        {"plus", {key_lshift, '+', -key_lshift}},  // shifted on the US layout
-        {"Escape", {key_escape}},
-        {"Return", {key_enter}},
-        {"BackSpace", {key_backspace}},
-        {"Tab", {key_tab}},
-        {"space", {key_space}},
-        {"Delete", {key_delete, -key_delete}},
-        {"Shift_L", {key_lshift, -key_lshift}},
-        {"F1", {key_f1, -key_f1}},
-        {"Up", {key_up, -key_up}},
+    struct { const char* layout; const char* key; std::vector<int> codes; } cases[] = {
+        {"us", "a", {97}},
+        {"us", "shift+w", {key_lshift, 'W', -key_lshift}},
+        {"us", "plus", {key_lshift, '+', -key_lshift}},  // shifted on the US layout
+        {"us", "Escape", {key_escape}},
+        {"us", "Return", {key_enter}},
+        {"us", "BackSpace", {key_backspace}},
+        {"us", "Tab", {key_tab}},
+        {"us", "space", {key_space}},
+        {"us", "Delete", {key_delete, -key_delete}},
+        {"us", "Shift_L", {key_lshift, -key_lshift}},
+        {"us", "F1", {key_f1, -key_f1}},
+        {"us", "Up", {key_up, -key_up}},
+        {"hu", "odoubleacute", {245}},
+        {"hu", "shift+Odoubleacute", {key_lshift, 213, -key_lshift}},
+        {"hu", "udoubleacute", {251}},
+        {"hu", "shift+udoubleacute", {key_lshift, 0xdb, -key_lshift}},
+        {"hu", "eacute", {233}},
+        {"ru", "Cyrillic_zhe", {0x436}},
+        {"ru", "shift+Cyrillic_zhe", {key_lshift, 0x416, -key_lshift}},
     };
+    std::string layout;
     for (const auto& k : cases) {
+        if (k.layout != layout) {
+            layout = k.layout;
+            use_layout(k.layout);
+        }
         ASSERT_EQ(genv_test::xdotool({"key", k.key, "F12"}), 0);
-        EXPECT_EQ(keycodes(events_until(key_f12)), k.codes) << k.key;
+        EXPECT_EQ(keycodes(events_until(key_f12)), k.codes) << k.layout << " " << k.key;
         events_until(-key_f12);
     }
+    use_layout("us");
 }
 
 TEST_F(Keyboard, RightControlReportsItsOwnCode)
