@@ -69,10 +69,11 @@ test-compat: compat
 	$(call configure_build_test,build,,$(ON_COMPAT))
 
 # Everything built against sdl12-compat's headers and sdl.pc, as users of systems that
-# ship it as their SDL 1.2 build; genv's own tests run on it.
+# ship it as their SDL 1.2 build; genv's own tests run on it. The programs find the
+# library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH.
 test-compat-dev: export PKG_CONFIG_PATH := $(COMPAT_PC)
 test-compat-dev: compat
-	$(call configure_build,build-compat-dev,)
+	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT) \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 

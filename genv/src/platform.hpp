@@ -16,8 +16,8 @@ bool sdl_over_sdl2();
 // they help. A value the user has set in the environment is left in force.
 void before_video_start();
 
-// Called once SDL_Init has succeeded, and again after each video mode is set: makes the
-// loss of the display connection end the process at once with status 1.
+// Called once SDL_Init has succeeded: makes the loss of the display connection end the
+// process at once with status 1.
 void after_video_start();
 
 }  // namespace genv::platform

@@ -60,7 +60,6 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
     buf = width <= internal::max_width && height <= internal::max_height
               ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
               : nullptr;
-    if (buf != nullptr) platform::after_video_start();
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     return buf != nullptr;
