@@ -8,10 +8,12 @@
 #include <vector>   // std::vector
 
 #include "graphics.hpp"
+#include "platform.hpp"  // platform::sdl_over_sdl2
 #include "process.hpp"  // run_program
 #include "xserver.hpp"  // xserver, xdotool
 
 using namespace genv;
+namespace platform = genv::platform;
 
 namespace {
 
@@ -97,6 +99,22 @@ TEST_F(Keyboard, KeyNamesArriveAsCodes)
         EXPECT_EQ(keycodes(events_until(key_f12)), k.codes) << k.layout << " " << k.key;
         events_until(-key_f12);
     }
+    use_layout("us");
+}
+
+TEST_F(Keyboard, EuroSignWithAltGrOnTheHungarianLayout)
+{
+    // Right Alt (AltGr) and U type the euro sign, 128 in Windows-1250. sdl12-compat
+    // 1.2.60 reports AltGr as Right Alt, and it decodes SDL 2's UTF-8 text of three
+    // bytes wrongly: the third byte is lost (€, E2 82 AC, arrives as U+2082), so the
+    // character cannot be told; its press is only checked on the classic library.
+    if (platform::sdl_over_sdl2()) GTEST_SKIP() << "sdl12-compat garbles characters above U+07FF";
+    use_layout("hu");
+    ASSERT_EQ(genv_test::xdotool({"keydown", "ISO_Level3_Shift", "key", "u", "keyup", "ISO_Level3_Shift",
+                                  "key", "F12"}),
+              0);
+    EXPECT_EQ(keycodes(events_until(key_f12)), std::vector<int>{128});
+    events_until(-key_f12);
     use_layout("us");
 }
 
