@@ -132,6 +132,13 @@ Uint32 timer_event(Uint32 interval, void*)
 // late).
 std::atomic<Uint32> long_due{0};
 
+// The next interval to hand SDL for a longer period: what is left of it, at most the
+// longest interval, and at least 1 ms (0 would stop the timer).
+Uint32 piece(Sint32 left, Uint32 longest)
+{
+    return left <= 0 ? 1 : static_cast<Uint32>(left) < longest ? static_cast<Uint32>(left) : longest;
+}
+
 // A longer period is counted down: SDL is handed pieces of at most the longest
 // interval, and the tick is posted once the period is over. The parameter holds the
 // period. A stopped timer that is still in its callback finds the due time changed
@@ -142,11 +149,11 @@ Uint32 long_timer_event(Uint32, void* param)
     const Uint32 longest = internal::longest_timer_interval.load();
     Uint32 due = long_due.load();
     const auto left = static_cast<Sint32>(due - SDL_GetTicks());
-    if (left > 0) return static_cast<Uint32>(left) < longest ? static_cast<Uint32>(left) : longest;
-    if (!long_due.compare_exchange_strong(due, due + period)) return longest;
-    post_tick();
-    const auto next = static_cast<Sint32>(due + period - SDL_GetTicks());
-    return next <= 0 ? 1 : static_cast<Uint32>(next) < longest ? static_cast<Uint32>(next) : longest;
+    if (left <= 0 && long_due.compare_exchange_strong(due, due + period)) {
+        post_tick();
+        return piece(static_cast<Sint32>(due + period - SDL_GetTicks()), longest);
+    }
+    return piece(left, longest);
 }
 
 }  // namespace
