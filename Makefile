@@ -1,10 +1,13 @@
 # Makefile - build, run and test genv and the spring demo.
 #
 #   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
-#   make test    build and test build/ (normal), build-asan/ (ASan + UBSan) and
-#                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
-#                a minute; clang)
-#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json)
+#   make test    build and test build/ (normal) on the classic SDL 1.2 and again on
+#                sdl12-compat, build-compat-dev/ (built against sdl12-compat's own
+#                headers), build-asan/ (ASan + UBSan), build-fuzz/ (the canvas fuzzer
+#                for a minute, the BMP loader's for half a minute; clang) and the web
+#                pages in headless chromium
+#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
+#                and measure the demo's processor time on both SDL 1.2 libraries
 #   make web     build the web pages (Emscripten) into build-web/site/
 #   make clean   remove the build trees
 
@@ -18,19 +21,36 @@ NODE       ?= node
 # emcc's JavaScript optimiser finds its parser (Debian's node-acorn) only through this.
 export NODE_PATH ?= /usr/share/nodejs
 
-# configure_build_test(DIR, CMAKE OPTIONS): configure, build and run the tests of one tree.
-define configure_build_test
+# sdl12-compat (SDL 1.2 over SDL 2), unpacked next to the classic SDL 1.2 by
+# scripts/setup-compat: programs run on it with COMPAT_LIB in LD_LIBRARY_PATH, and
+# build against it with COMPAT_PC in PKG_CONFIG_PATH.
+COMPAT_DIR := $(CURDIR)/build/sdl12-compat
+COMPAT_LIB := $(COMPAT_DIR)/usr/lib/x86_64-linux-gnu/sdl12-compat
+COMPAT_PC  := $(COMPAT_DIR)/usr/lib/x86_64-linux-gnu/pkgconfig
+ON_COMPAT  := GENV_EXPECT_SDL=compat LD_LIBRARY_PATH=$(COMPAT_LIB)$${LD_LIBRARY_PATH:+:$$LD_LIBRARY_PATH}
+
+# configure_build(DIR, CMAKE OPTIONS): configure and build one tree.
+define configure_build
 	$(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
 	$(CMAKE) --build $(1) -j$(JOBS)
-	cd $(1) && $(CTEST) --output-on-failure -j$(JOBS)
+endef
+
+# configure_build_test(DIR, CMAKE OPTIONS, ENVIRONMENT): configure, build and run the
+# tests of one tree, with the environment assignments given.
+define configure_build_test
+	$(call configure_build,$(1),$(2))
+	cd $(1) && $(3) $(CTEST) --output-on-failure -j$(JOBS)
 endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps build run test test-normal test-asan test-fuzz test-web web web-test-deps bench clean
+.PHONY: deps compat build run test test-normal test-compat test-compat-dev test-asan test-fuzz test-web web web-test-deps bench clean
 
 deps:
 	@scripts/setup-deps
+
+compat:
+	@scripts/setup-compat $(COMPAT_DIR)
 
 build: deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -47,13 +67,26 @@ run: build
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-asan test-fuzz test-web
+	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-asan test-fuzz test-web
 
 test-normal:
-	$(call configure_build_test,build,)
+	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
+
+# The normal tree's programs once more, on sdl12-compat.
+test-compat: compat
+	$(call configure_build_test,build,,$(ON_COMPAT))
+
+# Everything built against sdl12-compat's headers and sdl.pc, as users of systems that
+# ship it as their SDL 1.2 build; genv's own tests run on it. The programs find the
+# library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH.
+test-compat-dev: export PKG_CONFIG_PATH := $(COMPAT_PC)
+test-compat-dev: compat
+	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
+	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT) \
+	  $(CTEST) --output-on-failure -j$(JOBS)
 
 test-asan:
-	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON)
+	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON,GENV_EXPECT_SDL=classic)
 
 # Without the test suite the top directory registers no tests: ctest runs in fuzz/.
 test-fuzz:
@@ -87,7 +120,7 @@ test-web: web web-test-deps
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs
 
-bench: deps
+bench: deps compat
 	@if [ -d bench ]; then \
 	  $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON && \
 	  $(CMAKE) --build build -j$(JOBS) && \
@@ -97,6 +130,7 @@ bench: deps
 	else \
 	  echo "make bench: there is no bench/ directory yet"; \
 	fi
+	scripts/bench-cpu build/spring/spring $(COMPAT_LIB)
 
 clean:
-	rm -rf build build-asan build-fuzz build-web
+	rm -rf build build-asan build-fuzz build-compat-dev build-web

@@ -3,7 +3,11 @@
 
 #include <SDL.h>  // SDL_WaitEvent, SDL_AddTimer, SDL_PushEvent, SDL_PeepEvents
 
+#include <atomic>   // std::atomic
+#include <cstdint>  // std::uintptr_t
+
 #include "codepages.hpp"
+#include "timer.hpp"
 
 namespace genv {
 
@@ -75,9 +79,9 @@ constexpr int max_queued_ticks = 32;
 
 SDL_TimerID timer_id = nullptr;
 
-// Runs on SDL's timer thread: it only peeks at and posts into SDL's event queue,
-// which is safe from any thread.
-Uint32 timer_event(Uint32 interval, void*)
+// Posts one tick, unless the queue already holds max_queued_ticks of them. Safe from
+// SDL's timer thread: it only peeks at and posts into SDL's event queue.
+void post_tick()
 {
     SDL_Event queued[max_queued_ticks];
     if (SDL_PeepEvents(queued, max_queued_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT))
@@ -87,7 +91,43 @@ Uint32 timer_event(Uint32 interval, void*)
         tick.user.code = static_cast<int>(SDL_GetTicks());
         SDL_PushEvent(&tick);
     }
+}
+
+// A period up to the longest interval is SDL's own: every call posts a tick and keeps
+// the interval.
+Uint32 timer_event(Uint32 interval, void*)
+{
+    post_tick();
     return interval;
+}
+
+// When the next tick of a longer period is due, in SDL's milliseconds (which wrap
+// after 49 days; a period is under 25 days, so a signed difference tells early from
+// late).
+std::atomic<Uint32> long_due{0};
+
+// The next interval to hand SDL for a longer period: what is left of it, at most the
+// longest interval, and at least 1 ms (0 would stop the timer).
+Uint32 piece(Sint32 left, Uint32 longest)
+{
+    return left <= 0 ? 1 : static_cast<Uint32>(left) < longest ? static_cast<Uint32>(left) : longest;
+}
+
+// A longer period is counted down: SDL is handed pieces of at most the longest
+// interval, and the tick is posted once the period is over. The parameter holds the
+// period. A stopped timer that is still in its callback finds the due time changed
+// and posts nothing.
+Uint32 long_timer_event(Uint32, void* param)
+{
+    const auto period = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
+    const Uint32 longest = internal::longest_timer_interval.load();
+    Uint32 due = long_due.load();
+    const auto left = static_cast<Sint32>(due - SDL_GetTicks());
+    if (left <= 0 && long_due.compare_exchange_strong(due, due + period)) {
+        post_tick();
+        return piece(static_cast<Sint32>(due + period - SDL_GetTicks()), longest);
+    }
+    return piece(left, longest);
 }
 
 }  // namespace
@@ -153,11 +193,24 @@ void grinput::timer(int ms)
         SDL_RemoveTimer(timer_id);
         timer_id = nullptr;
     }
-    if (ms > 0) timer_id = SDL_AddTimer(static_cast<Uint32>(ms), timer_event, nullptr);
+    if (ms <= 0) return;
+    const auto period = static_cast<Uint32>(ms);
+    const Uint32 longest = internal::longest_timer_interval.load();
+    if (period <= longest) {
+        timer_id = SDL_AddTimer(period, timer_event, nullptr);
+    } else {
+        long_due = SDL_GetTicks() + period;
+        timer_id = SDL_AddTimer(longest, long_timer_event,
+                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(period)));
+    }
 }
 
 grinput::operator const void*() const { return quit ? nullptr : this; }
 
 grinput& gin = grinput::instance();
+
+namespace internal {
+std::atomic<std::uint32_t> longest_timer_interval{1u << 30};
+}
 
 }  // namespace genv

@@ -4,10 +4,10 @@
 
 #include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
-#include <stdlib.h>    // setenv
 #include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::exit, std::getenv
 
+#include "platform.hpp"
 #include "surface.hpp"
 
 namespace genv {
@@ -21,10 +21,6 @@ constexpr screen_size fallback_screen = {1024, 768};
 // set (afterwards SDL would report the mode instead). Constant-initialised, so it
 // is valid whatever order the files' static initialisers run in.
 screen_size desktop = {0, 0};
-
-// SDL's X11 driver, unless the user chose a driver: without a display SDL would
-// otherwise fall back to drawing in the terminal, and the program would run on there.
-void choose_video_driver() { setenv("SDL_VIDEODRIVER", "x11", 0); }
 
 // Ends the process with status 1 and one line on stderr naming the service that could
 // not start and SDL's reason.
@@ -40,9 +36,10 @@ void choose_video_driver() { setenv("SDL_VIDEODRIVER", "x11", 0); }
 
 groutput::groutput()
 {
-    choose_video_driver();
+    platform::before_video_start();
     if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service");
+    platform::after_video_start();
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) cannot_start("font service");
     const SDL_VideoInfo* info = SDL_GetVideoInfo();

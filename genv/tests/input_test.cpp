@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>     // SDL_PushEvent, SDL_Delay, SDL_PeepEvents
+#include <climits>   // INT_MAX
+#include <cstdint>   // std::uint32_t
 #include <ostream>   // std::ostream
 
 #include "graphics.hpp"
+#include "timer.hpp"  // internal::longest_timer_interval
 
 using namespace genv;
 
@@ -231,13 +234,35 @@ TEST_F(Input, TicksLeaveRoomForInputWhenNobodyReads)
 
 TEST_F(Input, TimerAcceptsAnyPeriod)
 {
-    gin.timer(INT_MAX);  // a tick in 24 days: none now
-    SDL_Delay(50);
-    push_marker();
-    EXPECT_EQ(next().time, marker_time);
+    // A tick in 24 days: none in the next second (sdl12-compat, handed INT_MAX as it is,
+    // ticked at once and then without pause).
+    for (int period : {INT_MAX, INT_MAX - 5, (1 << 30) + 1}) {
+        gin.timer(period);
+        SDL_Delay(period == INT_MAX ? 1000 : 50);
+        push_marker();
+        EXPECT_EQ(next().time, marker_time) << "timer(" << period << ")";
+    }
     gin.timer(1);
     EXPECT_EQ(next().type, ev_timer);
     gin.timer(0);
+}
+
+TEST_F(Input, PeriodsLongerThanOneTimerIntervalAreCountedDown)
+{
+    // With the longest interval lowered to 30 ms, a 100 ms period runs as pieces of
+    // 30 ms: the k-th tick still comes no earlier than k periods after the start, and
+    // each is a tick of the period, not of a piece.
+    const std::uint32_t longest = internal::longest_timer_interval;
+    internal::longest_timer_interval = 30;
+    const int start = static_cast<int>(SDL_GetTicks());
+    gin.timer(100);
+    for (int k = 1; k <= 4; ++k) {
+        const event ev = next();
+        ASSERT_EQ(ev.type, ev_timer);
+        EXPECT_GE(ev.time, start + 100 * k) << "tick " << k;
+    }
+    gin.timer(0);
+    internal::longest_timer_interval = longest;
 }
 
 // Must stay last: the end of the input is final.

@@ -78,9 +78,19 @@ TEST(Screen, RefreshPutsTheFrameOnTheDisplay)
     gout << color(255, 255, 0) << move_to(100, 50) << box(30, 7);
     gout << refresh;
 
+    // The classic SDL 1.2 puts the window at the screen's top-left corner. SDL 2
+    // (sdl12-compat) centres the first window and keeps its corner when a later mode
+    // resizes it, so this one may reach past the screen's edge: it is moved to the
+    // corner, as a user would drag it there, and the frame shown again.
     genv_test::xserver x;
     auto win = x.wait_for_client_window(0, std::chrono::seconds(10));
     ASSERT_TRUE(win.has_value());
+    if (win->x + win->width > x.screen_width() || win->y + win->height > x.screen_height()) {
+        ASSERT_TRUE(x.move_window(win->id, 0, 0));
+        gout << refresh;
+        win = x.wait_for_client_window(0, std::chrono::seconds(10));
+        ASSERT_TRUE(win.has_value());
+    }
     const genv_test::screen_image img = x.root_pixels();
     ASSERT_EQ(img.width, 1000);
     const int ox = win->x, oy = win->y;

@@ -366,18 +366,17 @@ TEST(SpringLosingItsServer, EndsAtOnceWithStatusOne)
 
     const auto killed = std::chrono::steady_clock::now();
     xvfb.stop();
-    // Xlib's handler of a lost connection reports it and exits with 1. The bound catches
-    // a program that hangs or spins instead; how long it took is only reported.
+    // genv's handler of a lost connection reports it and ends the process with 1, on
+    // either SDL 1.2 (sdl12-compat left alone spins or aborts). The bound catches a
+    // program that hangs or spins instead; how long it took is only reported.
     const std::optional<int> status = spring.wait_exit(20s);
     std::printf("spring ended %.3f s after its X server was told to stop\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count());
     const std::string err = err_file.contents();
     ASSERT_TRUE(status) << "spring still runs after its X server ended";
     EXPECT_EQ(*status, 1) << err;
-    // "XIO: fatal IO error ... on X server ":N"" or "X connection to :N broken ...".
-    EXPECT_TRUE(err.find("\"" + xvfb.name + "\"") != std::string::npos
-                || err.find("to " + xvfb.name + " broken") != std::string::npos)
-        << err;
+    // "genv: lost the connection to the X server ":N"".
+    EXPECT_NE(err.find("X server \"" + xvfb.name + "\""), std::string::npos) << err;
 }
 
 }  // namespace

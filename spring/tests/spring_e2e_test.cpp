@@ -46,6 +46,10 @@ protected:
         window = x.wait_for_client_window(spring->pid(), bound);
         ASSERT_TRUE(window) << "spring mapped no window";
         ASSERT_TRUE(wait_for_panel("1", "0")) << panel_difference;
+        // sdl12-compat replaces its first window while it sets the mode: the one that
+        // shows the frame is the one to close.
+        window = x.wait_for_client_window(spring->pid(), bound);
+        ASSERT_TRUE(window) << "spring's window went away";
     }
 
     void TearDown() override

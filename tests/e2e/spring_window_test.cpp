@@ -48,6 +48,10 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + start_bound;
         while (!(drawn = screen_shows_something(x)) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
+        // sdl12-compat maps a first window and replaces it while it sets the mode: the
+        // window that shows the frame is the one to talk to.
+        window = x.wait_for_client_window(spring->pid(), start_bound);
+        ASSERT_TRUE(window) << "spring's window went away";
     }
 
     // Presses Esc and expects spring to end with status 0.
@@ -71,17 +75,21 @@ TEST_F(SpringProgram, FillsTheScreenWithAFullScreenWindow)
     EXPECT_EQ(window->width, 1920);
     EXPECT_EQ(window->height, 1080);
 
-    // Full screen in SDL 1.2: an override-redirect window over the whole screen,
-    // on top of everything, with the keyboard grabbed.
+    // Full screen as the user sees it: the window on top of everything covers the whole
+    // screen and shows the frame, and the keys reach the program (Esc ends it). How the
+    // libraries get there differs: the classic SDL 1.2 maps an override-redirect window
+    // over the screen and grabs the keyboard; sdl12-compat (SDL 2) asks for full screen
+    // through _NET_WM_STATE and, with no window manager to grant it, places and sizes
+    // its managed window over the screen itself, without a grab.
     const std::vector<window_info> mapped = x.mapped_windows();
     ASSERT_FALSE(mapped.empty());
     const window_info& top = mapped.back();
-    EXPECT_TRUE(top.override_redirect);
     EXPECT_EQ(top.x, 0);
     EXPECT_EQ(top.y, 0);
     EXPECT_EQ(top.width, 1920);
     EXPECT_EQ(top.height, 1080);
-    EXPECT_TRUE(x.keyboard_grabbed_elsewhere());
+    if (top.override_redirect) EXPECT_TRUE(x.keyboard_grabbed_elsewhere());
+    else EXPECT_EQ(top.id, window->id) << "the window on top is neither spring's nor a full-screen one";
 
     EXPECT_TRUE(drawn) << "the screen stayed black";
     quit_with_escape();

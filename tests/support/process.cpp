@@ -6,7 +6,10 @@
 #include <sys/wait.h>  // waitpid, WIFEXITED
 #include <unistd.h>    // sysconf
 
+#include <algorithm>  // std::find
 #include <cerrno>     // errno, EINTR
+#include <cstdlib>    // std::atexit
+#include <mutex>      // std::mutex, std::lock_guard
 #include <cstdio>     // std::fopen, std::fscanf
 #include <cstring>    // std::strerror
 #include <stdexcept>  // std::runtime_error
@@ -24,6 +27,28 @@ int decode(int wstatus)
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
     return -1;
+}
+
+// The children still running. Should the test process end without unwinding (Xlib's
+// error handler calls exit, a failed assertion in a helper thread aborts), they are
+// killed at exit rather than left behind, holding the test's output pipe open.
+std::mutex live_mutex;
+std::vector<pid_t> live;
+
+void kill_live_children()
+{
+    std::lock_guard<std::mutex> lock(live_mutex);
+    for (pid_t pid : live) ::kill(pid, SIGKILL);
+}
+
+void track(pid_t pid, bool running)
+{
+    static const bool registered = std::atexit(kill_live_children) == 0;
+    static_cast<void>(registered);
+    std::lock_guard<std::mutex> lock(live_mutex);
+    const auto at = std::find(live.begin(), live.end(), pid);
+    if (running && at == live.end()) live.push_back(pid);
+    if (!running && at != live.end()) live.erase(at);
 }
 
 }  // namespace
@@ -51,6 +76,7 @@ child_process::child_process(const std::vector<std::string>& argv)
         pid_ = -1;
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(err));
     }
+    track(pid_, true);
 }
 
 child_process::~child_process() { kill(); }
@@ -64,6 +90,7 @@ std::optional<int> child_process::wait_exit(std::chrono::milliseconds bound)
         const pid_t r = waitpid(pid_, &wstatus, WNOHANG);
         if (r == pid_) {
             status_ = decode(wstatus);
+            track(pid_, false);
             return status_;
         }
         if (r < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
@@ -83,6 +110,7 @@ void child_process::kill()
     do r = waitpid(pid_, &wstatus, 0);
     while (r < 0 && errno == EINTR);
     status_ = r == pid_ ? decode(wstatus) : 128 + SIGKILL;
+    track(pid_, false);
 }
 
 std::optional<int> run_program(const std::vector<std::string>& argv, std::chrono::milliseconds bound)

@@ -55,6 +55,28 @@ std::vector<long> long_property(Display* dpy, Window w, Atom prop, Atom type)
 // Silences errors from windows that disappear between the listing and the query.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
+// Notes an error (a request naming a window that no longer exists) instead of ending the test.
+bool window_error = false;
+int note_window_error(Display*, XErrorEvent*)
+{
+    window_error = true;
+    return 0;
+}
+
+// Runs the requests that `send` makes and waits for the server to take them; false when
+// one of them failed (its window is gone).
+template <class Requests>
+bool without_window_errors(Display* dpy, Requests send)
+{
+    XSync(dpy, False);
+    window_error = false;
+    auto* previous = XSetErrorHandler(note_window_error);
+    const bool sent = send();
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return sent && !window_error;
+}
+
 }  // namespace
 
 xserver::xserver() : dpy_(XOpenDisplay(nullptr))
@@ -211,10 +233,17 @@ bool xserver::send_delete_window(unsigned long window)
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
     ev.xclient.data.l[1] = CurrentTime;
-    // An empty event mask delivers the message to the window's owner.
-    const Status sent = XSendEvent(dpy_, window, False, NoEventMask, &ev);
-    XSync(dpy_, False);
-    return sent != 0;
+    // An empty event mask delivers the message to the window's owner. A window that is
+    // gone by now gives an X error, which would end the test: it is caught and reported.
+    return without_window_errors(dpy_, [&] { return XSendEvent(dpy_, window, False, NoEventMask, &ev) != 0; });
+}
+
+bool xserver::move_window(unsigned long window, int x, int y)
+{
+    return without_window_errors(dpy_, [&] {
+        XMoveWindow(dpy_, window, x, y);
+        return true;
+    });
 }
 
 bool xserver::keyboard_grabbed_elsewhere()

@@ -4,8 +4,9 @@
 // Every test program runs on an Xvfb of its own without a window manager, so the
 // mapped top-level windows on it are those of the program under test. An SDL 1.2
 // program has one managed top-level window (WM_CLASS from its executable's name,
-// _NET_WM_PID, WM_PROTOCOLS with WM_DELETE_WINDOW); in full-screen mode it also maps
-// an override-redirect window over the whole screen that holds the drawing area.
+// _NET_WM_PID, WM_PROTOCOLS with WM_DELETE_WINDOW). In full-screen mode the classic
+// SDL 1.2 also maps an override-redirect window over the whole screen that holds the
+// drawing area; sdl12-compat puts the managed window itself over the screen.
 #ifndef GENV_TESTS_XSERVER_HPP
 #define GENV_TESTS_XSERVER_HPP
 
@@ -71,8 +72,11 @@ public:
     bool wait_until_no_window(std::chrono::milliseconds bound);
 
     // Asks the window to close as a window manager does: a WM_PROTOCOLS ClientMessage
-    // carrying WM_DELETE_WINDOW. False when it could not be sent.
+    // carrying WM_DELETE_WINDOW. False when it could not be sent (the window is gone).
     bool send_delete_window(unsigned long window);
+    // Moves a top-level window so that its top-left corner is at (x, y) on the screen,
+    // as a user dragging it would; false when the window is gone.
+    bool move_window(unsigned long window, int x, int y);
     // True when another client holds the keyboard grabbed (as an SDL full-screen window does).
     bool keyboard_grabbed_elsewhere();
 

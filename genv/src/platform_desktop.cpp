@@ -1,0 +1,78 @@
+// platform_desktop.cpp - the desktop's run-time choices: which SDL 1.2 was loaded, the
+// hints that make sdl12-compat cheap to run, and the end of the process when the X
+// server goes away.
+#include "platform.hpp"
+
+#include <SDL.h>     // SDL_Linked_Version, SDL_VERSIONNUM
+#include <dlfcn.h>   // dlopen, dlsym, dlclose
+#include <unistd.h>  // _exit, write
+
+#include <cstdio>   // std::snprintf
+#include <cstdlib>  // setenv
+
+namespace genv::platform {
+
+namespace {
+
+// The two Xlib functions used here, looked up at run time in the libX11 that the
+// video library has loaded, so that genv itself does not link X11.
+struct x_display;
+using io_error_handler = int (*)(x_display*);
+using set_io_error_handler_fn = io_error_handler (*)(io_error_handler);
+using display_string_fn = char* (*)(x_display*);
+
+display_string_fn display_string = nullptr;
+
+// Xlib calls this when the connection to the X server breaks (the server ended or was
+// killed); it must not return. Nothing can be shown or read any more, so the process
+// ends at once with status 1, as Xlib's own handler ends it, but without running the
+// exit handlers: shutting SDL down would talk to the lost server. (sdl12-compat puts
+// SDL 2's handler in place of Xlib's, and the program then went on spinning, or
+// aborted in its exit handlers.)
+int lost_display(x_display* dpy)
+{
+    const char* name = display_string != nullptr ? display_string(dpy) : nullptr;
+    char msg[256];
+    const int n = std::snprintf(msg, sizeof msg, "genv: lost the connection to the X server \"%s\"\n",
+                                name != nullptr ? name : "");
+    if (n > 0) {
+        const ssize_t written = write(2, msg, static_cast<std::size_t>(n) < sizeof msg ? n : sizeof msg - 1);
+        static_cast<void>(written);
+    }
+    _exit(1);
+}
+
+}  // namespace
+
+bool sdl_over_sdl2()
+{
+    const SDL_version* v = SDL_Linked_Version();
+    return v != nullptr && SDL_VERSIONNUM(v->major, v->minor, v->patch) >= SDL_VERSIONNUM(1, 2, 50);
+}
+
+void before_video_start()
+{
+    // SDL's X11 driver, unless the user chose a driver: without a display SDL would
+    // otherwise fall back to drawing in the terminal, and the program would run on there.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    if (!sdl_over_sdl2()) return;
+    // sdl12-compat shows each frame through an SDL 2 renderer, by default OpenGL. Without
+    // a GPU, Mesa renders OpenGL on the processor, and a full-screen frame 25 times a
+    // second cost 20 times the classic library's processor time. SDL 2's software
+    // renderer, drawing straight into the window's X image, shows the same pixels for
+    // about twice the classic library's.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
+void after_video_start()
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;  // not on X11
+    const auto set_handler = reinterpret_cast<set_io_error_handler_fn>(dlsym(x11, "XSetIOErrorHandler"));
+    display_string = reinterpret_cast<display_string_fn>(dlsym(x11, "XDisplayString"));
+    if (set_handler != nullptr) set_handler(lost_display);
+    dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
+}
+
+}  // namespace genv::platform

@@ -1,0 +1,14 @@
+// platform_web.cpp - the browser's side of platform.hpp: genv's own SDL calls (web/)
+// draw into the page's canvas, so there is no library to tell apart, no driver or
+// hint to choose and no display connection that can be lost.
+#include "platform.hpp"
+
+namespace genv::platform {
+
+bool sdl_over_sdl2() { return false; }
+
+void before_video_start() {}
+
+void after_video_start() {}
+
+}  // namespace genv::platform
