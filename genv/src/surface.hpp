@@ -1,5 +1,5 @@
-// surface.hpp - direct access to a canvas surface's 32-bit pixels, and glyph blending
-// (library-internal).
+// surface.hpp - direct access to a canvas surface's 32-bit pixels, and glyph and image
+// blending (library-internal).
 //
 // Rows are addressed through the surface's pitch, and a surface that must be
 // locked for direct access (some display surfaces) is locked for the lifetime of
@@ -73,6 +73,22 @@ inline std::uint32_t blend(std::uint32_t old, std::uint32_t colour, std::uint32_
         out |= ((o * (15 - a) + c * a) / 15) << shift;
     }
     return out;
+}
+
+// A pixel under an image pixel `over` (0xAARRGGBB) of alpha A: per channel
+// (old * (256 - A) + image * A) / 256, rounded down, except that A = 255 puts the
+// image's colour and A = 0 leaves old; the top byte of old stays. This is how classic
+// SDL 1.2 blits a 32-bit image with per-pixel alpha onto a 32-bit RGB surface.
+inline std::uint32_t blend_over(std::uint32_t old, std::uint32_t over)
+{
+    const std::uint32_t a = over >> 24;
+    if (a == 0) return old;
+    if (a == 255) return (old & 0xff000000u) | (over & 0x00ffffffu);
+    // Red and blue are mixed side by side in one word: each sum stays below 2^16,
+    // so neither spills into the other's bits.
+    const std::uint32_t red_blue = ((old & 0xff00ffu) * (256 - a) + (over & 0xff00ffu) * a) >> 8;
+    const std::uint32_t green = ((old & 0xff00u) * (256 - a) + (over & 0xff00u) * a) >> 8;
+    return (old & 0xff000000u) | (red_blue & 0xff00ffu) | (green & 0xff00u);
 }
 
 }  // namespace genv::internal

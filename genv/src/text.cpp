@@ -1,7 +1,7 @@
 // text.cpp - text on a canvas: the built-in 8x17 bitmap font and TrueType fonts.
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface
+#include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface, SDL_PixelFormat
 #include <sys/stat.h>  // stat, S_ISREG
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_RenderUTF8_Blended, TTF_SizeUTF8, TTF_GlyphMetrics
 #include <algorithm>   // std::max, std::min
@@ -21,6 +21,7 @@ namespace {
 #include "charfaces.inc"
 
 using internal::blend;
+using internal::blend_over;
 using internal::pixel_access;
 
 constexpr int glyph_rows = 17;
@@ -139,6 +140,46 @@ std::vector<std::size_t> piece_starts(const std::vector<placed_glyph>& glyphs)
     return starts;
 }
 
+// True when the format holds 32-bit pixels with red, green and blue in the default
+// 0x00RRGGBB places and the top byte masked as `alpha_mask` says.
+bool default_layout(const SDL_PixelFormat& f, Uint32 alpha_mask)
+{
+    return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000u && f.Gmask == 0x0000ff00u && f.Bmask == 0x000000ffu
+           && f.Amask == alpha_mask;
+}
+
+// The image with its top-left corner at (x, y) of the surface, clipped to it.
+//
+// Antialiased text (a 32-bit image with per-pixel alpha) is mixed here rather than
+// blitted by SDL, so that a program draws the same pixels on every SDL 1.2: classic
+// SDL 1.2.15 and sdl12-compat (the SDL 1.2 API over SDL 2, what most distributions
+// ship now) round the mix differently, by one step per channel at the letters' edges.
+// The mix here is classic SDL's. Solid text (an 8-bit image with a colour key) comes
+// out the same from both libraries' blits, so it is left to SDL_UpperBlit, and so is
+// any image or surface in a layout not handled here: SDL_ttf 2.0 hands back these two
+// formats on both libraries, but nothing promises it.
+void put_image(SDL_Surface* img, SDL_Surface* surf, int x, int y)
+{
+    const bool per_pixel_alpha = (img->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY)) == SDL_SRCALPHA
+                                 && img->format->alpha == SDL_ALPHA_OPAQUE;
+    if (per_pixel_alpha && default_layout(*img->format, 0xff000000u) && default_layout(*surf->format, 0)) {
+        const pixel_access from(img), to(surf);
+        if (from.ok() && to.ok()) {
+            const int left = std::max(0, -x), top = std::max(0, -y);
+            const int right = std::min(from.width(), to.width() - x);
+            const int bottom = std::min(from.height(), to.height() - y);
+            for (int j = top; j < bottom; ++j) {
+                const std::uint32_t* src = from.row(j);
+                std::uint32_t* dst = to.row(y + j);
+                for (int i = left; i < right; ++i) dst[x + i] = blend_over(dst[x + i], src[i]);
+            }
+            return;
+        }
+    }
+    SDL_Rect to{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_UpperBlit(img, nullptr, surf, &to);
+}
+
 }  // namespace
 
 void canvas::draw_text(const std::string& str)
@@ -186,10 +227,8 @@ void canvas::draw_text(const std::string& str)
         // The image's top-left corner goes to the pen; past the right edge nothing
         // shows, and the pen still advances (saturating, it can go on for ever).
         for (auto& [img, offset] : pieces) {
-            if (pt_x < buf->w && pt_y < buf->h && offset < static_cast<long long>(buf->w) - pt_x) {
-                SDL_Rect to{static_cast<Sint16>(pt_x + offset), static_cast<Sint16>(pt_y), 0, 0};
-                SDL_UpperBlit(img, nullptr, buf, &to);
-            }
+            if (pt_x < buf->w && pt_y < buf->h && offset < static_cast<long long>(buf->w) - pt_x)
+                put_image(img, buf, pt_x + static_cast<int>(offset), pt_y);
             SDL_FreeSurface(img);
         }
         pt_x = pt_x > INT_MAX - width ? INT_MAX : pt_x + width;

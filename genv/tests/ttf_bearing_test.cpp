@@ -5,7 +5,7 @@
 // image's memory on the top row); this program also runs under valgrind's memcheck.
 #include <gtest/gtest.h>
 
-#include <SDL.h>       // SDL_BlitSurface, SDL_FreeSurface
+#include <SDL.h>       // SDL_FreeSurface
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_GlyphMetrics, TTF_RenderUTF8_Solid
 #include <algorithm>   // std::min
 #include <random>      // std::mt19937
@@ -168,8 +168,7 @@ TEST(Bearing, TextsDrawnRightBySdlTtfAreDrawnAsItDrawsThem)
                 const SDL_Color yellow{255, 255, 0, 0};
                 SDL_Surface* img = blended ? TTF_RenderUTF8_Blended(font, t, yellow) : TTF_RenderUTF8_Solid(font, t, yellow);
                 ASSERT_NE(img, nullptr);
-                SDL_Rect at{static_cast<Sint16>(pen.x), static_cast<Sint16>(pen.y), 0, 0};
-                SDL_BlitSurface(img, nullptr, probe::surface(want), &at);
+                genv_test::overlay(want, img, pen.x, pen.y);
                 SDL_FreeSurface(img);
                 TTF_CloseFont(font);
                 EXPECT_EQ(genv_test::first_difference(c, want), "") << face << " blended " << blended << " " << t;

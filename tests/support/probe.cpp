@@ -2,6 +2,7 @@
 #include "probe.hpp"
 
 #include <SDL.h>     // SDL_Surface
+#include <cmath>     // std::floor
 #include <cstring>   // std::memcmp
 #include <sstream>   // std::ostringstream
 
@@ -88,6 +89,39 @@ void fill(genv::canvas& c, std::uint32_t v)
 {
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x) probe::set_pixel(c, x, y, v);
+}
+
+void overlay(genv::canvas& c, SDL_Surface* img, int x, int y)
+{
+    SDL_LockSurface(img);
+    const SDL_PixelFormat* f = img->format;
+    for (int j = 0; j < img->h; ++j)
+        for (int i = 0; i < img->w; ++i) {
+            if (x + i < 0 || y + j < 0 || x + i >= c.width() || y + j >= c.height()) continue;
+            const std::uint32_t old = probe::pixel(c, x + i, y + j);
+            const std::uint8_t* at = static_cast<const std::uint8_t*>(img->pixels) + j * img->pitch;
+            std::uint32_t out = old;
+            if (f->BytesPerPixel == 1) {
+                if (at[i] != f->colorkey) {
+                    const SDL_Color k = f->palette->colors[at[i]];
+                    out = rgb(k.r, k.g, k.b).v;
+                }
+            } else {
+                std::uint32_t px;
+                std::memcpy(&px, at + 4 * i, 4);
+                const int a = static_cast<int>(px >> 24);
+                if (a == 255) out = (old & 0xff000000u) | (px & 0x00ffffffu);
+                else if (a > 0) {
+                    const rgb o(old), p(px);
+                    const auto mix = [a](int from, int to) {
+                        return from + static_cast<int>(std::floor((to - from) * a / 256.0));
+                    };
+                    out = (old & 0xff000000u) | rgb(mix(o.r(), p.r()), mix(o.g(), p.g()), mix(o.b(), p.b())).v;
+                }
+            }
+            probe::set_pixel(c, x + i, y + j, out);
+        }
+    SDL_UnlockSurface(img);
 }
 
 std::string first_difference(const genv::canvas& a, const genv::canvas& b)

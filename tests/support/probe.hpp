@@ -51,6 +51,14 @@ struct probe : genv::canvas {
 // Fills the whole canvas with one pixel value.
 void fill(genv::canvas& c, std::uint32_t v);
 
+// The canvas with an image laid over it, the image's top-left corner at (x, y) and
+// what falls outside the canvas cut off, the way classic SDL 1.2 blits SDL_ttf's
+// images. A 32-bit 0xAARRGGBB image mixes each channel with the canvas pixel as
+// old + (image - old) * A / 256, rounded towards minus infinity, where A = 255 gives
+// the image's colour and A = 0 leaves old; the canvas's top byte stays. An 8-bit image
+// puts its palette colour (top byte 0) wherever it does not hold its colour key.
+void overlay(genv::canvas& c, SDL_Surface* img, int x, int y);
+
 // Empty when the two canvases hold the same pixels; otherwise names the size
 // difference or the first differing pixel, e.g. "pixel (3, 2): rgb(255,0,0) vs rgb(0,0,255)".
 std::string first_difference(const genv::canvas& a, const genv::canvas& b);
