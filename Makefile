@@ -28,6 +28,9 @@ COMPAT_DIR := $(CURDIR)/build/sdl12-compat
 COMPAT_LIB := $(COMPAT_DIR)/usr/lib/x86_64-linux-gnu/sdl12-compat
 COMPAT_PC  := $(COMPAT_DIR)/usr/lib/x86_64-linux-gnu/pkgconfig
 ON_COMPAT  := GENV_EXPECT_SDL=compat LD_LIBRARY_PATH=$(COMPAT_LIB)$${LD_LIBRARY_PATH:+:$$LD_LIBRARY_PATH}
+# The tree built against sdl12-compat has no build run path: its programs find genv's
+# own shared library, too, through LD_LIBRARY_PATH.
+ON_COMPAT_DEV := GENV_EXPECT_SDL=compat LD_LIBRARY_PATH=$(COMPAT_LIB):$(CURDIR)/build-compat-dev/lib$${LD_LIBRARY_PATH:+:$$LD_LIBRARY_PATH}
 
 # configure_build(DIR, CMAKE OPTIONS): configure and build one tree.
 define configure_build
@@ -82,7 +85,7 @@ test-compat: compat
 test-compat-dev: export PKG_CONFIG_PATH := $(COMPAT_PC)
 test-compat-dev: compat
 	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
-	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT) \
+	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 
 test-asan:
