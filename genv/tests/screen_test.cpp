@@ -6,7 +6,10 @@
 
 #include <SDL.h>     // SDL_Surface, SDL_LoadBMP
 #include <unistd.h>  // getpid
+#include <chrono>    // std::chrono::seconds, milliseconds
 #include <cstdio>    // std::remove
+#include <sstream>   // std::ostringstream
+#include <thread>    // std::this_thread::sleep_for
 
 #include "graphics.hpp"
 #include "probe.hpp"
@@ -101,6 +104,70 @@ TEST(Screen, RefreshPutsTheFrameOnTheDisplay)
     EXPECT_EQ(rgb(img.at(ox + 129, oy + 56)), rgb(255, 255, 0));
     EXPECT_EQ(rgb(img.at(ox + 130, oy + 56)), rgb(0, 0, 255));
     EXPECT_EQ(rgb(img.at(ox + 129, oy + 57)), rgb(0, 0, 255));
+}
+
+// Empty when the window at (ox, oy) on the X server shows the screen's pixels;
+// otherwise names the first pixel that differs. Polls for a while, as the X server
+// draws in its own time.
+std::string window_shows_screen(genv_test::xserver& x, int ox, int oy)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const genv_test::screen_image img = x.root_pixels();
+        std::string diff;
+        for (int y = 0; y < gout.height() && diff.empty(); ++y)
+            for (int px = 0; px < gout.width() && diff.empty(); ++px) {
+                const rgb shown(img.at(ox + px, oy + y) & 0xffffff), drawn(probe::pixel(gout, px, y) & 0xffffff);
+                if (shown != drawn) {
+                    std::ostringstream os;
+                    os << "pixel " << pt{px, y} << ": shown " << shown << ", drawn " << drawn;
+                    diff = os.str();
+                }
+            }
+        if (diff.empty() || std::chrono::steady_clock::now() > give_up) return diff;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+TEST(Screen, EachRefreshShowsWhatChangedSinceTheLastOne)
+{
+    // Changes that touch few pixels, in rows and columns at the edges, on an odd-sized
+    // window: each refresh must show them, and nothing stale may stay behind.
+    constexpr int w = 301, h = 203;
+    struct { const char* what; int x, y, bw, bh; int r, g, b; } steps[] = {
+        {"the first frame", 0, 0, w, h, 0, 0, 255},
+        {"a few pixels of one row", 150, 101, 3, 1, 255, 255, 0},
+        {"the last row only", 37, h - 1, 1, 1, 0, 255, 0},
+        {"the first column only", 0, 40, 1, 5, 255, 255, 255},
+        {"the last column, every row", w - 1, 0, 1, h, 255, 0, 0},
+        {"the top-left pixel", 0, 0, 1, 1, 0, 255, 255},
+        {"nothing", 0, 0, 0, 0, 0, 0, 0},
+        {"a pixel back as it was two frames ago", 0, 0, 1, 1, 0, 0, 255},
+    };
+    ASSERT_TRUE(gout.open(w, h, false));
+    genv_test::xserver x;
+    auto win = x.wait_for_client_window(0, std::chrono::seconds(10));
+    ASSERT_TRUE(win.has_value());
+    if (win->x < 0 || win->y < 0 || win->x + w > x.screen_width() || win->y + h > x.screen_height()) {
+        ASSERT_TRUE(x.move_window(win->id, 0, 0));
+        win = x.wait_for_client_window(0, std::chrono::seconds(10));
+        ASSERT_TRUE(win.has_value());
+    }
+    const auto draw = [&](const auto& k) {
+        if (k.bw > 0) gout << color(k.r, k.g, k.b) << move_to(k.x, k.y) << box(k.bw, k.bh);
+    };
+    for (const auto& k : steps) {
+        draw(k);
+        gout << refresh;
+        EXPECT_EQ(window_shows_screen(x, win->x, win->y), "") << "after " << k.what;
+    }
+    // A new mode of the same size, drawn as the last frame was, is shown whole.
+    ASSERT_TRUE(gout.open(w, h, false));
+    for (const auto& k : steps) draw(k);
+    gout << refresh;
+    win = x.wait_for_client_window(0, std::chrono::seconds(10));
+    ASSERT_TRUE(win.has_value());
+    EXPECT_EQ(window_shows_screen(x, win->x, win->y), "") << "after a new mode";
 }
 
 TEST(Screen, SavesWhatItShows)
