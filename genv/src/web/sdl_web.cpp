@@ -1,6 +1,8 @@
 // sdl_web.cpp - the SDL 1.2 calls genv makes, for the browser: 32-bit surfaces in
-// memory, blits, BMP files, the display as the page's canvas, input from the page and
-// timers run by genv itself while it waits (library-internal, built for WebAssembly).
+// memory, blits, writing BMP files, the display as the page's canvas, input from the
+// page and timers run by genv itself while it waits (library-internal, built for
+// WebAssembly). Only what genv calls is here: an SDL call genv starts to make without
+// a counterpart here fails the link.
 //
 // The declarations are SDL 1.2's own headers, so genv's sources compile unchanged.
 // Everything a pixel depends on is computed here, in the same integer arithmetic as
@@ -258,8 +260,6 @@ int file_close(SDL_RWops* rw)
 
 void put16(Uint8* p, Uint32 v) { p[0] = Uint8(v); p[1] = Uint8(v >> 8); }
 void put32(Uint8* p, Uint32 v) { put16(p, v); put16(p + 2, v >> 16); }
-Uint32 get16(const Uint8* p) { return p[0] | (Uint32(p[1]) << 8); }
-Uint32 get32(const Uint8* p) { return get16(p) | (get16(p + 2) << 16); }
 
 }  // namespace
 
@@ -276,21 +276,6 @@ int SDL_Init(Uint32)
 }
 
 int SDL_InitSubSystem(Uint32) { return 0; }
-
-// The SDL 1.2 this stands in for.
-const SDL_version* SDL_Linked_Version()
-{
-    static const SDL_version version = {1, 2, 15};
-    return &version;
-}
-
-char* SDL_VideoDriverName(char* name, int size)
-{
-    if (name == nullptr || size <= 0) return nullptr;
-    std::snprintf(name, static_cast<std::size_t>(size), "%s", "browser");
-    return name;
-}
-Uint32 SDL_WasInit(Uint32 flags) { return flags; }
 
 void SDL_Quit()
 {
@@ -347,8 +332,6 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     return screen;
 }
 
-SDL_Surface* SDL_GetVideoSurface() { return screen; }
-
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
@@ -369,8 +352,6 @@ int SDL_Flip(SDL_Surface* s)
     genv_web_present(rgba_frame.data(), s->w, s->h);
     return 0;
 }
-
-void SDL_UpdateRect(SDL_Surface* s, Sint32, Sint32, Uint32, Uint32) { SDL_Flip(s); }
 
 int SDL_ShowCursor(int toggle)
 {
@@ -405,8 +386,6 @@ int SDL_EnableUNICODE(int enable)
     return was;
 }
 
-int SDL_EnableKeyRepeat(int, int) { return 0; }
-
 // ---------------------------------------------------------------------------
 // Surfaces and blits
 // ---------------------------------------------------------------------------
@@ -421,29 +400,10 @@ SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint
     return new_surface(width, height, rmask, gmask, bmask, amask);
 }
 
-// A surface over the caller's pixels, which stay the caller's (32 bits per pixel only).
-SDL_Surface* SDL_CreateRGBSurfaceFrom(void* pixels, int width, int height, int depth, int pitch,
-                                      Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
-{
-    if (depth != 32 || pitch < 4 * width || pitch > 65535) {
-        SDL_SetError("Only 32-bit surfaces here");
-        return nullptr;
-    }
-    SDL_Surface* s = new_surface(0, 0, rmask, gmask, bmask, amask);
-    if (s == nullptr) return nullptr;
-    s->flags |= SDL_PREALLOC;
-    s->pixels = pixels;
-    s->w = width;
-    s->h = height;
-    s->pitch = static_cast<Uint16>(pitch);
-    s->clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
-    return s;
-}
-
 void SDL_FreeSurface(SDL_Surface* s)
 {
     if (s == nullptr || --s->refcount > 0) return;
-    if ((s->flags & SDL_PREALLOC) == 0) std::free(s->pixels);
+    std::free(s->pixels);
     std::free(s->format);
     std::free(s);
 }
@@ -462,11 +422,6 @@ void SDL_UnlockSurface(SDL_Surface* s)
 Uint32 SDL_MapRGB(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b)
 {
     return map_rgba(f, r, g, b, 255);
-}
-
-Uint32 SDL_MapRGBA(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
-{
-    return map_rgba(f, r, g, b, a);
 }
 
 void SDL_GetRGBA(Uint32 p, const SDL_PixelFormat* f, Uint8* r, Uint8* g, Uint8* b, Uint8* a)
@@ -494,33 +449,6 @@ int SDL_SetColorKey(SDL_Surface* s, Uint32 flag, Uint32 key)
         s->format->colorkey = 0;
     }
     return 0;
-}
-
-int SDL_SetAlpha(SDL_Surface* s, Uint32 flag, Uint8 alpha)
-{
-    if (s == nullptr) return -1;
-    if (flag & SDL_SRCALPHA) s->flags |= SDL_SRCALPHA;
-    else s->flags &= ~SDL_SRCALPHA;
-    s->format->alpha = alpha;
-    return 0;
-}
-
-SDL_bool SDL_SetClipRect(SDL_Surface* s, const SDL_Rect* r)
-{
-    if (s == nullptr) return SDL_FALSE;
-    int x0 = 0, y0 = 0, x1 = s->w, y1 = s->h;
-    if (r != nullptr) {
-        x0 = std::max(0, int(r->x));
-        y0 = std::max(0, int(r->y));
-        x1 = std::min(s->w, r->x + int(r->w));
-        y1 = std::min(s->h, r->y + int(r->h));
-    }
-    if (x1 <= x0 || y1 <= y0) {
-        s->clip_rect = {0, 0, 0, 0};
-        return SDL_FALSE;
-    }
-    s->clip_rect = {Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
-    return SDL_TRUE;
 }
 
 // SDL 1.2's blit: the source rectangle (all of it when null) clipped to the source,
@@ -599,57 +527,6 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Re
     return 0;
 }
 
-int SDL_LowerBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Rect* dst_rect)
-{
-    return SDL_UpperBlit(src, src_rect, dst, dst_rect);
-}
-
-int SDL_FillRect(SDL_Surface* dst, SDL_Rect* r, Uint32 color)
-{
-    if (dst == nullptr) return -1;
-    SDL_Rect area = r != nullptr ? *r : SDL_Rect{0, 0, Uint16(dst->w), Uint16(dst->h)};
-    const int x0 = std::max(int(area.x), int(dst->clip_rect.x));
-    const int y0 = std::max(int(area.y), int(dst->clip_rect.y));
-    const int x1 = std::min(area.x + int(area.w), dst->clip_rect.x + int(dst->clip_rect.w));
-    const int y1 = std::min(area.y + int(area.h), dst->clip_rect.y + int(dst->clip_rect.h));
-    for (int y = y0; y < y1; ++y) {
-        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
-        std::fill(d + x0, d + std::max(x0, x1), color);
-    }
-    return 0;
-}
-
-// A copy of the surface in format f (32 bits per pixel only).
-SDL_Surface* SDL_ConvertSurface(SDL_Surface* src, SDL_PixelFormat* f, Uint32 flags)
-{
-    if (src == nullptr || f == nullptr || f->BitsPerPixel != 32) {
-        SDL_SetError("Only 32-bit surfaces here");
-        return nullptr;
-    }
-    SDL_Surface* out = new_surface(src->w, src->h, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-    if (out == nullptr) return nullptr;
-    const Uint32 src_flags = src->flags;
-    src->flags &= ~(SDL_SRCCOLORKEY | SDL_SRCALPHA);  // a plain copy of every pixel
-    SDL_UpperBlit(src, nullptr, out, nullptr);
-    src->flags = src_flags;
-    if ((flags & src_flags & SDL_SRCCOLORKEY) != 0) SDL_SetColorKey(out, SDL_SRCCOLORKEY, src->format->colorkey);
-    return out;
-}
-
-SDL_Surface* SDL_DisplayFormat(SDL_Surface* s)
-{
-    SDL_GetVideoInfo();
-    return SDL_ConvertSurface(s, video_format, 0);
-}
-
-SDL_Surface* SDL_DisplayFormatAlpha(SDL_Surface* s)
-{
-    SDL_PixelFormat* f = new_format(0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u);
-    SDL_Surface* out = f != nullptr ? SDL_ConvertSurface(s, f, SDL_SRCALPHA) : nullptr;
-    std::free(f);
-    return out;
-}
-
 // ---------------------------------------------------------------------------
 // Files and BMP pictures
 // ---------------------------------------------------------------------------
@@ -674,8 +551,6 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
     rw->hidden.stdio.fp = fp;
     return rw;
 }
-
-void SDL_FreeRW(SDL_RWops* rw) { std::free(rw); }
 
 // As SDL 1.2 writes a surface of more than 8 bits per pixel: 24-bit, bottom-up rows
 // padded to 4 bytes, a 54-byte header.
@@ -715,68 +590,17 @@ int SDL_SaveBMP_RW(SDL_Surface* s, SDL_RWops* dst, int freedst)
     return status;
 }
 
-// Uncompressed 24- and 32-bit BMP pictures (bottom-up or top-down) into a 32-bit
-// 0x00RRGGBB surface; null for anything else.
-SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc)
-{
-    SDL_Surface* out = nullptr;
-    Uint8 head[54];
-    if (src != nullptr && src->read(src, head, sizeof head, 1) == 1 && head[0] == 'B' && head[1] == 'M') {
-        const Uint32 offset = get32(head + 10);
-        const int width = static_cast<int>(get32(head + 18));
-        const int raw_height = static_cast<int>(get32(head + 22));
-        const Uint32 bits = get16(head + 28);
-        const Uint32 compression = get32(head + 30);
-        const bool top_down = raw_height < 0;
-        const long long height = top_down ? -static_cast<long long>(raw_height) : raw_height;
-        if (get32(head + 14) >= 40 && (bits == 24 || bits == 32) && (compression == 0 || (compression == 3 && bits == 32))
-            && width > 0 && height > 0 && width <= 16383 && height <= 32767
-            && src->seek(src, static_cast<int>(offset), SEEK_SET) == static_cast<int>(offset)) {
-            out = new_surface(width, static_cast<int>(height), 0, 0, 0, 0);
-            const int bytes = static_cast<int>(bits / 8);
-            const int row_bytes = (bytes * width + 3) & ~3;
-            std::vector<Uint8> row(static_cast<std::size_t>(row_bytes));
-            for (int i = 0; out != nullptr && i < height; ++i) {
-                if (src->read(src, row.data(), row_bytes, 1) != 1) {
-                    SDL_FreeSurface(out);
-                    out = nullptr;
-                    SDL_SetError("Error reading from datastream");
-                    break;
-                }
-                const int y = top_down ? i : static_cast<int>(height) - 1 - i;
-                Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-                for (int x = 0; x < width; ++x) {
-                    const Uint8* q = row.data() + bytes * x;
-                    p[x] = (Uint32(q[2]) << 16) | (Uint32(q[1]) << 8) | q[0];
-                }
-            }
-        } else {
-            SDL_SetError("Unsupported BMP file");
-        }
-    }
-    if (src != nullptr && freesrc) src->close(src);
-    return out;
-}
-
 // ---------------------------------------------------------------------------
 // Events, timers, time
 // ---------------------------------------------------------------------------
 
 Uint32 SDL_GetTicks() { return static_cast<Uint32>(emscripten_get_now() - start_ms); }
 
-void SDL_Delay(Uint32 ms) { genv_web_wait(static_cast<int>(ms)); }
-
 int SDL_PushEvent(SDL_Event* e)
 {
     if (e == nullptr || events.size() >= max_events) return -1;
     events.push_back(*e);
     return 0;
-}
-
-void SDL_PumpEvents()
-{
-    take_page_input();
-    run_timers();
 }
 
 int SDL_PeepEvents(SDL_Event* out, int n, SDL_eventaction action, Uint32 mask)
@@ -796,17 +620,6 @@ int SDL_PeepEvents(SDL_Event* out, int n, SDL_eventaction action, Uint32 mask)
         it = action == SDL_GETEVENT ? events.erase(it) : it + 1;
     }
     return found;
-}
-
-int SDL_PollEvent(SDL_Event* e)
-{
-    SDL_PumpEvents();
-    if (events.empty()) return 0;
-    if (e != nullptr) {
-        *e = events.front();
-        events.pop_front();
-    }
-    return 1;
 }
 
 // Waits for the next event, yielding to the browser meanwhile: it sleeps until the
