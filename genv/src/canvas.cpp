@@ -199,15 +199,13 @@ void canvas::draw_box(int dx, int dy)
     if (!px.ok()) return;
     // The first corner may lie off the surface (TrueType text leaves the pen beyond
     // the right edge); the opposite one must lie on it, and the pen moves there.
-    const long long x0 = pt_x, y0 = pt_y;
+    const int x0 = pt_x, y0 = pt_y;
     if (!move_point(dx, dy)) return;
-    // The rectangle between the corners, clipped to the surface in 64 bits.
-    const long long left = std::max(0LL, std::min(x0, static_cast<long long>(pt_x)));
-    const long long right = std::min(static_cast<long long>(px.width()) - 1, std::max(x0, static_cast<long long>(pt_x)));
-    const long long top = std::max(0LL, std::min(y0, static_cast<long long>(pt_y)));
-    const long long bottom = std::min(static_cast<long long>(px.height()) - 1, std::max(y0, static_cast<long long>(pt_y)));
-    const int l = static_cast<int>(left), t = static_cast<int>(top);
-    const int w = static_cast<int>(right - left + 1), h = static_cast<int>(bottom - top + 1);
+    // The rectangle between the corners, clipped to the surface. The far corner
+    // (the pen now) is on it, so only the first corner's side needs clipping.
+    const int l = std::max(0, std::min(x0, pt_x)), r = std::min(px.width() - 1, std::max(x0, pt_x));
+    const int t = std::max(0, std::min(y0, pt_y)), b = std::min(px.height() - 1, std::max(y0, pt_y));
+    const int w = r - l + 1, h = b - t + 1;
     // A plain fill per row, which the compiler vectorises.
     if (w == px.width() && px.contiguous()) {
         // Whole rows of a surface without row padding: one run (the screen's clear).
