@@ -3,6 +3,7 @@
 #include "graphics.hpp"
 
 #include "codepages.hpp"
+#include "utf8.hpp"
 
 namespace genv {
 
@@ -56,32 +57,9 @@ std::string utf8_to_latin2(const std::string& utf8)
     out.reserve(utf8.size());
     const std::size_t n = utf8.size();
     for (std::size_t i = 0; i < n;) {
-        const unsigned c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += latin2_byte(c);
-            ++i;
-            continue;
-        }
-        // The lead byte gives the length and the smallest code point that needs it.
-        const std::size_t len = c >= 0xc0 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf7 ? 4 : 0;
-        if (len == 0) {  // a continuation byte without a lead, or 0xF8 to 0xFF
-            out += missing;
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        while (k < len && i + k < n && (static_cast<unsigned char>(utf8[i + k]) & 0xc0) == 0x80) ++k;
-        if (k < len) {  // cut short: the lead and the continuation bytes it has
-            out += missing;
-            i += k;
-            continue;
-        }
-        unsigned cp = c & (0x7f >> len);
-        for (k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
-        i += len;
-        const unsigned least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-        const bool valid = cp >= least && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff);
-        out += valid ? latin2_byte(cp) : missing;
+        const internal::utf8_char ch = internal::utf8_at(utf8, i);
+        out += ch.len != 0 ? latin2_byte(ch.cp) : missing;
+        i += ch.len != 0 ? ch.len : ch.broken;
     }
     return out;
 }

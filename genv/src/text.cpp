@@ -13,6 +13,7 @@
 #include <vector>      // std::vector
 
 #include "surface.hpp"
+#include "utf8.hpp"
 
 namespace genv {
 
@@ -45,46 +46,12 @@ std::string valid_utf8(const std::string& s)
     out.reserve(s.size());
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n;) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3
-                        : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-        bool ok = len > 0 && i + len <= n;
-        if (ok && len > 1) {
-            // The second byte's range excludes overlong forms, surrogates and code
-            // points above U+10FFFF.
-            unsigned lo = 0x80, hi = 0xbf;
-            if (c == 0xe0) lo = 0xa0;
-            if (c == 0xed) hi = 0x9f;
-            if (c == 0xf0) lo = 0x90;
-            if (c == 0xf4) hi = 0x8f;
-            const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
-            ok = c1 >= lo && c1 <= hi;
-            for (std::size_t k = 2; ok && k < len; ++k)
-                ok = (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
-        }
-        if (ok && (len == 4 || s.compare(i, len, "\xef\xbf\xbe") == 0)) {
-            out += "\xef\xbf\xbd";
-            i += len;
-        } else if (ok) {
-            out.append(s, i, len);
-            i += len;
-        } else {
-            out += "\xef\xbf\xbd";
-            ++i;
-        }
+        const internal::utf8_char ch = internal::utf8_at(s, i);
+        if (ch.len != 0 && ch.len < 4 && ch.cp != 0xfffe) out.append(s, i, ch.len);
+        else out += "\xef\xbf\xbd";
+        i += ch.len != 0 ? ch.len : 1;
     }
     return out;
-}
-
-// The code point of the valid UTF-8 sequence of at most 3 bytes at s[i]; i moves past it.
-unsigned next_code(const std::string& s, std::size_t& i)
-{
-    const unsigned c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    const int more = c >= 0xe0 ? 2 : 1;
-    unsigned cp = c & (more == 2 ? 0x0f : 0x1f);
-    for (int k = 0; k < more; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
-    return cp;
 }
 
 // A glyph of a text where SDL_ttf 2.0.11 lays it out: its origin x (advances and
@@ -104,7 +71,9 @@ bool lay_out(TTF_Font* font, const std::string& utf8, std::vector<placed_glyph>&
     int prev_index = 0, prev_advance = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t at = i;
-        const unsigned cp = next_code(utf8, i);
+        const internal::utf8_char next = internal::utf8_at(utf8, i);
+        const unsigned cp = next.cp;
+        i += next.len != 0 ? next.len : 1;  // the text is valid: len is never 0
         if (cp == 0xfeff) continue;
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
         const Uint16 ch = static_cast<Uint16>(cp);
