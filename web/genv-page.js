@@ -1,37 +1,160 @@
-// genv-page.js - starts a genv program on its page: the canvas is its screen, the
-// address's ?size=WxH sets the screen size (1280x720 by default), the text below the
-// screen says when the program has ended, and the program's output appears under it.
+// genv-page.js - starts a genv program on its page and gives it the page's controls.
+//
+// The canvas is the program's screen. Its size (what primary_screen_size() gives) is
+// the device's screen in device pixels, or WIDTHxHEIGHT from the address's
+// ?size=WIDTHxHEIGHT (each side 1 to 16383); an invalid size is noted on the page and
+// the device's size used. The screen is shown scaled to fit the window (enlarged by
+// whole steps with sharp pixels, shrunk smoothly), and 1:1 in full screen.
+//
+// Under the screen: End (the window-close request; pressed again, it stops the
+// program), Run again once it has ended, Full screen, Screenshot (a PNG file), the
+// status, the files the program saved (to download) and what it printed.
 //
 // Tests add ?step: timer ticks then come only from Module.genv.step(n), so a frame
 // can be caught after an exact number of ticks.
 (function () {
   'use strict';
   var params = new URLSearchParams(window.location.search);
-  var size = [1280, 720];
-  var asked = /^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$/.exec(params.get('size') || '');
-  if (asked && +asked[1] <= 16383 && +asked[2] <= 16383) size = [+asked[1], +asked[2]];
+  var $ = function (id) { return document.getElementById(id); };
+  var stage = $('stage'), status = $('status'), output = $('output');
+  var name = (window.location.pathname.split('/').pop() || 'screen').replace(/\.html?$/, '');
 
-  var status = document.getElementById('status');
-  var output = document.getElementById('output');
-  function show(text, ended) {
+  var size = null;
+  if (params.has('size')) {
+    var asked = /^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$/.exec(params.get('size'));
+    if (asked && +asked[1] <= 16383 && +asked[2] <= 16383) size = [+asked[1], +asked[2]];
+    else {
+      $('note').textContent = '?size=' + params.get('size') + ' is not a screen size WIDTHxHEIGHT ' +
+        '(each side 1 to 16383): the screen has the size of this device\'s.';
+      $('note').hidden = false;
+    }
+  }
+
+  var ended = false;
+  function show(text, end) {
     status.textContent = text;
-    if (ended) status.className = 'ended';
+    if (end) {
+      ended = true;
+      status.className = 'ended';
+      $('end').hidden = true;
+      $('restart').hidden = false;
+      hint();
+      listFiles();
+    }
   }
   function print(text) {
     output.textContent += text + '\n';
   }
 
+  // Where the keyboard goes, beside the buttons.
+  function hint() {
+    var has = stage.contains(document.activeElement);
+    $('hint').textContent = ended ? '' : has ? 'Keys go to the program.'
+      : 'Click the screen to give it the keyboard.';
+  }
+  stage.addEventListener('focusin', hint);
+  stage.addEventListener('focusout', hint);
+
+  // The screen's shown size: 1:1 in device pixels in full screen (smaller only when
+  // the device is smaller); otherwise as large as the window lets, by whole steps
+  // when enlarged.
+  function fit() {
+    var c = Module.canvas;
+    if (!c.width || !c.height) return;
+    var ratio = window.devicePixelRatio || 1;
+    var w = c.width / ratio, h = c.height / ratio;
+    var room = document.fullscreenElement === stage ? [stage.clientWidth, stage.clientHeight]
+      : [document.documentElement.clientWidth - 16,
+         window.innerHeight - stage.getBoundingClientRect().top - window.scrollY - 120];
+    var scale = Math.min(room[0] / w, room[1] / h);
+    if (document.fullscreenElement === stage) scale = Math.min(scale, 1);
+    else if (scale >= 1) scale = Math.floor(scale);
+    scale = Math.max(scale, 1 / Math.max(w, h));
+    c.style.width = w * scale + 'px';
+    c.style.height = h * scale + 'px';
+    c.style.imageRendering = scale * ratio >= 1 ? 'pixelated' : 'auto';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  $('fullscreen').addEventListener('click', function () {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(function (e) { print('Full screen: ' + e.message); });
+  });
+  if (!document.fullscreenEnabled) $('fullscreen').hidden = true;
+
+  var closing = false;
+  $('end').addEventListener('click', function () {
+    if (ended) return;
+    if (!closing) {
+      closing = true;
+      Module.genv.close();
+      $('end').textContent = 'Stop now';
+    } else {
+      Module.genv.stop();
+    }
+  });
+  $('restart').addEventListener('click', function () { window.location.reload(); });
+
+  // Offers a file to download: a link under the screen.
+  function offer(list, file, blob) {
+    var li = document.createElement('li'), a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = file;
+    a.textContent = 'Download ' + file;
+    li.appendChild(a);
+    list.appendChild(li);
+  }
+  function listFiles() {
+    var list = $('files');
+    if (!Module.genv.saved) return;
+    Array.prototype.forEach.call(list.querySelectorAll('a[data-saved]'), function (a) {
+      URL.revokeObjectURL(a.href);
+      list.removeChild(a.parentNode);
+    });
+    Module.genv.saved().forEach(function (f) {
+      offer(list, f.path.split('/').pop(), new Blob([f.data]));
+      list.lastChild.firstChild.setAttribute('data-saved', f.path);
+    });
+  }
+  setInterval(function () { if (!ended) listFiles(); }, 1000);
+
+  $('shot').addEventListener('click', function () {
+    Module.canvas.toBlob(function (blob) {
+      if (!blob) return;
+      var a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name + '.png';
+      document.body.appendChild(a);
+      a.click();
+      document.body.removeChild(a);
+      setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+    }, 'image/png');
+  });
+
+  // Errors no one caught end the program visibly.
+  function failed(why) {
+    if (ended) return;
+    Module.genv.ended = true;
+    show('The program has stopped with an error: ' + why, true);
+  }
+  window.addEventListener('error', function (e) { failed(e.message); });
+  window.addEventListener('unhandledrejection', function (e) {
+    failed(e.reason && e.reason.message ? e.reason.message : String(e.reason));
+  });
+
   window.Module = {
-    canvas: document.getElementById('screen'),
+    canvas: $('screen'),
     genvScreen: size,
     genv: { stepping: params.has('step'), ended: false, exitStatus: null },
     print: print,
     printErr: print,
+    screenOpened: function () { fit(); hint(); },
     setCaption: function (text) {
-      document.getElementById('caption').textContent = text;
+      $('caption').textContent = text;
       document.title = text + ' — genv';
     },
-    onRuntimeInitialized: function () { show('Running. Click the screen to give it the keyboard.'); },
+    onRuntimeInitialized: function () { show('Running.'); },
     onExit: function (code) {
       Module.genv.ended = true;
       Module.genv.exitStatus = code;
@@ -39,7 +162,7 @@
     },
     onAbort: function (what) {
       Module.genv.ended = true;
-      show('The program has stopped with an error: ' + what, true);
+      show('The program has stopped with an error: ' + (what || 'it called abort()'), true);
     }
   };
 })();

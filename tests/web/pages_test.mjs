@@ -75,11 +75,16 @@ async function settle(page, { ticks = 0, inputs = 0 } = {}) {
 // Pixels
 // ---------------------------------------------------------------------------
 
-// The canvas as { width, height, rgb } (3 bytes per pixel, rows top down).
+// What the canvas shows as { width, height, rgb } (3 bytes per pixel, rows top down),
+// read through a 2D canvas, whichever way the page draws.
 async function canvasPixels(page) {
   const { width, height, data } = await page.evaluate(() => {
-    const c = Module.canvas;
-    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const c = Module.canvas, copy = document.createElement('canvas');
+    copy.width = c.width;
+    copy.height = c.height;
+    const context = copy.getContext('2d');
+    context.drawImage(c, 0, 0);
+    const rgba = context.getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < rgba.length; i += 4) s += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
     return { width: c.width, height: c.height, data: btoa(s) };
@@ -181,6 +186,13 @@ const keys = {
   f1: { key: 'F1', code: 'F1', vk: 112 },
 };
 
+// The page's point over the middle of the screen's pixel (x, y), however it is scaled.
+async function screenPoint(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  const [w, h] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  return [box.x + (x + 0.5) * box.width / w, box.y + (y + 0.5) * box.height / h];
+}
+
 async function endsOnEscape(page) {
   await key(page, keys.escape);
   await page.waitForFunction(() => Module.genv.ended);
@@ -195,8 +207,8 @@ async function endsOnEscape(page) {
 describe('the demo page', { timeout: 120000 }, () => {
   // Each case: the page's size (none: the default) and a script of ticks and keys.
   const cases = [
-    { size: null, native: '1280x720', steps: ['t1'] },
-    { size: null, native: '1280x720', steps: ['t40'] },
+    { size: null, native: 'device', steps: ['t1'] },
+    { size: null, native: 'device', steps: ['t40'] },
     { size: '643x487', native: '643x487', steps: ['t5', 'k43', 't10', 'k119', 'k119', 't20', 'k45', 'k115', 't3'] },
     { size: '320x1000', native: '320x1000', steps: ['t7', 'k43', 'k43', 't300'] },
   ];
@@ -218,7 +230,10 @@ describe('the demo page', { timeout: 120000 }, () => {
         }
         await settle(page, { ticks, inputs });
       }
-      assertSamePixels(await canvasPixels(page), nativeFrame(c.native, c.steps), `after ${c.steps.join(' ')}`);
+      // Without ?size the screen is the device's, in device pixels.
+      const native = c.native === 'device'
+        ? await page.evaluate(() => `${screen.width * devicePixelRatio}x${screen.height * devicePixelRatio}`) : c.native;
+      assertSamePixels(await canvasPixels(page), nativeFrame(native, c.steps), `after ${c.steps.join(' ')}`);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
@@ -249,6 +264,145 @@ describe('the demo page', { timeout: 120000 }, () => {
     const s = await genv(page);
     assert.ok(s.frames >= s.ticks - 1, `${s.frames} frames for ${s.ticks} ticks`);
     await endsOnEscape(page);
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
+// A page that keeps answering, however long its frames take
+// ---------------------------------------------------------------------------
+
+// Records, for `ms` milliseconds, how many frames the page had shown at each animation
+// frame (each chance the browser had to paint).
+const framesAtPaints = (page, ms) => page.evaluate((ms) => new Promise((done) => {
+  const seen = [], end = performance.now() + ms;
+  const look = () => {
+    seen.push(Module.genv.frames);
+    if (performance.now() < end) requestAnimationFrame(look);
+    else done(seen);
+  };
+  requestAnimationFrame(look);
+}), ms);
+
+// Every frame shown had a paint of its own: between two paints at most one new frame.
+function assertEachFramePainted(seen) {
+  assert.ok(seen.at(-1) > seen[0], `frames shown while painting: ${seen[0]} to ${seen.at(-1)}`);
+  for (let i = 1; i < seen.length; i++) {
+    assert.ok(seen[i] - seen[i - 1] <= 1, `frames ${seen[i - 1]} to ${seen[i]} came between two paints`);
+  }
+}
+
+describe('slow frames', { timeout: 120000 }, () => {
+  const ticks = async (page) => (await page.textContent('#output')).split('\n')
+    .filter((l) => l.startsWith('tick')).map((l) => Number(l.split(' ')[1]));
+
+  test('a frame of three periods: each frame is painted, missed ticks are dropped, Esc is read next', async () => {
+    const page = await open('/test-site/slow_probe.html');
+    await page.waitForFunction(() => Module.genv.ticks >= 3);
+    assertEachFramePainted(await framesAtPaints(page, 1000));
+    // A tick is posted only when the program next waits: the ticks that fell due
+    // during a frame's 90 ms of work are dropped, not queued behind it.
+    const times = await ticks(page);
+    for (let i = 1; i < times.length; i++) {
+      assert.ok(times[i] - times[i - 1] >= 89, `tick times ${times.slice(i - 1, i + 1)}: a tick queued during a frame`);
+    }
+    // Esc pressed during a frame is read after at most the one tick already due.
+    const before = (await genv(page)).ticks;
+    await key(page, keys.escape);
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.ok((await genv(page)).ticks - before <= 2, `${(await genv(page)).ticks - before} ticks after Esc`);
+    assert.equal((await genv(page)).exitStatus, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the End button closes a slow program, as a window\'s close button does', async () => {
+    const page = await open('/test-site/slow_probe.html');
+    await page.waitForFunction(() => Module.genv.ticks >= 2);
+    await page.click('#end');
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.equal((await page.textContent('#status')).trim(), 'The program has ended.');
+    assert.ok(await page.isVisible('#restart'), 'Run again is offered');
+    await page.close();
+  });
+
+  test('the demo at 3840x2160 on a processor throttled fourfold keeps answering and ends on Esc', async () => {
+    const page = await open('/site/spring.html?size=3840x2160');
+    const cdp = page.cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    try {
+      await page.waitForFunction(() => Module.genv.frames >= 2);
+      const corner = () => page.evaluate(() => {
+        const copy = document.createElement('canvas');
+        copy.width = copy.height = 400;
+        copy.getContext('2d').drawImage(Module.canvas, -1720, -1080);  // around the ball
+        return copy.toDataURL();
+      });
+      const first = await corner();
+      assertEachFramePainted(await framesAtPaints(page, 1500));
+      assert.notEqual(await corner(), first, 'new frames are shown');
+      await key(page, keys.escape);
+      await page.waitForFunction(() => Module.genv.ended);
+      assert.equal((await genv(page)).exitStatus, 0);
+    } finally {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Failures shown on the page
+// ---------------------------------------------------------------------------
+
+describe('failures', { timeout: 120000 }, () => {
+  // [key, what the page says after "The program has stopped with an error: "]
+  const table = [
+    ['t', /an uncaught exception: the fail probe's own error/],
+    ['a', /abort/],
+    ['m', /out of memory/],
+  ];
+  for (const [letter, why] of table) {
+    test(`the program fails on ${letter}: the page says why, and input stops`, async () => {
+      const page = await open('/test-site/fail_probe.html');
+      await page.waitForFunction(() => Module.genv.waiting);
+      await key(page, { key: letter, code: `Key${letter.toUpperCase()}`, vk: letter.toUpperCase().charCodeAt(0), text: letter });
+      await page.waitForFunction(() => Module.genv.ended, null, { timeout: 60000 });
+      const status = (await page.textContent('#status')).trim();
+      assert.match(status, /^The program has stopped with an error: /);
+      assert.match(status, why);
+      assert.ok(await page.isVisible('#restart'), 'Run again is offered');
+      await page.close();
+    });
+  }
+
+  test('a screen larger than the page can show: open fails, the demo says so', async () => {
+    const page = await open('/site/spring.html?size=16383x16383');
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.match(await page.textContent('#output'), /spring: cannot open a 16383x16383 full-screen display/);
+    assert.equal((await page.textContent('#status')).trim(), 'The program has ended (exit status 1).');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('an invalid ?size is noted and the device\'s size used; a tiny screen is enlarged, sharp', async () => {
+    let page = await open('/test-site/input_probe.html?size=12x0&step');
+    await settle(page);
+    assert.match(await page.textContent('#note'), /\?size=12x0 is not a screen size/);
+    const device = await page.evaluate(() => `screen ${screen.width * devicePixelRatio} ${screen.height * devicePixelRatio}`);
+    assert.equal((await page.textContent('#output')).split('\n')[0], device);
+    await page.close();
+
+    page = await open('/site/first_window.html?size=1x1&step');
+    await settle(page);
+    assert.equal(await page.isVisible('#note'), false, 'no note for a valid size');
+    const shown = await page.evaluate(() => {
+      const c = Module.canvas, style = getComputedStyle(c);
+      return { width: c.width, css: c.getBoundingClientRect().width, rendering: style.imageRendering };
+    });
+    assert.ok(shown.css >= 100 && Number.isInteger(shown.css / shown.width), `shown ${shown.css} px wide`);
+    assert.equal(shown.rendering, 'pixelated');
     await page.close();
   });
 });
@@ -291,12 +445,11 @@ describe('the input probe', { timeout: 60000 }, () => {
   test('the mouse: moves, buttons and the wheel in canvas pixels', async () => {
     const page = await open('/test-site/input_probe.html?step');
     await settle(page);
-    const box = await page.locator('#screen').boundingBox();
-    await page.mouse.move(box.x + 10.5, box.y + 20.5);
+    await page.mouse.move(...await screenPoint(page, 10, 20));
     await settle(page, { inputs: 1 });
     await page.mouse.down();
     await page.mouse.up({ button: 'left' });
-    await page.mouse.move(box.x + 319.5, box.y + 199.5);
+    await page.mouse.move(...await screenPoint(page, 319, 199));
     await page.mouse.down({ button: 'right' });
     await page.mouse.up({ button: 'right' });
     await page.mouse.wheel(0, -100);
@@ -409,7 +562,6 @@ const xdotoolCommands = new Set(['key', 'keydown', 'keyup', 'mousemove', 'moused
 // the page, the mouse's window pixels become canvas pixels. Returns the number of
 // input events the page receives.
 async function xdotoolOnPage(page, args) {
-  const box = await page.locator('#screen').boundingBox();
   const button = (b) => ({ 1: 'left', 2: 'middle', 3: 'right' })[b];
   let events = 0;
   for (let i = 0; i < args.length;) {
@@ -420,7 +572,7 @@ async function xdotoolOnPage(page, args) {
       await page.keyboard[command === 'keydown' ? 'down' : 'up'](pageKey(args[i++]));
       events += 1;
     } else if (command === 'mousemove') {
-      await page.mouse.move(box.x + Number(args[i]) + 0.5, box.y + Number(args[i + 1]) + 0.5);
+      await page.mouse.move(...await screenPoint(page, Number(args[i]), Number(args[i + 1])));
       i += 2;
       events += 1;
     } else if (command === 'mousedown' || command === 'mouseup' || command === 'click') {

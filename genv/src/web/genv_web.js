@@ -1,10 +1,11 @@
-// genv_web.js - the page's side of genv in the browser: the screen canvas, keyboard and
-// mouse input, waiting without blocking the page, browser-drawn TrueType text, and the
-// state the page and its tests read (Module.genv).
+// genv_web.js - the page's side of genv in the browser: the screen canvas, keyboard,
+// text and pointer input, waiting without blocking the page, browser-drawn TrueType
+// text, and the state the page and its tests read (Module.genv).
 //
 // The program runs on the page's thread; while it waits for an event, Asyncify unwinds
 // it and the browser runs: input handlers queue events and wake it at once, a timeout
-// wakes it when its next timer is due.
+// wakes it when its next timer is due. After every frame it shows, it yields too, so
+// the browser paints the frame and takes input however long frames take.
 
 mergeInto(LibraryManager.library, {
   $GenvWeb__deps: ['$FS'],
@@ -13,9 +14,12 @@ mergeInto(LibraryManager.library, {
     queue: [],          // input not yet taken: [kind, sym, unicode, x, y, button, mod]
     wake: null,         // ends the current wait
     canvas: null,
-    context: null,
+    presenter: null,    // shows frames on the canvas: WebGL, or 2D where WebGL cannot
+    keys: null,         // the text field that holds the keyboard focus for the screen
     listening: false,
-    pressed: 0,         // mouse buttons pressed on the screen, by DOM button number
+    pointerButton: 0,   // the button of the pointer pressed on the screen (0: none)
+    resumed: 0,         // when the program last came back from a wait (performance.now)
+    channel: null,      // a MessageChannel: a yield without a timer's minimum delay
     textContext: null,
     state: null,        // Module.genv: what the page and its tests see
 
@@ -28,6 +32,10 @@ mergeInto(LibraryManager.library, {
       s.stepping = !!s.stepping;  // ticks come only from step(n), not from the clock
       s.granted = 0;
       s.step = function(n) { s.granted += n; GenvWeb.nudge(); };
+      // The window-close request, as a desktop window's close button sends it.
+      s.close = function() { GenvWeb.push([6, 0, 0, 0, 0, 0, 0]); };
+      // Stops the program where it is, as a desktop's task manager would.
+      s.stop = function() { GenvWeb.fail(new Error('stopped from the page')); };
       GenvWeb.state = s;
       // main is started here rather than by the runtime, so its end (after any number
       // of waits) is seen and the runtime exits with its status.
@@ -39,20 +47,37 @@ mergeInto(LibraryManager.library, {
     // main starts once the browser has them.
     start: function() {
       var faces = [];
+      GenvWeb.files().forEach(function(f) {
+        GenvWeb.packed[f.path] = f.mtime;
+        if (/\.[ot]tf$/i.test(f.path)) {
+          var face = new FontFace(f.path, FS.readFile(f.path));
+          document.fonts.add(face);
+          faces.push(face.load());
+        }
+      });
+      // The files the program has written: what the page offers to download.
+      GenvWeb.state.saved = function() {
+        return GenvWeb.files().filter(function(f) { return GenvWeb.packed[f.path] !== f.mtime; })
+          .map(function(f) { return {path: f.path, data: FS.readFile(f.path)}; });
+      };
+      Promise.all(faces).then(GenvWeb.runMain, function(e) { abort('a packed font cannot be read: ' + e); });
+    },
+
+    packed: {},  // the files packed into the page, by path: their times
+
+    // The program's files, [{path, mtime}], outside the system's folders.
+    files: function() {
+      var found = [];
       var walk = function(dir) {
         FS.readdir(dir).forEach(function(name) {
           if (name === '.' || name === '..' || (dir === '/' && /^(dev|proc|tmp)$/.test(name))) return;
-          var path = (dir === '/' ? '' : dir) + '/' + name;
-          if (FS.isDir(FS.stat(path).mode)) walk(path);
-          else if (/\.[ot]tf$/i.test(name)) {
-            var face = new FontFace(path, FS.readFile(path));
-            document.fonts.add(face);
-            faces.push(face.load());
-          }
+          var path = (dir === '/' ? '' : dir) + '/' + name, st = FS.stat(path);
+          if (FS.isDir(st.mode)) walk(path);
+          else if (FS.isFile(st.mode)) found.push({path: path, mtime: +st.mtime});
         });
       };
       walk('/');
-      Promise.all(faces).then(GenvWeb.runMain, function(e) { abort('a packed font cannot be read: ' + e); });
+      return found;
     },
 
     runMain: function() {
@@ -60,18 +85,39 @@ mergeInto(LibraryManager.library, {
         try {
           exit(code);
         } catch (e) {
-          if (!(e instanceof ExitStatus)) throw e;
+          if (!(e instanceof ExitStatus)) GenvWeb.fail(e);
         }
       };
       var code;
       try {
         code = Module['_main'](0, 0);
       } catch (e) {
-        handleException(e);
+        GenvWeb.fail(e);
         return;
       }
-      if (Asyncify.currData) Asyncify.whenDone().then(finish, function(e) { handleException(e); });
+      if (Asyncify.currData) Asyncify.whenDone().then(finish, GenvWeb.fail);
       else finish(code);
+    },
+
+    // The program has stopped on an error: the runtime aborts with its reason (the
+    // page's onAbort shows it), unless it has already.
+    fail: function(e) {
+      if (e instanceof ExitStatus || e === 'unwind' || ABORT) return;
+      var why;
+      if (typeof e === 'number') {  // a C++ exception no one caught
+        var text = UTF8ToString(_genv_web_exception_text(e));
+        why = text === 'std::bad_alloc' ? 'out of memory (std::bad_alloc)'
+            : 'an uncaught exception' + (text ? ': ' + text : '');
+      } else if (e instanceof RangeError && /memory/i.test(e.message)) {
+        why = 'out of memory (' + e.message + ')';
+      } else {
+        why = (e && e.message) || String(e);
+      }
+      try {
+        abort(why);
+      } catch (ignored) {
+        // abort throws to stop the program; there is nothing left to stop.
+      }
     },
 
     nudge: function() {
@@ -102,7 +148,7 @@ mergeInto(LibraryManager.library, {
         var c = k.toLowerCase().codePointAt(0);
         return c < 128 ? c : 0;
       }
-      return -1;  // a dead key, an IME: nothing to report
+      return -1;  // a dead key, an input method: its text comes as input (onText)
     },
 
     modifiers: function(e) {
@@ -110,25 +156,50 @@ mergeInto(LibraryManager.library, {
              (e.metaKey ? 0x0400 : 0);
     },
 
+    // The browser's own keys: F5, F11, F12, and keys pressed with Ctrl, Alt or Meta
+    // (reload, full screen, developer tools, the address bar, history, zoom...). AltGr
+    // types characters: on some systems it reports itself as Ctrl and Alt together.
+    browserKey: function(e) {
+      if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
+      if (/^(Shift|Control|Alt|AltGraph|Meta|OS)$/.test(e.key)) return false;
+      var altGr = e.getModifierState && e.getModifierState('AltGraph');
+      if (altGr || (e.ctrlKey && e.altKey && [...e.key].length === 1)) return e.metaKey;
+      return e.ctrlKey || e.altKey || e.metaKey;
+    },
+
     onKey: function(e, down) {
-      if (GenvWeb.state.ended) return;
-      // Leave the browser's own shortcuts alone (reload, developer tools, ...).
-      if (e.key === 'F5' || e.key === 'F12' || (e.metaKey && e.key !== 'Meta')) return;
-      e.preventDefault();
-      if (e.repeat) return;  // holding a key gives one press, as on the desktop
+      if (GenvWeb.state.ended || GenvWeb.browserKey(e)) return;
       var sym = GenvWeb.keySymbol(e);
-      if (sym < 0) return;
+      if (sym < 0) return;  // its text, if any, arrives through the text field
+      // The modifier keys alone reach the program but keep their browser meaning.
+      if (!/^(Control|Alt|Meta|OS)$/.test(e.key)) e.preventDefault();
+      if (e.repeat) return;  // holding a key gives one press, as on the desktop
       var unicode = 0;
       if (down) {
         if (sym in GenvWeb.specialText) unicode = GenvWeb.specialText[sym];
         else if ([...e.key].length === 1) {
           unicode = e.key.codePointAt(0);
-          // Ctrl with a letter types its control code, as it does on the desktop.
-          if (e.ctrlKey && !e.altKey && /^[a-zA-Z]$/.test(e.key)) unicode &= 0x1f;
           if (unicode > 0xffff) unicode = 0;
         }
       }
       GenvWeb.push([down ? 1 : 2, sym, unicode, 0, 0, 0, GenvWeb.modifiers(e)]);
+    },
+
+    // Text that came without a key press of its own (an on-screen keyboard, an input
+    // method, a paste): each character is a press and a release, as if typed.
+    onText: function(e) {
+      var field = GenvWeb.keys;
+      if ((e && e.isComposing) || field.value === '') return;
+      var text = field.value;
+      field.value = '';
+      if (GenvWeb.state.ended) return;
+      for (var c of text) {
+        var code = c.codePointAt(0);
+        if (code === 10) code = 13;  // a new line is the Enter key
+        var sym = code < 128 ? String.fromCodePoint(code).toLowerCase().codePointAt(0) : 0;
+        GenvWeb.push([1, sym, code > 0xffff ? 0 : code, 0, 0, 0, 0]);
+        GenvWeb.push([2, sym, 0, 0, 0, 0, 0]);
+      }
     },
 
     // The pointer's pixel on the canvas, whatever size the page shows it at.
@@ -140,22 +211,41 @@ mergeInto(LibraryManager.library, {
       return [Math.min(Math.max(x, 0), w - 1), Math.min(Math.max(y, 0), h - 1)];
     },
 
-    onMouse: function(e, kind) {
-      if (GenvWeb.state.ended) return;
+    // Pointer events: a mouse's buttons are its own; touch and a pen are the left button.
+    // Only the primary pointer counts (the first finger).
+    onPointer: function(e, kind) {
+      if (GenvWeb.state.ended || !e.isPrimary) return;
       var p = GenvWeb.pointer(e);
-      var button = [1, 2, 3][e.button] || 0;
-      if (kind !== 3) {
-        e.preventDefault();
-        if (button === 0) return;
-        if (kind === 4) GenvWeb.pressed |= 1 << e.button;
-        else GenvWeb.pressed &= ~(1 << e.button);
-        GenvWeb.canvas.focus();
+      if (kind === 3) {
+        if (e.pointerType !== 'mouse' && !GenvWeb.pointerButton) return;  // a hovering pen
+        GenvWeb.push([3, 0, 0, p[0], p[1], 0, GenvWeb.modifiers(e)]);
+        return;
+      }
+      e.preventDefault();
+      var button = e.pointerType === 'mouse' ? [1, 2, 3][e.button] || 0 : 1;
+      if (button === 0) return;
+      if (kind === 4) {
+        GenvWeb.focus();
+        if (e.pointerType !== 'mouse') GenvWeb.push([3, 0, 0, p[0], p[1], 0, 0]);
+        GenvWeb.pointerButton = button;
+        GenvWeb.canvas.setPointerCapture(e.pointerId);
+      } else if (GenvWeb.pointerButton === button) {
+        GenvWeb.pointerButton = 0;
       }
       GenvWeb.push([kind, 0, 0, p[0], p[1], button, GenvWeb.modifiers(e)]);
     },
 
+    // A mouse's other buttons while one is held come without pointerdown/up events.
+    onMouseButton: function(e, kind) {
+      if (GenvWeb.state.ended || !GenvWeb.pointerButton || e.button === 0) return;
+      var button = [1, 2, 3][e.button] || 0;
+      if (button === 0 || button === GenvWeb.pointerButton) return;
+      var p = GenvWeb.pointer(e);
+      GenvWeb.push([kind, 0, 0, p[0], p[1], button, GenvWeb.modifiers(e)]);
+    },
+
     onWheel: function(e) {
-      if (GenvWeb.state.ended || e.deltaY === 0) return;
+      if (GenvWeb.state.ended || e.deltaY === 0 || e.ctrlKey) return;  // Ctrl+wheel zooms
       e.preventDefault();
       var p = GenvWeb.pointer(e);
       var button = e.deltaY < 0 ? 4 : 5;  // a wheel step is a press and a release
@@ -168,20 +258,177 @@ mergeInto(LibraryManager.library, {
       GenvWeb.nudge();
     },
 
+    // The screen takes the keyboard: its text field has the focus.
+    focus: function() {
+      if (GenvWeb.keys && document.activeElement !== GenvWeb.keys) GenvWeb.keys.focus({preventScroll: true});
+    },
+
+    // Keys go to a text field beside the canvas, which holds the focus for the screen:
+    // so text without key presses (beforeinput/input) reaches the program as well.
     listen: function() {
       if (GenvWeb.listening) return;
       GenvWeb.listening = true;
       var c = GenvWeb.canvas;
-      window.addEventListener('keydown', function(e) { GenvWeb.onKey(e, true); });
-      window.addEventListener('keyup', function(e) { GenvWeb.onKey(e, false); });
-      c.addEventListener('mousemove', function(e) { GenvWeb.onMouse(e, 3); });
-      c.addEventListener('mousedown', function(e) { GenvWeb.onMouse(e, 4); });
-      // A button pressed on the screen is released there, wherever the pointer went.
-      window.addEventListener('mouseup', function(e) {
-        if (e.target === c || (GenvWeb.pressed & (1 << e.button))) GenvWeb.onMouse(e, 5);
-      });
+      var keys = GenvWeb.keys = document.createElement('textarea');
+      keys.className = 'genv-keys';
+      keys.setAttribute('aria-label', 'the program\'s keyboard');
+      keys.setAttribute('autocapitalize', 'off');
+      keys.setAttribute('autocomplete', 'off');
+      keys.setAttribute('spellcheck', 'false');
+      keys.style.cssText = 'position:absolute;left:0;top:0;width:1px;height:1px;opacity:0;' +
+                           'padding:0;border:0;resize:none;pointer-events:none;';
+      c.parentNode.insertBefore(keys, c.nextSibling);
+      keys.addEventListener('keydown', function(e) { GenvWeb.onKey(e, true); });
+      keys.addEventListener('keyup', function(e) { GenvWeb.onKey(e, false); });
+      keys.addEventListener('input', GenvWeb.onText);
+      keys.addEventListener('compositionend', function() { GenvWeb.onText(null); });
+      c.style.touchAction = 'none';
+      c.addEventListener('pointermove', function(e) { GenvWeb.onPointer(e, 3); });
+      c.addEventListener('pointerdown', function(e) { GenvWeb.onPointer(e, 4); });
+      c.addEventListener('pointerup', function(e) { GenvWeb.onPointer(e, 5); });
+      c.addEventListener('pointercancel', function(e) { GenvWeb.onPointer(e, 5); });
+      c.addEventListener('mousedown', function(e) { GenvWeb.onMouseButton(e, 4); });
+      c.addEventListener('mouseup', function(e) { GenvWeb.onMouseButton(e, 5); });
       c.addEventListener('wheel', function(e) { GenvWeb.onWheel(e); }, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    },
+
+    // ---------------------------------------------------------------------------
+    // Showing frames. The screen's 0x00RRGGBB words (bytes B, G, R, 0) are shown
+    // from the program's memory as they are: WebGL takes them as a texture and swaps
+    // red and blue as it draws; where WebGL cannot (none, or a screen larger than its
+    // textures), a 2D canvas gets them through one ImageData kept for the screen.
+    // ---------------------------------------------------------------------------
+
+    webgl: function(c, width, height) {
+      var gl = c.getContext('webgl2', {alpha: false, antialias: false, depth: false, stencil: false,
+                                       premultipliedAlpha: false, preserveDrawingBuffer: true});
+      if (!gl) return null;
+      var max = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+      if (width > max || height > max || gl.drawingBufferWidth !== width || gl.drawingBufferHeight !== height) {
+        var lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        return null;
+      }
+      var shader = function(type, source) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, '#version 300 es\nprecision mediump float;\n' + source);
+        gl.compileShader(s);
+        gl.attachShader(program, s);
+      };
+      var program = gl.createProgram();
+      // One triangle over the whole canvas; texture rows top down, as the screen's.
+      shader(gl.VERTEX_SHADER, 'out vec2 uv; void main() {' +
+             ' vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? -3.0 : 1.0);' +
+             ' uv = vec2((p.x + 1.0) / 2.0, (1.0 - p.y) / 2.0); gl_Position = vec4(p, 0.0, 1.0); }');
+      shader(gl.FRAGMENT_SHADER, 'uniform sampler2D screen; in vec2 uv; out vec4 colour;' +
+             ' void main() { colour = vec4(texture(screen, uv).bgr, 1.0); }');
+      gl.linkProgram(program);
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+      gl.useProgram(program);
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, width, height);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.viewport(0, 0, width, height);
+      gl.clearColor(0, 0, 0, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      if (gl.getError() !== gl.NO_ERROR) return null;  // out of texture memory, say
+      return {
+        kind: 'webgl',
+        show: function(pixels, pitch) {
+          gl.pixelStorei(gl.UNPACK_ROW_LENGTH, pitch >> 2);
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE,
+                           HEAPU8, pixels);
+          gl.drawArrays(gl.TRIANGLES, 0, 3);
+        }
+      };
+    },
+
+    canvas2d: function(c, width, height) {
+      // Browsers refuse 2D canvases beyond about 2^28 pixels, some sooner.
+      if (width * height > 8192 * 8192) return null;
+      var context = c.getContext('2d', {alpha: false});
+      var image;
+      try {
+        image = context && context.createImageData(width, height);
+      } catch (e) {
+        return null;  // no memory for it
+      }
+      if (!image) return null;
+      var out = new Uint32Array(image.data.buffer);
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, width, height);
+      return {
+        kind: '2d',
+        show: function(pixels, pitch) {
+          for (var y = 0, o = 0; y < height; y++) {
+            for (var i = (pixels + y * pitch) >> 2, end = i + width; i < end; i++, o++) {
+              var p = HEAPU32[i];  // 0x00RRGGBB -> bytes R, G, B, 255
+              out[o] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+            }
+          }
+          context.putImageData(image, 0, 0);
+        }
+      };
+    },
+
+    // A fresh canvas in the place of the page's, for a screen of another kind.
+    freshCanvas: function() {
+      var old = Module['canvas'], c = old.cloneNode(false);
+      old.parentNode.replaceChild(c, old);
+      return Module['canvas'] = c;
+    },
+
+    open: function(width, height) {
+      var c = Module['canvas'];
+      if (GenvWeb.presenter) c = GenvWeb.freshCanvas();
+      c.width = width;
+      c.height = height;
+      var p = Module['genvPresent'] === '2d' ? null : GenvWeb.webgl(c, width, height);
+      if (!p) {
+        if (c.getContext('webgl2') !== null || GenvWeb.presenter) {
+          c = GenvWeb.freshCanvas();
+          c.width = width;
+          c.height = height;
+        }
+        p = GenvWeb.canvas2d(c, width, height);
+      }
+      if (!p) {
+        c.width = c.height = 0;
+        return false;
+      }
+      if (GenvWeb.canvas && GenvWeb.canvas !== c) GenvWeb.listening = false;
+      GenvWeb.canvas = c;
+      GenvWeb.presenter = p;
+      GenvWeb.state.presenter = p.kind;
+      GenvWeb.listen();
+      GenvWeb.focus();
+      if (Module['screenOpened']) Module['screenOpened'](width, height);
+      return true;
+    },
+
+    // Lets the browser run for a moment: paint what was shown, take input. A program
+    // that has kept the browser waiting for longer than a display frame waits for the
+    // paint itself (an animation frame, then the task after it); otherwise the next
+    // task will do, without a timer's delay.
+    yieldFrame: function(done) {
+      var busy = performance.now() - GenvWeb.resumed > 16;
+      var ch = GenvWeb.channel;
+      if (!ch) {
+        ch = GenvWeb.channel = new MessageChannel();
+        ch.port1.onmessage = function() { var f = ch.pending; ch.pending = null; if (f) f(); };
+      }
+      var once = function() { if (done) { var f = done; done = null; f(); } };
+      var next = function() { ch.pending = once; ch.port2.postMessage(0); };
+      if (busy && !document.hidden) {
+        requestAnimationFrame(next);
+        setTimeout(once, 100);  // no animation frames (a hidden page): go on anyway
+      } else {
+        next();
+      }
     },
 
     // A 2D context for measuring and drawing text off the page.
@@ -196,27 +443,24 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The screen's size: the page's ?size, else the device's screen in device pixels.
   genv_web_screen_width__deps: ['$GenvWeb'],
-  genv_web_screen_width: function() { return (Module['genvScreen'] || [1280, 720])[0]; },
+  genv_web_screen_width: function() {
+    return Module['genvScreen'] ? Module['genvScreen'][0] : Math.round(screen.width * devicePixelRatio);
+  },
   genv_web_screen_height__deps: ['$GenvWeb'],
-  genv_web_screen_height: function() { return (Module['genvScreen'] || [1280, 720])[1]; },
-
-  genv_web_open__deps: ['$GenvWeb'],
-  genv_web_open: function(width, height) {
-    var c = GenvWeb.canvas = Module['canvas'];
-    c.width = width;
-    c.height = height;
-    GenvWeb.context = c.getContext('2d');
-    GenvWeb.context.fillStyle = '#000';
-    GenvWeb.context.fillRect(0, 0, width, height);
-    GenvWeb.listen();
-    c.focus();
+  genv_web_screen_height: function() {
+    return Module['genvScreen'] ? Module['genvScreen'][1] : Math.round(screen.height * devicePixelRatio);
   },
 
+  // 1 when the canvas can show a screen of this size, else 0 (the canvas is then empty).
+  genv_web_open__deps: ['$GenvWeb'],
+  genv_web_open: function(width, height) { return GenvWeb.open(width, height) ? 1 : 0; },
+
+  // Shows the screen: `pixels` is its first row in the program's memory.
   genv_web_present__deps: ['$GenvWeb'],
-  genv_web_present: function(rgba, width, height) {
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 4 * width * height);
-    GenvWeb.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  genv_web_present: function(pixels, width, height, pitch) {
+    GenvWeb.presenter.show(pixels, pitch);
     GenvWeb.state.frames++;
   },
 
@@ -242,16 +486,26 @@ mergeInto(LibraryManager.library, {
   genv_web_timer_fired__deps: ['$GenvWeb'],
   genv_web_timer_fired: function() { GenvWeb.state.ticks++; },
 
-  // Yields to the browser for ms milliseconds (ms < 0: until input or a step arrives).
+  // Yields to the browser: for ms milliseconds at most, woken early by input; -1: until
+  // input or a step arrives; -2: just long enough to paint the frame shown and take input.
   genv_web_wait__deps: ['$GenvWeb'],
   genv_web_wait: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
       var s = GenvWeb.state, timeout = null;
+      var resume = function() {
+        if (ABORT) return;  // stopped meanwhile: the program never goes on
+        GenvWeb.resumed = performance.now();
+        wakeUp();
+      };
+      if (ms === -2) {
+        GenvWeb.yieldFrame(resume);
+        return;
+      }
       GenvWeb.wake = function() {
         if (timeout !== null) clearTimeout(timeout);
         GenvWeb.wake = null;
         s.waiting = false;
-        wakeUp();
+        resume();
       };
       s.waiting = ms < 0 && GenvWeb.queue.length === 0 && !(s.stepping && s.granted > 0);
       if (GenvWeb.queue.length > 0 || (s.stepping && s.granted > 0)) ms = 0;

@@ -14,20 +14,23 @@
 #include <cstdarg>    // va_list for SDL_SetError
 #include <cstdio>     // FILE, std::fopen, std::vsnprintf
 #include <cstdlib>    // std::calloc, std::free
+#include <cmath>      // std::floor
 #include <cstring>    // std::memcpy, std::memset
+#include <cxxabi.h>   // __cxa_rethrow_primary_exception, to name an uncaught exception
 #include <deque>      // the event queue
-#include <vector>     // timers, the frame's RGBA copy
+#include <exception>  // std::exception
+#include <vector>     // timers
 
 // The page's side (genv_web.js).
 extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
-void genv_web_open(int width, int height);
-void genv_web_present(const void* rgba, int width, int height);
+int genv_web_open(int width, int height);
+void genv_web_present(const void* pixels, int width, int height, int pitch);
 int genv_web_poll(int* out);
 int genv_web_take_tick();
 void genv_web_timer_fired();
-void genv_web_wait(int ms);
+void genv_web_wait(int ms);  // ms >= 0: at most that long; wait_for_input; yield_after_frame
 void genv_web_cursor(int on);
 void genv_web_caption(const char* title);
 }
@@ -35,6 +38,21 @@ void genv_web_caption(const char* title);
 namespace {
 
 char error_text[256] = "";
+
+// genv_web_wait's special durations: until input (or a test's step) arrives; only as
+// long as the browser needs to show the frame just presented and take input.
+constexpr int wait_for_input = -1;
+constexpr int yield_after_frame = -2;
+
+// The page's clock when the program last came back from yielding to the browser.
+double resumed_ms = 0;
+
+// Yields to the browser, as genv_web_wait does, and notes when the program resumed.
+void wait(int ms)
+{
+    genv_web_wait(ms);
+    resumed_ms = emscripten_get_now();
+}
 
 // ---------------------------------------------------------------------------
 // Surfaces
@@ -120,7 +138,6 @@ inline Uint32 map_rgba(const SDL_PixelFormat* f, Uint32 r, Uint32 g, Uint32 b, U
 
 // The screen: one surface, shown on the page's canvas by SDL_Flip.
 SDL_Surface* screen = nullptr;
-std::vector<Uint8> rgba_frame;
 SDL_VideoInfo video_info;
 SDL_PixelFormat* video_format = nullptr;
 
@@ -171,6 +188,9 @@ void take_page_input()
             e.button.x = static_cast<Uint16>(in[3]);
             e.button.y = static_cast<Uint16>(in[4]);
             break;
+        case 6:  // the page's end button: the window-close request
+            e.type = SDL_QUIT;
+            break;
         default:
             continue;
         }
@@ -185,6 +205,11 @@ Uint32 resolution(Uint32 ms)
 }
 
 // Runs one timer's callback: the callback decides the next period (0 stops it).
+//
+// A timer that fell behind - the program was busy past its due time - fires once for
+// all the ticks it missed and keeps its beat: the next is due at the first multiple of
+// the period after now. So at most one tick waits per timer, whatever a frame costs,
+// and a key pressed during a slow frame is read after at most that one tick.
 void fire(web_timer* t, double now)
 {
     const Uint32 next = resolution(t->callback(t->interval, t->param));
@@ -194,10 +219,8 @@ void fire(web_timer* t, double now)
         return;
     }
     t->interval = next;
-    // Due again one period after it was due; a timer that fell behind by more than a
-    // period starts afresh rather than firing a burst.
     t->due += next;
-    if (t->due < now) t->due = now + next;
+    if (t->due <= now) t->due += next * (std::floor((now - t->due) / next) + 1);
 }
 
 void drop_dead_timers()
@@ -227,7 +250,7 @@ int run_timers()
         if (t->alive && stepping < 0 && (next < 0 || t->due < next)) next = t->due;
     }
     drop_dead_timers();
-    if (stepping >= 0 || next < 0) return -1;
+    if (stepping >= 0 || next < 0) return wait_for_input;
     return static_cast<int>(std::min(std::max(0.0, next - now), 1e9)) + 1;
 }
 
@@ -325,31 +348,25 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     }
     SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
     if (s == nullptr) return nullptr;
+    // The page shows the screen on a canvas, whose size the browser limits.
+    if (genv_web_open(width, height) == 0) {
+        SDL_FreeSurface(s);
+        SDL_SetError("The page cannot show a %dx%d screen", width, height);
+        return nullptr;
+    }
     s->flags |= flags & (SDL_FULLSCREEN | SDL_DOUBLEBUF);
     if (screen != nullptr) SDL_FreeSurface(screen);
     screen = s;
-    genv_web_open(width, height);
     return screen;
 }
 
+// Hands the page the screen's 0x00RRGGBB words where they are, then lets the browser
+// show them and take input before the program goes on.
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
-    // 0x00RRGGBB words to the canvas's R, G, B, A bytes, fully opaque.
-    const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
-    rgba_frame.resize(4 * n);
-    Uint8* out = rgba_frame.data();
-    for (int y = 0; y < s->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x, out += 4) {
-            const Uint32 p = row[x];
-            out[0] = Uint8(p >> 16);
-            out[1] = Uint8(p >> 8);
-            out[2] = Uint8(p);
-            out[3] = 255;
-        }
-    }
-    genv_web_present(rgba_frame.data(), s->w, s->h);
+    genv_web_present(s->pixels, s->w, s->h, s->pitch);
+    wait(yield_after_frame);
     return 0;
 }
 
@@ -623,13 +640,17 @@ int SDL_PeepEvents(SDL_Event* out, int n, SDL_eventaction action, Uint32 mask)
 }
 
 // Waits for the next event, yielding to the browser meanwhile: it sleeps until the
-// next timer is due, and the page wakes it at once when input arrives.
+// next timer is due, and the page wakes it at once when input arrives. Input and due
+// ticks join the queue in the order they came; a program that has kept the browser
+// waiting for long (events that each take long and show no frame) yields briefly
+// before it takes the next.
 int SDL_WaitEvent(SDL_Event* e)
 {
+    constexpr double longest_busy_ms = 50;
+    if (emscripten_get_now() - resumed_ms > longest_busy_ms) wait(yield_after_frame);
     for (;;) {
         take_page_input();
-        int wait_ms = -1;
-        if (events.empty()) wait_ms = run_timers();
+        const int wait_ms = run_timers();
         if (!events.empty()) {
             if (e != nullptr) {
                 *e = events.front();
@@ -637,7 +658,7 @@ int SDL_WaitEvent(SDL_Event* e)
             }
             return 1;
         }
-        genv_web_wait(wait_ms);
+        wait(wait_ms);
     }
 }
 
@@ -659,6 +680,21 @@ SDL_bool SDL_RemoveTimer(SDL_TimerID id)
         }
     }
     return SDL_FALSE;
+}
+
+// The text of an uncaught C++ exception the page has caught (`thrown` is the object
+// thrown): its what() for a std::exception, else empty. For the page's message.
+EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown)
+{
+    static char text[256];
+    text[0] = '\0';
+    try {
+        __cxxabiv1::__cxa_rethrow_primary_exception(thrown);
+    } catch (const std::exception& e) {
+        std::snprintf(text, sizeof text, "%s", e.what());
+    } catch (...) {
+    }
+    return text;
 }
 
 }  // extern "C"

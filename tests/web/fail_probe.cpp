@@ -1,0 +1,34 @@
+// fail_probe.cpp - a genv program for the browser tests that fails on a key, after it
+// has waited: t throws an exception no one catches, a calls abort(), m allocates until
+// the memory runs out. Other keys are printed ("key 97").
+#include <cstdio>     // std::printf
+#include <cstdlib>    // std::abort
+#include <memory>     // std::unique_ptr
+#include <stdexcept>  // std::runtime_error
+#include <vector>     // std::vector
+
+#include "graphics.hpp"  // genv::gout, gin, event
+
+int main()
+{
+    using namespace genv;
+    if (!gout.open(200, 120)) return 1;
+    gout << move_to(0, 0) << color(0, 0, 160) << box(200, 120) << refresh;
+    std::vector<std::unique_ptr<char[]>> hoard;
+    event ev;
+    while (gin >> ev) {
+        if (ev.type != ev_key || ev.keycode <= 0) continue;
+        std::printf("key %d\n", ev.keycode);
+        std::fflush(stdout);
+        if (ev.keycode == 't') throw std::runtime_error("the fail probe's own error");
+        if (ev.keycode == 'a') std::abort();
+        if (ev.keycode == 'm') {
+            for (;;) {
+                hoard.emplace_back(new char[64 << 20]);
+                hoard.back()[0] = 1;
+            }
+        }
+        if (ev.keycode == key_escape) break;
+    }
+    return 0;
+}
