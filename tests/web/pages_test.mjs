@@ -461,6 +461,87 @@ describe('the input probe', { timeout: 60000 }, () => {
     await page.close();
   });
 
+  test('the screen has the keyboard on load and on a click, with a ring; elsewhere keys stay the page\'s', async () => {
+    const page = await open('/test-site/input_probe.html?step');
+    await settle(page);
+    const focus = () => page.evaluate(() => ({
+      screen: document.getElementById('stage').contains(document.activeElement),
+      ring: getComputedStyle(Module.canvas).outlineStyle,
+      hint: document.getElementById('hint').textContent,
+    }));
+    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: 'Keys go to the program.' });
+    await page.focus('#fullscreen');
+    assert.deepEqual(await focus(), { screen: false, ring: 'none', hint: 'Click the screen to give it the keyboard.' });
+    await key(page, keys.w);
+    await page.mouse.click(...await screenPoint(page, 5, 5));
+    assert.equal((await focus()).screen, true);
+    await key(page, keys.s);
+    await settle(page, { inputs: 5 });
+    assert.deepEqual((await events(page)).slice(1), ['mouse 5 5 0', 'mouse 5 5 1', 'mouse 5 5 -1', 'key 115']);
+    await page.close();
+  });
+
+  test('the browser keeps F5, F11, F12 and keys with Ctrl, Alt or Meta; AltGr types', async () => {
+    const page = await open('/test-site/input_probe.html?step');
+    await settle(page);
+    await page.evaluate(() => {
+      window.prevented = [];
+      window.addEventListener('keydown', (e) => { if (e.defaultPrevented) window.prevented.push(e.key); });
+    });
+    // CDP modifiers: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift. Each case is [what, key event].
+    const browsers = [
+      ['Ctrl+R', { key: 'r', code: 'KeyR', vk: 82, modifiers: 2 }],
+      ['Ctrl+L', { key: 'l', code: 'KeyL', vk: 76, modifiers: 2 }],
+      ['Ctrl+F', { key: 'f', code: 'KeyF', vk: 70, modifiers: 2 }],
+      ['Ctrl+-', { key: '-', code: 'Minus', vk: 189, modifiers: 2 }],
+      ['Ctrl++', { key: '+', code: 'Equal', vk: 187, modifiers: 10 }],
+      ['Alt+Left', { key: 'ArrowLeft', code: 'ArrowLeft', vk: 37, modifiers: 1 }],
+      ['Meta+A', { key: 'a', code: 'KeyA', vk: 65, modifiers: 4 }],
+      ['F5', { key: 'F5', code: 'F5', vk: 116 }],
+      ['F11', { key: 'F11', code: 'F11', vk: 122 }],
+      ['F12', { key: 'F12', code: 'F12', vk: 123 }],
+    ];
+    const cdp = page.cdp = await page.context().newCDPSession(page);
+    const send = async (k) => {
+      await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: k.key, code: k.code,
+                                                 windowsVirtualKeyCode: k.vk, modifiers: k.modifiers || 0 });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: k.key, code: k.code,
+                                                 windowsVirtualKeyCode: k.vk, modifiers: k.modifiers || 0 });
+    };
+    for (const [, k] of browsers) await send(k);
+    // AltGr as some systems report it (Ctrl and Alt) types its character: @ is 64.
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: '@', code: 'KeyV', windowsVirtualKeyCode: 86,
+                                               modifiers: 3, text: '@', unmodifiedText: 'v' });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: '@', code: 'KeyV', windowsVirtualKeyCode: 86, modifiers: 3 });
+    await settle(page, { inputs: 2 });
+    assert.deepEqual((await events(page)).slice(1), ['key 64'], 'only AltGr\'s character reached the program');
+    assert.deepEqual(await page.evaluate(() => window.prevented), ['@'], 'the browser kept the others');
+    await endsOnEscape(page);
+    await page.close();
+  });
+
+  test('text without key presses arrives as typed keys; touch and a pen are the left button', async () => {
+    const page = await open('/test-site/input_probe.html?step');
+    await settle(page);
+    await page.keyboard.insertText('aŐ€\n');  // an input method, an on-screen keyboard, a paste
+    await settle(page, { inputs: 8 });
+    const cdp = page.cdp = await page.context().newCDPSession(page);
+    const [x, y] = await screenPoint(page, 30, 40);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await settle(page, { inputs: 11 });
+    const [px, py] = await screenPoint(page, 50, 60);
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await cdp.send('Input.dispatchMouseEvent', { type, x: px, y: py, button: 'left', clickCount: 1, pointerType: 'pen' });
+    }
+    await settle(page, { inputs: 14 });
+    assert.deepEqual((await events(page)).slice(1), [
+      'key 97', 'key 213', 'key 128', 'key 13',
+      'mouse 30 40 0', 'mouse 30 40 1', 'mouse 30 40 -1', 'mouse 50 60 0', 'mouse 50 60 1', 'mouse 50 60 -1',
+    ]);
+    await page.close();
+  });
+
   test('timer ticks keep coming, with rising times', async () => {
     const page = await open('/test-site/input_probe.html');
     await page.waitForFunction(() => Module.genv.ticks >= 6);
