@@ -75,7 +75,15 @@
     c.style.imageRendering = scale * ratio >= 1 ? 'pixelated' : 'auto';
   }
   window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // In full screen Esc is the program's (held down, it leaves full screen), where the
+  // browser lets a page have it.
+  document.addEventListener('fullscreenchange', function () {
+    if (document.fullscreenElement && navigator.keyboard && navigator.keyboard.lock) {
+      navigator.keyboard.lock(['Escape']).catch(function () {});
+    }
+    if (document.fullscreenElement) Module.genv.focus();
+    fit();
+  });
 
   $('fullscreen').addEventListener('click', function () {
     if (document.fullscreenElement) document.exitFullscreen();

@@ -258,6 +258,31 @@ describe('the demo page', { timeout: 120000 }, () => {
     await page.close();
   });
 
+  test('Full screen shows the device-sized screen 1:1; outside it the screen fits the window', async () => {
+    const page = await open('/site/spring.html?step');
+    await settle(page);
+    const shown = () => page.evaluate(() => {
+      const c = Module.canvas, r = c.getBoundingClientRect();
+      return { full: document.fullscreenElement === document.getElementById('stage'),
+               width: r.width * devicePixelRatio, height: r.height * devicePixelRatio,
+               canvas: [c.width, c.height], device: [screen.width * devicePixelRatio, screen.height * devicePixelRatio],
+               room: [document.documentElement.clientWidth, window.innerHeight] };
+    });
+    let s = await shown();
+    assert.deepEqual(s.canvas, s.device, 'the screen is the device\'s');
+    assert.ok(s.width <= s.room[0] && s.height <= s.room[1], `shown ${s.width}x${s.height} in ${s.room}`);
+    assert.ok(Math.abs(s.width / s.height - s.canvas[0] / s.canvas[1]) < 0.01, 'its shape kept');
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    s = await shown();
+    assert.deepEqual([s.full, s.width, s.height], [true, ...s.canvas], 'full screen: 1:1');
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.ok((await shown()).height < s.canvas[1], 'back in the page, it fits again');
+    await endsOnEscape(page);
+    await page.close();
+  });
+
   test('runs on the clock: the timer ticks every period and each tick draws a frame', async () => {
     const page = await open('/site/spring.html?size=300x200');
     await page.waitForFunction(() => Module.genv.ticks >= 10);

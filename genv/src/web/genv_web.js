@@ -34,6 +34,7 @@ mergeInto(LibraryManager.library, {
       s.step = function(n) { s.granted += n; GenvWeb.nudge(); };
       // The window-close request, as a desktop window's close button sends it.
       s.close = function() { GenvWeb.push([6, 0, 0, 0, 0, 0, 0]); };
+      s.focus = function() { GenvWeb.focus(); };  // gives the screen the keyboard
       // Stops the program where it is, as a desktop's task manager would.
       s.stop = function() { GenvWeb.fail(new Error('stopped from the page')); };
       GenvWeb.state = s;
