@@ -7,7 +7,8 @@
 #                for a minute, the BMP loader's for half a minute; clang) and the web
 #                pages in headless chromium
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
-#                and measure the demo's processor time on both SDL 1.2 libraries
+#                and measure the demo's processor time on both SDL 1.2 libraries and,
+#                beside them, the whole browser's for its page (headless chromium)
 #   make web     build the web pages (Emscripten) into build-web/site/
 #   make clean   remove the build trees
 
@@ -123,7 +124,7 @@ test-web: web web-test-deps
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs
 
-bench: deps compat
+bench: deps compat web web-test-deps
 	@if [ -d bench ]; then \
 	  $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON && \
 	  $(CMAKE) --build build -j$(JOBS) && \
@@ -133,7 +134,7 @@ bench: deps compat
 	else \
 	  echo "make bench: there is no bench/ directory yet"; \
 	fi
-	scripts/bench-cpu build/spring/spring $(COMPAT_LIB)
+	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 
 clean:
 	rm -rf build build-asan build-fuzz build-compat-dev build-web

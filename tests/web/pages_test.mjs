@@ -64,6 +64,27 @@ async function open(path, prepare) {
 
 const genv = (page) => page.evaluate(() => ({ ...Module.genv }));
 
+// Sets a property of the page's Module as the page's script makes it, before the
+// program starts: `change(module)` is run in the page.
+async function changeModule(page, change, arg) {
+  await page.addInitScript(([source, arg]) => {
+    let module;
+    const change = new Function(`return (${source})`)();
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: (m) => {
+        if (m === module) return;
+        module = m;
+        change(m, arg);
+      },
+    });
+  }, [change.toString(), arg]);
+}
+
+// A `prepare` for open(): the page shows frames through WebGL or 2D, as asked.
+const presenting = (kind) => (page) => changeModule(page, (m, k) => { m.genvPresent = k; }, kind);
+
 // Waits until the program has taken everything and waits, with `ticks` ticks and at
 // least `inputs` input events delivered.
 async function settle(page, { ticks = 0, inputs = 0 } = {}) {
@@ -211,12 +232,17 @@ describe('the demo page', { timeout: 120000 }, () => {
     { size: null, native: 'device', steps: ['t40'] },
     { size: '643x487', native: '643x487', steps: ['t5', 'k43', 't10', 'k119', 'k119', 't20', 'k45', 'k115', 't3'] },
     { size: '320x1000', native: '320x1000', steps: ['t7', 'k43', 'k43', 't300'] },
+    // Shown through WebGL, which this machine draws in software (the page would choose
+    // 2D); wider than WebGL's textures here (8192), the page falls back to 2D.
+    { size: '643x487', native: '643x487', steps: ['t5', 'k43', 't10', 'k119', 't20'], present: 'webgl' },
+    { size: '8200x64', native: '8200x64', steps: ['t3'], present: 'webgl', shown: '2d' },
   ];
   const keyOf = { 43: keys.plus, 45: keys.minus, 119: keys.w, 115: keys.s };
 
   for (const c of cases) {
-    test(`frames equal the native ones: ${c.size || 'default size'}, ${c.steps.join(' ')}`, async () => {
-      const page = await open('/site/spring.html?step' + (c.size ? `&size=${c.size}` : ''));
+    test(`frames equal the native ones: ${c.size || 'default size'}, ${c.steps.join(' ')}${c.present ? `, ${c.present} asked` : ''}`, async () => {
+      const page = await open('/site/spring.html?step' + (c.size ? `&size=${c.size}` : ''),
+                              c.present && presenting(c.present));
       let ticks = 0, inputs = 0;
       await settle(page);
       for (const s of c.steps) {
@@ -234,6 +260,7 @@ describe('the demo page', { timeout: 120000 }, () => {
       const native = c.native === 'device'
         ? await page.evaluate(() => `${screen.width * devicePixelRatio}x${screen.height * devicePixelRatio}`) : c.native;
       assertSamePixels(await canvasPixels(page), nativeFrame(native, c.steps), `after ${c.steps.join(' ')}`);
+      assert.equal((await genv(page)).presenter, c.shown || c.present || '2d', 'how frames are shown');
       assert.deepEqual(page.errors, []);
       await page.close();
     });
@@ -703,28 +730,19 @@ async function xdotoolOnPage(page, args) {
 // Takes the page's font files away before its program starts, as the desktop test's
 // run without fonts does: load_font finds no file and the program writes in the
 // built-in font.
-async function withoutFonts(page) {
-  await page.addInitScript(() => {
-    let module;
-    Object.defineProperty(window, 'Module', {
-      configurable: true,
-      get: () => module,
-      set: (m) => {
-        if (m === module) return;
-        module = m;
-        const initialised = m.onRuntimeInitialized;
-        m.onRuntimeInitialized = function () {
-          const remove = (dir) => FS.readdir(dir).forEach((name) => {
-            const path = `${dir === '/' ? '' : dir}/${name}`;
-            if (name === '.' || name === '..' || /^\/(dev|proc|tmp)$/.test(path)) return;
-            if (FS.isDir(FS.stat(path).mode)) remove(path);
-            else if (/\.[ot]tf$/i.test(name)) FS.unlink(path);
-          });
-          remove('/');
-          if (initialised) initialised.call(this);
-        };
-      },
-    });
+function withoutFonts(page) {
+  return changeModule(page, (m) => {
+    const initialised = m.onRuntimeInitialized;
+    m.onRuntimeInitialized = function () {
+      const remove = (dir) => FS.readdir(dir).forEach((name) => {
+        const path = `${dir === '/' ? '' : dir}/${name}`;
+        if (name === '.' || name === '..' || /^\/(dev|proc|tmp)$/.test(path)) return;
+        if (FS.isDir(FS.stat(path).mode)) remove(path);
+        else if (/\.[ot]tf$/i.test(name)) FS.unlink(path);
+      });
+      remove('/');
+      if (initialised) initialised.call(this);
+    };
   });
 }
 

@@ -295,16 +295,27 @@ mergeInto(LibraryManager.library, {
     },
 
     // ---------------------------------------------------------------------------
-    // Showing frames. The screen's 0x00RRGGBB words (bytes B, G, R, 0) are shown
-    // from the program's memory as they are: WebGL takes them as a texture and swaps
-    // red and blue as it draws; where WebGL cannot (none, or a screen larger than its
-    // textures), a 2D canvas gets them through one ImageData kept for the screen.
+    // Showing frames: only the rectangle that changed. The screen's 0x00RRGGBB words
+    // (bytes B, G, R, 0) are shown from the program's memory as they are: where a GPU
+    // draws WebGL, it takes them as a texture and swaps red and blue as it draws;
+    // otherwise (no GPU: WebGL drawn by the processor costs far more, or a screen larger
+    // than WebGL's textures) a 2D canvas gets them through one ImageData kept for the
+    // screen. Module.genvPresent ('webgl' or '2d') chooses, for tests and benchmarks.
     // ---------------------------------------------------------------------------
 
     webgl: function(c, width, height) {
       var gl = c.getContext('webgl2', {alpha: false, antialias: false, depth: false, stencil: false,
                                        premultipliedAlpha: false, preserveDrawingBuffer: true});
       if (!gl) return null;
+      if (Module['genvPresent'] !== 'webgl') {
+        var info = gl.getExtension('WEBGL_debug_renderer_info');
+        var renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+        if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) {
+          var lose = gl.getExtension('WEBGL_lose_context');
+          if (lose) lose.loseContext();
+          return null;
+        }
+      }
       var max = gl.getParameter(gl.MAX_TEXTURE_SIZE);
       if (width > max || height > max || gl.drawingBufferWidth !== width || gl.drawingBufferHeight !== height) {
         var lose = gl.getExtension('WEBGL_lose_context');
@@ -339,10 +350,10 @@ mergeInto(LibraryManager.library, {
       if (gl.getError() !== gl.NO_ERROR) return null;  // out of texture memory, say
       return {
         kind: 'webgl',
-        show: function(pixels, pitch) {
+        show: function(pixels, pitch, x, y, w, h) {
           gl.pixelStorei(gl.UNPACK_ROW_LENGTH, pitch >> 2);
-          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE,
-                           HEAPU8, pixels);
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, w, h, gl.RGBA, gl.UNSIGNED_BYTE,
+                           HEAPU8, pixels + y * pitch + 4 * x);
           gl.drawArrays(gl.TRIANGLES, 0, 3);
         }
       };
@@ -351,7 +362,9 @@ mergeInto(LibraryManager.library, {
     canvas2d: function(c, width, height) {
       // Browsers refuse 2D canvases beyond about 2^28 pixels, some sooner.
       if (width * height > 8192 * 8192) return null;
-      var context = c.getContext('2d', {alpha: false});
+      // Desynchronized: the browser may show the canvas without waiting for the page's
+      // next paint, which costs less.
+      var context = c.getContext('2d', {alpha: false, desynchronized: true});
       var image;
       try {
         image = context && context.createImageData(width, height);
@@ -364,14 +377,15 @@ mergeInto(LibraryManager.library, {
       context.fillRect(0, 0, width, height);
       return {
         kind: '2d',
-        show: function(pixels, pitch) {
-          for (var y = 0, o = 0; y < height; y++) {
-            for (var i = (pixels + y * pitch) >> 2, end = i + width; i < end; i++, o++) {
+        show: function(pixels, pitch, x, y, w, h) {
+          for (var row = y; row < y + h; row++) {
+            var o = row * width + x;
+            for (var i = (pixels + row * pitch + 4 * x) >> 2, end = i + w; i < end; i++, o++) {
               var p = HEAPU32[i];  // 0x00RRGGBB -> bytes R, G, B, 255
               out[o] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
             }
           }
-          context.putImageData(image, 0, 0);
+          context.putImageData(image, 0, 0, x, y, w, h);
         }
       };
     },
@@ -458,10 +472,11 @@ mergeInto(LibraryManager.library, {
   genv_web_open__deps: ['$GenvWeb'],
   genv_web_open: function(width, height) { return GenvWeb.open(width, height) ? 1 : 0; },
 
-  // Shows the screen: `pixels` is its first row in the program's memory.
+  // Shows the rectangle (x, y, width, height) of the screen, which changed: `pixels` is
+  // the screen's first row in the program's memory, `pitch` the bytes from a row to the next.
   genv_web_present__deps: ['$GenvWeb'],
-  genv_web_present: function(pixels, width, height, pitch) {
-    GenvWeb.presenter.show(pixels, pitch);
+  genv_web_present: function(pixels, pitch, x, y, width, height) {
+    GenvWeb.presenter.show(pixels, pitch, x, y, width, height);
     GenvWeb.state.frames++;
   },
 

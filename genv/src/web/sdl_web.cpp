@@ -12,6 +12,7 @@
 
 #include <algorithm>  // std::min, std::max
 #include <cstdarg>    // va_list for SDL_SetError
+#include <cstdint>    // std::uint64_t
 #include <cstdio>     // FILE, std::fopen, std::vsnprintf
 #include <cstdlib>    // std::calloc, std::free
 #include <cmath>      // std::floor
@@ -26,7 +27,7 @@ extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
 int genv_web_open(int width, int height);
-void genv_web_present(const void* pixels, int width, int height, int pitch);
+void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height);
 int genv_web_poll(int* out);
 int genv_web_take_tick();
 void genv_web_timer_fired();
@@ -138,6 +139,55 @@ inline Uint32 map_rgba(const SDL_PixelFormat* f, Uint32 r, Uint32 g, Uint32 b, U
 
 // The screen: one surface, shown on the page's canvas by SDL_Flip.
 SDL_Surface* screen = nullptr;
+
+// What the page shows: a copy of the screen as last presented, 0x00RRGGBB words.
+std::vector<Uint32> shown;
+bool shown_valid = false;
+
+// True when the n words at a and b are equal: 32 bytes at a time, their differences
+// gathered before they are looked at (the C library's memcmp compares byte by byte).
+bool same_words(const Uint32* a, const Uint32* b, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x[4], y[4];
+        std::memcpy(x, a + i, sizeof x);
+        std::memcpy(y, b + i, sizeof y);
+        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The rectangle of the screen that differs from what the page shows: {x, y, w, h},
+// w == 0 when nothing does. Compares whole rows first, then narrows the columns.
+SDL_Rect changed_rect(const SDL_Surface* s)
+{
+    const int w = s->w, h = s->h;
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const Uint32* now = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const Uint32* was = shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (same_words(now, was, static_cast<std::size_t>(w))) continue;
+        top = std::min(top, y);
+        bottom = y;
+        // Only a difference outside the columns found so far widens them.
+        if (left > 0 && !same_words(now, was, static_cast<std::size_t>(left))) {
+            int l = 0;
+            while (now[l] == was[l]) ++l;
+            left = l;
+        }
+        const int from = std::max(right + 1, left);
+        if (from < w && !same_words(now + from, was + from, static_cast<std::size_t>(w - from))) {
+            int r = w - 1;
+            while (now[r] == was[r]) --r;
+            right = r;
+        }
+    }
+    if (bottom < 0) return {0, 0, 0, 0};
+    return {Sint16(left), Sint16(top), Uint16(right - left + 1), Uint16(bottom - top + 1)};
+}
 SDL_VideoInfo video_info;
 SDL_PixelFormat* video_format = nullptr;
 
@@ -357,15 +407,30 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     s->flags |= flags & (SDL_FULLSCREEN | SDL_DOUBLEBUF);
     if (screen != nullptr) SDL_FreeSurface(screen);
     screen = s;
+    shown.clear();
+    shown_valid = false;
     return screen;
 }
 
-// Hands the page the screen's 0x00RRGGBB words where they are, then lets the browser
-// show them and take input before the program goes on.
+// Hands the page the part of the screen that changed since the last frame, as its
+// 0x00RRGGBB words where they are, then lets the browser show it and take input
+// before the program goes on. The first frame is all of it.
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
-    genv_web_present(s->pixels, s->w, s->h, s->pitch);
+    const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
+    SDL_Rect r = {0, 0, Uint16(s->w), Uint16(s->h)};
+    if (shown_valid) {
+        r = changed_rect(s);
+    } else {
+        shown.resize(n);  // may throw std::bad_alloc: out of memory
+        shown_valid = true;
+    }
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
+                    static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
+    }
+    if (r.w > 0) genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h);
     wait(yield_after_frame);
     return 0;
 }
