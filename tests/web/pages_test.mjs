@@ -16,7 +16,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -304,8 +304,9 @@ describe('the demo page', { timeout: 120000 }, () => {
     s = await shown();
     assert.deepEqual([s.full, s.width, s.height], [true, ...s.canvas], 'full screen: 1:1');
     await page.evaluate(() => document.exitFullscreen());
-    await page.waitForFunction(() => document.fullscreenElement === null);
-    assert.ok((await shown()).height < s.canvas[1], 'back in the page, it fits again');
+    // Back in the page, it fits again (once the window has its size back).
+    await page.waitForFunction(() => document.fullscreenElement === null &&
+                               Module.canvas.getBoundingClientRect().height * devicePixelRatio < Module.canvas.height);
     await endsOnEscape(page);
     await page.close();
   });
@@ -455,6 +456,92 @@ describe('failures', { timeout: 120000 }, () => {
     });
     assert.ok(shown.css >= 100 && Number.isInteger(shown.css / shown.width), `shown ${shown.css} px wide`);
     assert.equal(shown.rendering, 'pixelated');
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
+// The page's controls
+// ---------------------------------------------------------------------------
+
+describe('the page\'s controls', { timeout: 120000 }, () => {
+  test('saved files to download, a PNG screenshot, the source as text, Run again', async () => {
+    const page = await open('/site/save_load.html?step&size=640x480');
+    await settle(page);
+    await key(page, keys.s);
+    await settle(page, { inputs: 2 });
+    // The screenshot: the screen's pixels in a PNG file.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#shot')]);
+    assert.equal(download.suggestedFilename(), 'save_load.png');
+    const shot = join(scratch, 'shot.png');
+    await download.saveAs(shot);
+    assertSamePixels(readPicture(shot), await canvasPixels(page), 'the screenshot');
+    // The source, as the browser shows it: the program's own file.
+    const href = await page.getAttribute('#source a', 'href');
+    assert.equal(href, 'source/save_load/save_load.cpp.txt');
+    const source = await (await page.request.get(new URL(href, page.url()).href)).text();
+    assert.equal(source, readFileSync(join(sourceDir, 'examples/save_load.cpp'), 'utf8'));
+    // The End button ends it; the file it saved is offered, a BMP file of its picture.
+    await page.click('#end');
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.equal(await page.textContent('#files a'), 'Download picture.bmp');
+    const bytes = await page.evaluate(async () => {
+      const data = new Uint8Array(await (await fetch(document.querySelector('#files a').href)).arrayBuffer());
+      let text = '';
+      for (const b of data) text += String.fromCharCode(b);
+      return btoa(text);
+    });
+    const bmp = join(scratch, 'picture.bmp');
+    writeFileSync(bmp, Buffer.from(bytes, 'base64'));
+    assert.ok(readBmp(bmp).width > 0, 'a picture');
+    // Run again: the page starts the program afresh.
+    await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+    await page.waitForFunction(() => window.Module && Module.genv && Module.genv.waiting);
+    assert.equal((await genv(page)).ended, false);
+    await page.close();
+  });
+
+  test('whole titles, a favicon, every request answered, text readable at 4.5:1', async () => {
+    const page = await context.newPage();
+    const failed = [];
+    page.on('response', (r) => { if (r.status() >= 400) failed.push(`${r.status()} ${r.url()}`); });
+    for (const path of ['/site/index.html', '/site/sprites.html?step']) {
+      await page.goto(origin + path);
+      await page.waitForLoadState('load');
+      if (path.includes('sprites')) {
+        await page.waitForFunction(() => Module.genv.waiting);
+        assert.equal(await page.textContent('.title'),
+                     'sprites: a picture drawn once on an off-screen canvas, then copied onto the screen many times.');
+        assert.equal(await page.getAttribute('link[rel=icon]', 'href'), 'favicon.svg');
+      } else {
+        assert.match(await page.textContent('body'), /\?step/, 'the index tells of ?step');
+      }
+      // Each element's own text against the background it is drawn on.
+      const low = await page.evaluate(() => {
+        const rgb = (c) => (c.match(/[\d.]+/g) || []).map(Number);
+        const lum = ([r, g, b]) => [r, g, b].map((v) => v / 255)
+          .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4))
+          .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+        const background = (e) => {
+          for (; e; e = e.parentElement) {
+            const c = rgb(getComputedStyle(e).backgroundColor);
+            if (c.length === 3 || c[3] > 0) return c.slice(0, 3);
+          }
+          return [255, 255, 255];
+        };
+        const low = [];
+        for (const e of document.querySelectorAll('body *')) {
+          const own = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+          if (!own || !e.getClientRects().length) continue;
+          const [a, b] = [lum(rgb(getComputedStyle(e).color)), lum(background(e))];
+          const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+          if (ratio < 4.5) low.push(`${e.tagName}#${e.id}.${e.className} ${ratio.toFixed(2)}`);
+        }
+        return low;
+      });
+      assert.deepEqual(low, [], `${path}: text below 4.5:1`);
+    }
+    assert.deepEqual(failed, []);
     await page.close();
   });
 });
