@@ -752,14 +752,14 @@ describe('TrueType text', { timeout: 60000 }, () => {
 // ---------------------------------------------------------------------------
 
 // tests/examples/scripts.txt (its format is described at its top) as
-// [{ name, fonts, steps: [{ ticks } or { input: xdotool arguments }] }].
+// [{ name, ends: 'close' or 'escape', fonts, steps: [{ ticks } or { input: xdotool arguments }] }].
 function readScripts(file) {
   const scripts = [];
   readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
     const words = line.trim().split(/\s+/);
     if (!words[0] || words[0].startsWith('#')) return;
     const fail = (what) => assert.fail(`${file}:${i + 1}: ${what}`);
-    if (!/^\s/.test(line)) scripts.push({ name: words[0], fonts: words[2] === 'fonts', steps: [] });
+    if (!/^\s/.test(line)) scripts.push({ name: words[0], ends: words[1], fonts: words[2] === 'fonts', steps: [] });
     else if (!scripts.length) fail('a step before the first example');
     else if (words[0] === 'ticks') scripts.at(-1).steps.push({ ticks: Number(words[1]) });
     else if (words[0] === 'input') scripts.at(-1).steps.push({ input: words.slice(1) });
@@ -849,8 +849,8 @@ describe('the examples', { timeout: 180000 }, () => {
   });
 
   // On a 640x480 screen, as on the desktop; ticks and input step by step, each handled
-  // before the next. A page has no window to close: every run ends on Esc. Resolves to
-  // the last frame.
+  // before the next. A run ends as on the desktop: the page's End button is the
+  // window's close button. Resolves to the last frame.
   async function run(script, prepare) {
     const page = await open(`/site/${script.name}.html?step&size=640x480`, prepare);
     let ticks = 0, inputs = 0;
@@ -865,7 +865,13 @@ describe('the examples', { timeout: 180000 }, () => {
       await settle(page, { ticks, inputs });
     }
     const frame = await canvasPixels(page);
-    await endsOnEscape(page);
+    if (script.ends === 'close') {
+      await page.click('#end');
+      await page.waitForFunction(() => Module.genv.ended);
+      assert.equal((await genv(page)).exitStatus, 0);
+    } else {
+      await endsOnEscape(page);
+    }
     assert.deepEqual(page.errors, []);
     await page.close();
     return frame;

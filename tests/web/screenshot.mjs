@@ -11,7 +11,7 @@ const server = await serve(root);
 const context = await launch({ width: 1320, height: 820 });
 try {
   const page = await context.newPage();
-  await page.goto(server.origin + '/site/spring.html?step');
+  await page.goto(server.origin + '/site/spring.html?step&size=1280x720');
   await page.waitForFunction(() => window.Module && Module.genv && Module.genv.waiting);
   await page.keyboard.press('w');
   await page.keyboard.press('w');
