@@ -636,6 +636,7 @@ describe('the input probe', { timeout: 60000 }, () => {
       ['Ctrl++', { key: '+', code: 'Equal', vk: 187, modifiers: 10 }],
       ['Alt+Left', { key: 'ArrowLeft', code: 'ArrowLeft', vk: 37, modifiers: 1 }],
       ['Meta+A', { key: 'a', code: 'KeyA', vk: 65, modifiers: 4 }],
+      ['Ctrl+Alt+T', { key: 't', code: 'KeyT', vk: 84, modifiers: 3 }],  // its own letter: not AltGr
       ['F5', { key: 'F5', code: 'F5', vk: 116 }],
       ['F11', { key: 'F11', code: 'F11', vk: 122 }],
       ['F12', { key: 'F12', code: 'F12', vk: 123 }],

@@ -17,7 +17,8 @@ mergeInto(LibraryManager.library, {
     presenter: null,    // shows frames on the canvas: WebGL, or 2D where WebGL cannot
     keys: null,         // the text field that holds the keyboard focus for the screen
     listening: false,
-    pointerButton: 0,   // the button of the pointer pressed on the screen (0: none)
+    pressed: 0,         // mouse buttons pressed on the screen, by DOM button number
+    touching: false,    // a finger or a pen is down on the screen
     resumed: 0,         // when the program last came back from a wait (performance.now)
     channel: null,      // a MessageChannel: a yield without a timer's minimum delay
     textContext: null,
@@ -164,7 +165,10 @@ mergeInto(LibraryManager.library, {
       if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
       if (/^(Shift|Control|Alt|AltGraph|Meta|OS)$/.test(e.key)) return false;
       var altGr = e.getModifierState && e.getModifierState('AltGraph');
-      if (altGr || (e.ctrlKey && e.altKey && [...e.key].length === 1)) return e.metaKey;
+      // Ctrl and Alt that type a character other than the key's own are AltGr.
+      var own = /^Key([A-Z])$|^Digit([0-9])$/.exec(e.code || '');
+      var typed = [...e.key].length === 1 && !(own && e.key.toLowerCase() === (own[1] || own[2]).toLowerCase());
+      if (altGr || (e.ctrlKey && e.altKey && typed)) return e.metaKey;
       return e.ctrlKey || e.altKey || e.metaKey;
     },
 
@@ -212,37 +216,41 @@ mergeInto(LibraryManager.library, {
       return [Math.min(Math.max(x, 0), w - 1), Math.min(Math.max(y, 0), h - 1)];
     },
 
-    // Pointer events: a mouse's buttons are its own; touch and a pen are the left button.
-    // Only the primary pointer counts (the first finger).
-    onPointer: function(e, kind) {
-      if (GenvWeb.state.ended || !e.isPrimary) return;
+    onMouse: function(e, kind) {
+      if (GenvWeb.state.ended) return;
       var p = GenvWeb.pointer(e);
-      if (kind === 3) {
-        if (e.pointerType !== 'mouse' && !GenvWeb.pointerButton) return;  // a hovering pen
-        GenvWeb.push([3, 0, 0, p[0], p[1], 0, GenvWeb.modifiers(e)]);
-        return;
-      }
-      e.preventDefault();
-      var button = e.pointerType === 'mouse' ? [1, 2, 3][e.button] || 0 : 1;
-      if (button === 0) return;
-      if (kind === 4) {
+      var button = [1, 2, 3][e.button] || 0;
+      if (kind !== 3) {
+        e.preventDefault();
+        if (button === 0) return;
+        if (kind === 4) GenvWeb.pressed |= 1 << e.button;
+        else GenvWeb.pressed &= ~(1 << e.button);
         GenvWeb.focus();
-        if (e.pointerType !== 'mouse') GenvWeb.push([3, 0, 0, p[0], p[1], 0, 0]);
-        GenvWeb.pointerButton = button;
-        GenvWeb.canvas.setPointerCapture(e.pointerId);
-      } else if (GenvWeb.pointerButton === button) {
-        GenvWeb.pointerButton = 0;
       }
       GenvWeb.push([kind, 0, 0, p[0], p[1], button, GenvWeb.modifiers(e)]);
     },
 
-    // A mouse's other buttons while one is held come without pointerdown/up events.
-    onMouseButton: function(e, kind) {
-      if (GenvWeb.state.ended || !GenvWeb.pointerButton || e.button === 0) return;
-      var button = [1, 2, 3][e.button] || 0;
-      if (button === 0 || button === GenvWeb.pointerButton) return;
+    // Touch and a pen (pointer events) are the left button; only the primary pointer
+    // counts (the first finger). A mouse comes through its own events (onMouse).
+    onPointer: function(e, kind) {
+      if (GenvWeb.state.ended || e.pointerType === 'mouse' || !e.isPrimary) return;
       var p = GenvWeb.pointer(e);
-      GenvWeb.push([kind, 0, 0, p[0], p[1], button, GenvWeb.modifiers(e)]);
+      if (kind === 3) {
+        if (GenvWeb.touching) GenvWeb.push([3, 0, 0, p[0], p[1], 0, 0]);
+        return;
+      }
+      e.preventDefault();  // no mouse events made up from it
+      if (kind === 4) {
+        GenvWeb.focus();
+        GenvWeb.touching = true;
+        GenvWeb.canvas.setPointerCapture(e.pointerId);
+        GenvWeb.push([3, 0, 0, p[0], p[1], 0, 0]);  // the pointer is there first
+      } else if (!GenvWeb.touching) {
+        return;
+      } else {
+        GenvWeb.touching = false;
+      }
+      GenvWeb.push([kind, 0, 0, p[0], p[1], 1, GenvWeb.modifiers(e)]);
     },
 
     onWheel: function(e) {
@@ -283,13 +291,17 @@ mergeInto(LibraryManager.library, {
       keys.addEventListener('keyup', function(e) { GenvWeb.onKey(e, false); });
       keys.addEventListener('input', GenvWeb.onText);
       keys.addEventListener('compositionend', function() { GenvWeb.onText(null); });
-      c.style.touchAction = 'none';
+      c.addEventListener('mousemove', function(e) { GenvWeb.onMouse(e, 3); });
+      c.addEventListener('mousedown', function(e) { GenvWeb.onMouse(e, 4); });
+      // A button pressed on the screen is released there, wherever the pointer went.
+      window.addEventListener('mouseup', function(e) {
+        if (e.target === GenvWeb.canvas || (GenvWeb.pressed & (1 << e.button))) GenvWeb.onMouse(e, 5);
+      });
+      c.style.touchAction = 'none';  // no scrolling or zooming by touching the screen
       c.addEventListener('pointermove', function(e) { GenvWeb.onPointer(e, 3); });
       c.addEventListener('pointerdown', function(e) { GenvWeb.onPointer(e, 4); });
       c.addEventListener('pointerup', function(e) { GenvWeb.onPointer(e, 5); });
       c.addEventListener('pointercancel', function(e) { GenvWeb.onPointer(e, 5); });
-      c.addEventListener('mousedown', function(e) { GenvWeb.onMouseButton(e, 4); });
-      c.addEventListener('mouseup', function(e) { GenvWeb.onMouseButton(e, 5); });
       c.addEventListener('wheel', function(e) { GenvWeb.onWheel(e); }, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
     },
