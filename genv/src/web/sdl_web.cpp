@@ -11,16 +11,17 @@
 #include <emscripten.h>  // emscripten_get_now
 
 #include <algorithm>  // std::min, std::max
+#include <cmath>      // std::floor
 #include <cstdarg>    // va_list for SDL_SetError
 #include <cstdint>    // std::uint64_t
 #include <cstdio>     // FILE, std::fopen, std::vsnprintf
 #include <cstdlib>    // std::calloc, std::free
-#include <cmath>      // std::floor
 #include <cstring>    // std::memcpy, std::memset
 #include <cxxabi.h>   // __cxa_rethrow_primary_exception, to name an uncaught exception
 #include <deque>      // the event queue
 #include <exception>  // std::exception
-#include <vector>     // timers
+#include <new>        // std::bad_alloc
+#include <vector>     // timers, the copy of the frame shown
 
 // The page's side (genv_web.js).
 extern "C" {
@@ -125,6 +126,15 @@ SDL_Surface* new_surface(int width, int height, Uint32 rmask, Uint32 gmask, Uint
     return s;
 }
 
+// Drops a reference to a surface and frees it with the last.
+void release(SDL_Surface* s)
+{
+    if (s == nullptr || --s->refcount > 0) return;
+    std::free(s->pixels);
+    std::free(s->format);
+    std::free(s);
+}
+
 // One channel of a pixel, widened to 8 bits as SDL does (the lost low bits are 0).
 inline Uint32 get_channel(Uint32 px, Uint32 mask, Uint8 shift, Uint8 loss)
 {
@@ -140,7 +150,8 @@ inline Uint32 map_rgba(const SDL_PixelFormat* f, Uint32 r, Uint32 g, Uint32 b, U
 // The screen: one surface, shown on the page's canvas by SDL_Flip.
 SDL_Surface* screen = nullptr;
 
-// What the page shows: a copy of the screen as last presented, 0x00RRGGBB words.
+// What the page shows: a copy of the screen as last presented, 0x00RRGGBB words, made
+// with the screen; false until the first frame has been presented whole.
 std::vector<Uint32> shown;
 bool shown_valid = false;
 
@@ -188,6 +199,7 @@ SDL_Rect changed_rect(const SDL_Surface* s)
     if (bottom < 0) return {0, 0, 0, 0};
     return {Sint16(left), Sint16(top), Uint16(right - left + 1), Uint16(bottom - top + 1)};
 }
+
 SDL_VideoInfo video_info;
 SDL_PixelFormat* video_format = nullptr;
 
@@ -258,8 +270,8 @@ Uint32 resolution(Uint32 ms)
 //
 // A timer that fell behind - the program was busy past its due time - fires once for
 // all the ticks it missed and keeps its beat: the next is due at the first multiple of
-// the period after now. So at most one tick waits per timer, whatever a frame costs,
-// and a key pressed during a slow frame is read after at most that one tick.
+// the period after now. So however long a frame takes, it leaves at most one tick of
+// each timer behind it, and a key pressed during it is read after at most that tick.
 void fire(web_timer* t, double now)
 {
     const Uint32 next = resolution(t->callback(t->interval, t->param));
@@ -355,7 +367,7 @@ void SDL_Quit()
     for (web_timer* t : timers) delete t;
     timers.clear();
     events.clear();
-    if (screen != nullptr) SDL_FreeSurface(screen);
+    release(screen);
     screen = nullptr;
     std::free(video_format);
     video_format = nullptr;
@@ -396,19 +408,30 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
         SDL_SetError("Unsupported video mode");
         return nullptr;
     }
+    // The screen and the copy of what the page shows, in the program's memory; as in
+    // SDL 1.2 a new mode ends the old screen, whether or not the new one can be had.
+    release(screen);
+    screen = nullptr;
+    std::vector<Uint32>().swap(shown);
+    shown_valid = false;
     SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
     if (s == nullptr) return nullptr;
+    try {
+        shown.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        release(s);
+        SDL_SetError("Out of memory");
+        return nullptr;
+    }
     // The page shows the screen on a canvas, whose size the browser limits.
     if (genv_web_open(width, height) == 0) {
-        SDL_FreeSurface(s);
+        release(s);
+        std::vector<Uint32>().swap(shown);
         SDL_SetError("The page cannot show a %dx%d screen", width, height);
         return nullptr;
     }
     s->flags |= flags & (SDL_FULLSCREEN | SDL_DOUBLEBUF);
-    if (screen != nullptr) SDL_FreeSurface(screen);
     screen = s;
-    shown.clear();
-    shown_valid = false;
     return screen;
 }
 
@@ -418,14 +441,8 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
-    const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
-    SDL_Rect r = {0, 0, Uint16(s->w), Uint16(s->h)};
-    if (shown_valid) {
-        r = changed_rect(s);
-    } else {
-        shown.resize(n);  // may throw std::bad_alloc: out of memory
-        shown_valid = true;
-    }
+    const SDL_Rect r = shown_valid ? changed_rect(s) : SDL_Rect{0, 0, Uint16(s->w), Uint16(s->h)};
+    shown_valid = true;
     for (int y = r.y; y < r.y + r.h; ++y) {
         std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
                     static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
@@ -437,12 +454,12 @@ int SDL_Flip(SDL_Surface* s)
 
 int SDL_ShowCursor(int toggle)
 {
-    static int shown = 1;
+    static int visible = 1;
     if (toggle >= 0) {
-        shown = toggle != 0;
-        genv_web_cursor(shown);
+        visible = toggle != 0;
+        genv_web_cursor(visible);
     }
-    return shown;
+    return visible;
 }
 
 // The page cannot move the pointer; as with X11, the program is told it moved.
@@ -482,12 +499,10 @@ SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint
     return new_surface(width, height, rmask, gmask, bmask, amask);
 }
 
+// As in SDL 1.2, the screen is not freed here: SDL_SetVideoMode and SDL_Quit free it.
 void SDL_FreeSurface(SDL_Surface* s)
 {
-    if (s == nullptr || --s->refcount > 0) return;
-    std::free(s->pixels);
-    std::free(s->format);
-    std::free(s);
+    if (s != screen) release(s);
 }
 
 int SDL_LockSurface(SDL_Surface* s)
