@@ -379,6 +379,16 @@ describe('slow frames', { timeout: 120000 }, () => {
     await page.close();
   });
 
+  for (const size of ['1x1', '16383x7', '5x16383']) {
+    test(`the demo at ${size}, an extreme the page accepts, shows frames and ends on Esc`, async () => {
+      const page = await open(`/site/spring.html?size=${size}`);
+      await page.waitForFunction(() => Module.genv.frames >= 2);
+      await endsOnEscape(page);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
   test('the demo at 3840x2160 on a processor throttled fourfold keeps answering and ends on Esc', async () => {
     const page = await open('/site/spring.html?size=3840x2160');
     const cdp = page.cdp = await page.context().newCDPSession(page);

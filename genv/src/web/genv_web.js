@@ -484,11 +484,12 @@ mergeInto(LibraryManager.library, {
   genv_web_open__deps: ['$GenvWeb'],
   genv_web_open: function(width, height) { return GenvWeb.open(width, height) ? 1 : 0; },
 
-  // Shows the rectangle (x, y, width, height) of the screen, which changed: `pixels` is
+  // Shows the rectangle (x, y, width, height) of the screen, which changed (width 0:
+  // nothing did, but a frame was shown all the same): `pixels` is
   // the screen's first row in the program's memory, `pitch` the bytes from a row to the next.
   genv_web_present__deps: ['$GenvWeb'],
   genv_web_present: function(pixels, pitch, x, y, width, height) {
-    GenvWeb.presenter.show(pixels, pitch, x, y, width, height);
+    if (width > 0) GenvWeb.presenter.show(pixels, pitch, x, y, width, height);
     GenvWeb.state.frames++;
   },
 

@@ -435,8 +435,8 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     return screen;
 }
 
-// Hands the page the part of the screen that changed since the last frame, as its
-// 0x00RRGGBB words where they are, then lets the browser show it and take input
+// Hands the page the part of the screen that changed since the last frame (perhaps
+// none), as its 0x00RRGGBB words where they are, then lets the browser show it and take input
 // before the program goes on. The first frame is all of it.
 int SDL_Flip(SDL_Surface* s)
 {
@@ -447,7 +447,7 @@ int SDL_Flip(SDL_Surface* s)
         std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
                     static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
     }
-    if (r.w > 0) genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h);
+    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h);
     wait(yield_after_frame);
     return 0;
 }
