@@ -113,17 +113,17 @@
     li.appendChild(a);
     list.appendChild(li);
   }
+  var listed = '';  // the files offered, as "path mtime" lines
   function listFiles() {
     var list = $('files');
     if (!Module.genv.saved) return;
-    Array.prototype.forEach.call(list.querySelectorAll('a[data-saved]'), function (a) {
-      URL.revokeObjectURL(a.href);
-      list.removeChild(a.parentNode);
-    });
-    Module.genv.saved().forEach(function (f) {
-      offer(list, f.path.split('/').pop(), new Blob([f.data]));
-      list.lastChild.firstChild.setAttribute('data-saved', f.path);
-    });
+    var saved = Module.genv.saved();
+    var now = saved.map(function (f) { return f.path + ' ' + f.mtime; }).join('\n');
+    if (now === listed) return;
+    listed = now;
+    Array.prototype.forEach.call(list.querySelectorAll('a'), function (a) { URL.revokeObjectURL(a.href); });
+    list.textContent = '';
+    saved.forEach(function (f) { offer(list, f.path.split('/').pop(), new Blob([Module.genv.read(f.path)])); });
   }
   setInterval(function () { if (!ended) listFiles(); }, 1000);
 

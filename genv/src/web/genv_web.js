@@ -57,11 +57,12 @@ mergeInto(LibraryManager.library, {
           faces.push(face.load());
         }
       });
-      // The files the program has written: what the page offers to download.
+      // The files the program has written, [{path, mtime}]: what the page offers to
+      // download; read(path) gives one's bytes.
       GenvWeb.state.saved = function() {
-        return GenvWeb.files().filter(function(f) { return GenvWeb.packed[f.path] !== f.mtime; })
-          .map(function(f) { return {path: f.path, data: FS.readFile(f.path)}; });
+        return GenvWeb.files().filter(function(f) { return GenvWeb.packed[f.path] !== f.mtime; });
       };
+      GenvWeb.state.read = function(path) { return FS.readFile(path); };
       Promise.all(faces).then(GenvWeb.runMain, function(e) { abort('a packed font cannot be read: ' + e); });
     },
 
