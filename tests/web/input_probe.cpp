@@ -1,6 +1,6 @@
 // input_probe.cpp - a genv program for the browser tests: it prints every event it
 // reads, one line each ("key 245", "mouse 10 20 1", "timer 1234"), and ends on Esc.
-// Its caption is "input probe ő".
+// Its caption is "input probe ő". The key o opens the screen again, at 150x90, green.
 #include <cstdio>  // std::printf
 
 #include "graphics.hpp"  // genv::gout, gin, event
@@ -17,6 +17,10 @@ int main()
     event ev;
     while (gin >> ev) {
         if (ev.type == ev_key) std::printf("key %d\n", ev.keycode);
+        if (ev.type == ev_key && ev.keycode == 'o') {
+            std::printf("open %d\n", gout.open(150, 90) ? 1 : 0);
+            gout << move_to(0, 0) << color(0, 160, 0) << box(150, 90) << refresh;
+        }
         if (ev.type == ev_mouse) std::printf("mouse %d %d %d\n", ev.pos_x, ev.pos_y, ev.button);
         if (ev.type == ev_timer) std::printf("timer %d\n", ev.time);
         if (ev.type == ev_key && ev.keycode == key_escape) break;

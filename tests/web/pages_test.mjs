@@ -692,6 +692,22 @@ describe('the input probe', { timeout: 60000 }, () => {
     await page.close();
   });
 
+  test('a screen opened again: its new canvas shows it and takes keys and the mouse', async () => {
+    const page = await open('/test-site/input_probe.html?step');
+    await settle(page);
+    await key(page, { key: 'o', code: 'KeyO', vk: 79, text: 'o' });
+    await settle(page, { inputs: 2 });
+    const px = await canvasPixels(page);
+    assert.deepEqual([px.width, px.height, [...px.rgb.subarray(0, 3)]], [150, 90, [0, 160, 0]]);
+    await key(page, keys.w);
+    await page.mouse.click(...await screenPoint(page, 149, 89));
+    await settle(page, { inputs: 7 });
+    assert.deepEqual((await events(page)).slice(1), ['key 111', 'open 1', 'key 119', 'mouse 149 89 0', 'mouse 149 89 1', 'mouse 149 89 -1']);
+    assert.equal(await page.locator('textarea').count(), 1, 'one keyboard field');
+    await endsOnEscape(page);
+    await page.close();
+  });
+
   test('timer ticks keep coming, with rising times', async () => {
     const page = await open('/test-site/input_probe.html');
     await page.waitForFunction(() => Module.genv.ticks >= 6);

@@ -16,7 +16,6 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     presenter: null,    // shows frames on the canvas: WebGL, or 2D where WebGL cannot
     keys: null,         // the text field that holds the keyboard focus for the screen
-    listening: false,
     pressed: 0,         // mouse buttons pressed on the screen, by DOM button number
     touching: false,    // a finger or a pen is down on the screen
     resumed: 0,         // when the program last came back from a wait (performance.now)
@@ -276,28 +275,30 @@ mergeInto(LibraryManager.library, {
     // Keys go to a text field beside the canvas, which holds the focus for the screen:
     // so text without key presses (beforeinput/input) reaches the program as well.
     listen: function() {
-      if (GenvWeb.listening) return;
-      GenvWeb.listening = true;
       var c = GenvWeb.canvas;
-      var keys = GenvWeb.keys = document.createElement('textarea');
-      keys.className = 'genv-keys';
-      keys.setAttribute('aria-label', 'the program\'s keyboard');
-      keys.setAttribute('autocapitalize', 'off');
-      keys.setAttribute('autocomplete', 'off');
-      keys.setAttribute('spellcheck', 'false');
-      keys.style.cssText = 'position:absolute;left:0;top:0;width:1px;height:1px;opacity:0;' +
-                           'padding:0;border:0;resize:none;pointer-events:none;';
-      c.parentNode.insertBefore(keys, c.nextSibling);
-      keys.addEventListener('keydown', function(e) { GenvWeb.onKey(e, true); });
-      keys.addEventListener('keyup', function(e) { GenvWeb.onKey(e, false); });
-      keys.addEventListener('input', GenvWeb.onText);
-      keys.addEventListener('compositionend', function() { GenvWeb.onText(null); });
+      if (c.genvListening) return;  // a canvas of its own for each new kind of screen
+      c.genvListening = true;
+      if (!GenvWeb.keys) {
+        var keys = GenvWeb.keys = document.createElement('textarea');
+        keys.className = 'genv-keys';
+        keys.setAttribute('aria-label', 'the program\'s keyboard');
+        keys.setAttribute('autocapitalize', 'off');
+        keys.setAttribute('autocomplete', 'off');
+        keys.setAttribute('spellcheck', 'false');
+        keys.style.cssText = 'position:absolute;left:0;top:0;width:1px;height:1px;opacity:0;' +
+                             'padding:0;border:0;resize:none;pointer-events:none;';
+        c.parentNode.insertBefore(keys, c.nextSibling);
+        keys.addEventListener('keydown', function(e) { GenvWeb.onKey(e, true); });
+        keys.addEventListener('keyup', function(e) { GenvWeb.onKey(e, false); });
+        keys.addEventListener('input', GenvWeb.onText);
+        keys.addEventListener('compositionend', function() { GenvWeb.onText(null); });
+        // A button pressed on the screen is released there, wherever the pointer went.
+        window.addEventListener('mouseup', function(e) {
+          if (e.target === GenvWeb.canvas || (GenvWeb.pressed & (1 << e.button))) GenvWeb.onMouse(e, 5);
+        });
+      }
       c.addEventListener('mousemove', function(e) { GenvWeb.onMouse(e, 3); });
       c.addEventListener('mousedown', function(e) { GenvWeb.onMouse(e, 4); });
-      // A button pressed on the screen is released there, wherever the pointer went.
-      window.addEventListener('mouseup', function(e) {
-        if (e.target === GenvWeb.canvas || (GenvWeb.pressed & (1 << e.button))) GenvWeb.onMouse(e, 5);
-      });
       c.style.touchAction = 'none';  // no scrolling or zooming by touching the screen
       c.addEventListener('pointermove', function(e) { GenvWeb.onPointer(e, 3); });
       c.addEventListener('pointerdown', function(e) { GenvWeb.onPointer(e, 4); });
@@ -428,7 +429,6 @@ mergeInto(LibraryManager.library, {
         c.width = c.height = 0;
         return false;
       }
-      if (GenvWeb.canvas && GenvWeb.canvas !== c) GenvWeb.listening = false;
       GenvWeb.canvas = c;
       GenvWeb.presenter = p;
       GenvWeb.state.presenter = p.kind;
