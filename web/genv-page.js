@@ -46,7 +46,7 @@
     output.textContent += text + '\n';
   }
 
-  // Where the keyboard goes, beside the buttons.
+  // Where the keyboard goes, under the buttons.
   function hint() {
     var has = stage.contains(document.activeElement);
     $('hint').textContent = ended ? '' : has ? 'Keys go to the program.'
