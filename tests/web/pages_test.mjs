@@ -359,11 +359,15 @@ describe('slow frames', { timeout: 120000 }, () => {
     for (let i = 1; i < times.length; i++) {
       assert.ok(times[i] - times[i - 1] >= 89, `tick times ${times.slice(i - 1, i + 1)}: a tick queued during a frame`);
     }
-    // Esc pressed during a frame is read after at most the one tick already due.
-    const before = (await genv(page)).ticks;
+    // Esc that reaches the page during a frame is read after at most the one tick that
+    // fell due meanwhile.
+    await page.evaluate(() => window.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape') window.ticksAtEscape = Module.genv.ticks;
+    }, true));
     await key(page, keys.escape);
     await page.waitForFunction(() => Module.genv.ended);
-    assert.ok((await genv(page)).ticks - before <= 2, `${(await genv(page)).ticks - before} ticks after Esc`);
+    const late = await page.evaluate(() => Module.genv.ticks - window.ticksAtEscape);
+    assert.ok(late <= 1, `${late} ticks after Esc reached the page`);
     assert.equal((await genv(page)).exitStatus, 0);
     assert.deepEqual(page.errors, []);
     await page.close();
