@@ -5,7 +5,8 @@
 #include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
-#include <cstdlib>     // std::exit, std::getenv
+#include <cstdlib>     // std::exit
+#include <string>      // std::string
 
 #include "platform.hpp"
 #include "surface.hpp"
@@ -23,12 +24,11 @@ constexpr screen_size fallback_screen = {1024, 768};
 screen_size desktop = {0, 0};
 
 // Ends the process with status 1 and one line on stderr naming the service that could
-// not start and SDL's reason.
-[[noreturn]] void cannot_start(const char* service)
+// not start, SDL's reason and, for the video service, what was tried.
+[[noreturn]] void cannot_start(const char* service, const std::string& note = "")
 {
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "genv: cannot start the %s: %s%s\n", service, SDL_GetError(),
-                 display == nullptr || *display == '\0' ? " (DISPLAY is not set)" : "");
+    std::fprintf(stderr, "genv: cannot start the %s: %s%s%s%s\n", service, SDL_GetError(),
+                 note.empty() ? "" : " (", note.c_str(), note.empty() ? "" : ")");
     std::exit(1);
 }
 
@@ -38,7 +38,7 @@ groutput::groutput()
 {
     platform::before_video_start();
     if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
     platform::after_video_start();
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) cannot_start("font service");
