@@ -47,10 +47,14 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps compat build run test test-normal test-compat test-compat-dev test-asan test-fuzz test-web web web-test-deps bench clean
+.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-asan test-fuzz test-web web web-test-deps bench clean
 
 deps:
 	@scripts/setup-deps
+
+# What the web build alone needs (Emscripten and its parts), not the test tools.
+web-deps:
+	@scripts/setup-deps web
 
 compat:
 	@scripts/setup-compat $(COMPAT_DIR)
@@ -101,7 +105,7 @@ test-fuzz:
 	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 
 # The web pages: the demo and every examples/*.cpp, one page each, and an index page.
-web: deps
+web: web-deps
 	$(EMCMAKE) $(CMAKE) -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGENV_BUILD_TESTS=OFF
 	$(CMAKE) --build build-web -j$(JOBS)
 	@echo "make web: the pages are in build-web/site/ - serve them with"
@@ -117,7 +121,7 @@ web-test-deps:
 # The pages in headless chromium; the demo's frames and TrueType text metrics are
 # compared with native ones, which build/tests/ draws on a virtual X server, and the
 # examples' frames (driven by tests/examples/scripts.txt) with their pictures.
-test-web: web web-test-deps
+test-web: deps web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
