@@ -120,12 +120,13 @@ web-test-deps:
 
 # The pages in headless chromium; the demo's frames and TrueType text metrics are
 # compared with native ones, which build/tests/ draws on a virtual X server, and the
-# examples' frames (driven by tests/examples/scripts.txt) with their pictures.
+# examples' frames (driven by tests/examples/scripts.txt) with their pictures. The web
+# kit is installed, and a program outside the tree made a page with it (kit_test.mjs).
 test-web: deps web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
-	  $(NODE) --test tests/web/pages_test.mjs
+	  $(NODE) --test tests/web/pages_test.mjs tests/web/kit_test.mjs
 
 bench: deps compat
 	@if [ -d bench ]; then \
