@@ -1,5 +1,6 @@
 # GenvWeb.cmake - settings of the browser build (Emscripten): where SDL 1.2's headers
-# are, and how every program is linked into a page's JavaScript and WebAssembly.
+# are, how every program is linked into a page's JavaScript and WebAssembly, and the
+# web kit that cmake --install installs for programs outside this tree.
 #
 # genv compiles against SDL 1.2's own headers (Debian's libsdl1.2-dev) and implements
 # the calls it makes itself (genv/src/web/), so Emscripten's JavaScript SDL is left out.
@@ -36,7 +37,7 @@ set(GENV_WEB_LINK_OPTIONS
 # page's files, the CMake package (find_package(genv) under emcmake) and genv-web. Its
 # libraries go to lib/wasm32-emscripten, where they do not take the place of the
 # desktop's libgenv.a in the same prefix and where find_package looks under Emscripten.
-set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+set(CMAKE_INSTALL_LIBDIR lib/wasm32-emscripten)
 
 # What the kit installs beside its header and links into every page, in link order:
 # CMake targets of static libraries, .a archives, and .js files (--js-library). A library
