@@ -114,6 +114,8 @@ before(async () => {
   for (let i = 0; i < 13 * 7; i++) tile.rgb.set([(i * 29) % 256, 255 - i, (i * 7 + 100) % 256], 3 * i);
   mkdirSync(join(program, 'pictures'));
   writeFileSync(join(program, 'pictures/tile.bmp'), bmpFile(tile));
+  mkdirSync(join(scratch, 'art'));
+  writeFileSync(join(scratch, 'art/tile-13x7.bmp'), bmpFile(tile));
   execFileSync(cmake, ['--install', webBuild, '--prefix', kit], { stdio: 'pipe' });
   server = await serve(scratch);
   context = await launch({ width: 800, height: 600 });
@@ -169,13 +171,15 @@ describe('the installed web kit', { timeout: 300000 }, () => {
 
   test('genv-web makes a page of two sources, a packed picture and a font: the desktop\'s screen', async () => {
     const title = 'a <learner\'s> page & more';
-    const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '--file', 'pictures/tile.bmp',
-                                                 '--title', title, '-o', '../genv-web-page']);
+    // The picture from elsewhere, packed under the name the program opens.
+    const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '--file', '../art/tile-13x7.bmp@pictures/tile.bmp',
+                                                 '--title', title, '--name', 'kit', '-o', '../genv-web-page']);
     assert.match(said, /made \.\.\/genv-web-page\/index\.html/);
     const made = readdirSync(join(scratch, 'genv-web-page')).sort();
-    for (const f of ['index.html', 'main.js', 'main.wasm', 'genv-page.js', 'genv-page.css']) {
+    for (const f of ['index.html', 'kit.js', 'kit.wasm', 'genv-page.js', 'genv-page.css']) {
       assert.ok(made.includes(f), `the page's folder has ${f}: ${made}`);
     }
+    assert.ok(!made.some((f) => f.endsWith('.in') || f === 'CMakeLists.txt'), `only the page's files: ${made}`);
     await showsTheDesktopScreen('/genv-web-page/index.html', title);
   });
 
