@@ -8,7 +8,8 @@
 #                pages in headless chromium
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries
-#   make web     build the web pages (Emscripten) into build-web/site/
+#   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
+#                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
 #   make clean   remove the build trees
 
 BUILD_TYPE ?= RelWithDebInfo
@@ -110,6 +111,7 @@ web: web-deps
 	$(CMAKE) --build build-web -j$(JOBS)
 	@echo "make web: the pages are in build-web/site/ - serve them with"
 	@echo "  python3 -m http.server -d build-web/site 8000   and open http://localhost:8000/"
+	@echo "  The web kit, for pages of your own programs: cmake --install build-web --prefix DIR"
 
 # The browser tests' one npm package (playwright-core, which drives Debian's chromium),
 # installed from the lock file when it is missing or older than the lock.
