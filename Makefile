@@ -8,7 +8,8 @@
 #                pages in headless chromium
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries
-#   make web     build the web pages (Emscripten) into build-web/site/
+#   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
+#                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
 #   make clean   remove the build trees
 
 BUILD_TYPE ?= RelWithDebInfo
@@ -47,10 +48,14 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps compat build run test test-normal test-compat test-compat-dev test-asan test-fuzz test-web web web-test-deps bench clean
+.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-asan test-fuzz test-web web web-test-deps bench clean
 
 deps:
 	@scripts/setup-deps
+
+# What the web build alone needs (Emscripten and its parts), not the test tools.
+web-deps:
+	@scripts/setup-deps web
 
 compat:
 	@scripts/setup-compat $(COMPAT_DIR)
@@ -101,11 +106,12 @@ test-fuzz:
 	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 
 # The web pages: the demo and every examples/*.cpp, one page each, and an index page.
-web: deps
+web: web-deps
 	$(EMCMAKE) $(CMAKE) -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGENV_BUILD_TESTS=OFF
 	$(CMAKE) --build build-web -j$(JOBS)
 	@echo "make web: the pages are in build-web/site/ - serve them with"
 	@echo "  python3 -m http.server -d build-web/site 8000   and open http://localhost:8000/"
+	@echo "  The web kit, for pages of your own programs: cmake --install build-web --prefix DIR"
 
 # The browser tests' one npm package (playwright-core, which drives Debian's chromium),
 # installed from the lock file when it is missing or older than the lock.
@@ -116,12 +122,13 @@ web-test-deps:
 
 # The pages in headless chromium; the demo's frames and TrueType text metrics are
 # compared with native ones, which build/tests/ draws on a virtual X server, and the
-# examples' frames (driven by tests/examples/scripts.txt) with their pictures.
-test-web: web web-test-deps
+# examples' frames (driven by tests/examples/scripts.txt) with their pictures. The web
+# kit is installed, and a program outside the tree made a page with it (kit_test.mjs).
+test-web: deps web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
-	  $(NODE) --test tests/web/pages_test.mjs
+	  $(NODE) --test tests/web/pages_test.mjs tests/web/kit_test.mjs
 
 bench: deps compat
 	@if [ -d bench ]; then \
