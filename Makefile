@@ -101,6 +101,7 @@ test-fuzz:
 	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 
 # The web pages: the demo and every examples/*.cpp, one page each, and an index page.
+# Configuring fetches Debian's FreeType source once and builds it for WebAssembly.
 web: deps
 	$(EMCMAKE) $(CMAKE) -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGENV_BUILD_TESTS=OFF
 	$(CMAKE) --build build-web -j$(JOBS)
@@ -114,8 +115,8 @@ web-test-deps:
 	  $(NPM) ci --prefix tests/web --no-audit --no-fund; \
 	fi
 
-# The pages in headless chromium; the demo's frames and TrueType text metrics are
-# compared with native ones, which build/tests/ draws on a virtual X server, and the
+# The pages in headless chromium; the demo's frames and TrueType text (metrics and
+# pixels) are compared with native ones, which build/tests/ draws on a virtual X server, and the
 # examples' frames (driven by tests/examples/scripts.txt) with their pictures.
 test-web: web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
