@@ -7,8 +7,10 @@
 #include <SDL.h>      // SDL_Surface, SDL_FreeSurface
 #include <SDL_ttf.h>  // the real SDL_ttf, compared with
 
+#include <climits>  // INT_MAX
 #include <cstdio>   // std::snprintf
-#include <sstream>  // std::ostringstream
+#include <memory>   // std::unique_ptr
+#include <ostream>  // std::ostream
 #include <string>   // std::string
 #include <vector>   // std::vector
 
@@ -227,6 +229,68 @@ TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
                 }
                 TTF_CloseFont(f.theirs);
             }
+}
+
+}  // namespace
+
+namespace {
+
+ft::image rendered(const ft::font& f, const std::string& text, bool solid)
+{
+    ft::image img;
+    std::string error;
+    EXPECT_TRUE(f.render(text, solid, img, error)) << text << ": " << error;
+    return img;
+}
+
+// Empty when the images are the same; else the size or the first differing pixel.
+std::string image_difference(const ft::image& a, const ft::image& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " vs "
+               + std::to_string(b.width) + "x" + std::to_string(b.height);
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.pixels[i] != b.pixels[i])
+            return "pixel (" + std::to_string(i % a.width) + ", " + std::to_string(i / a.width)
+                   + "): " + std::to_string(a.pixels[i]) + " vs " + std::to_string(b.pixels[i]);
+    return "";
+}
+
+// Where SDL_ttf 2.0.11 goes wrong or cannot be asked, genv's own text does what its
+// documentation says: a glyph reaching further left than the first one (after a
+// zero-width space) lands in its own row, bytes that are not UTF-8 are U+FFFD, and
+// failures name their reason.
+TEST_F(FreetypeText, WhatSdlTtfCannotBeComparedOnIsSound)
+{
+    std::string error;
+    const auto f = ft::font::open(fonts[0], 20, error);
+    ASSERT_NE(f, nullptr) << error;
+    for (bool solid : {false, true}) {
+        EXPECT_EQ(image_difference(rendered(*f, "\xe2\x80\x8bj", solid), rendered(*f, "j", solid)), "") << solid;
+        EXPECT_EQ(image_difference(rendered(*f, "a\xff" "b\xc3", solid), rendered(*f, "a\xef\xbf\xbd" "b\xef\xbf\xbd", solid)),
+                  "") << solid;
+        // A double breve over an i reaches far left of the i; every pixel of both stays.
+        const ft::image both = rendered(*f, "i\xcd\x9d", solid), i = rendered(*f, "i", solid);
+        int w = 0, h = 0;
+        ASSERT_TRUE(f->size("i\xcd\x9d", w, h, error));
+        EXPECT_EQ(both.width, w);
+        long long ink_both = 0, ink_i = 0;
+        for (std::uint8_t v : both.pixels) ink_both += v;
+        for (std::uint8_t v : i.pixels) ink_i += v;
+        EXPECT_GT(ink_both, ink_i) << solid;
+    }
+    ft::image img;
+    EXPECT_FALSE(f->render("", false, img, error));
+    EXPECT_EQ(error, "Text has zero width");
+    EXPECT_FALSE(f->render("\xe2\x80\x8b", true, img, error));  // no pixels, no width
+    EXPECT_EQ(ft::font::open("/nonexistent/font.ttf", 20, error), nullptr);
+    EXPECT_EQ(error, "Couldn't open /nonexistent/font.ttf");
+    EXPECT_EQ(ft::font::open(__FILE__, 20, error), nullptr);  // not a font
+    EXPECT_EQ(ft::font::open(fonts[0], -1, error), nullptr);
+    EXPECT_EQ(ft::font::open(fonts[0], INT_MAX / 64 + 1, error), nullptr);
+    EXPECT_EQ(ft::font::open(fonts[0], 100000, error), nullptr);  // beyond FreeType's sizes
+    EXPECT_EQ(f->kerning_size(-1, 5), 0);
+    EXPECT_EQ(f->kerning_size(1 << 30, 5), 0);
 }
 
 }  // namespace
