@@ -52,7 +52,7 @@ std::vector<unsigned> code_points(const std::string& s)
 // Where each glyph of a text goes: its bitmap's first column relative to the text's
 // origin, and the text's extent.
 struct layout {
-    std::vector<const glyph*> glyphs;
+    std::vector<glyph*> glyphs;
     std::vector<long long> left;  // bitmap column of each glyph, from the origin
     long long minx = 0, maxx = 0;
 };
@@ -80,16 +80,15 @@ struct font::impl {
         return static_cast<int>(floor_px(delta.x));
     }
 
-    // The text laid out (kerned when `kerning` is on and the face has a kerning table),
-    // its glyphs rendered when `solid` is 0 or 1; false with the reason in `error`
-    // when a glyph fails.
-    bool lay_out(bool kerning, const std::string& utf8, int solid, layout& out, std::string& error) const
+    // The text laid out (kerned when `kerning` is on and the face has a kerning table);
+    // false with the reason in `error` when a glyph cannot be loaded.
+    bool lay_out(bool kerning, const std::string& utf8, layout& out, std::string& error) const
     {
         const bool kern_pairs = kerning && FT_HAS_KERNING(face);
         long long x = 0;
         int prev = 0;
         for (unsigned ch : code_points(utf8)) {
-            const glyph* g = get(ch, solid, error);
+            glyph* g = get(ch, error);
             if (g == nullptr) return false;
             if (kern_pairs && prev != 0 && g->index != 0) x += kern(prev, g->index);
             const long long left = x + g->m.minx;
@@ -103,9 +102,9 @@ struct font::impl {
         return true;
     }
 
-    // The glyph of a character with its metrics (and its rendering when `solid` is 0
-    // or 1); null with the reason in `error` when FreeType fails.
-    const glyph* get(unsigned ch, int solid, std::string& error) const
+    // The glyph of a character with its metrics; null with the reason in `error` when
+    // FreeType cannot load it.
+    glyph* get(unsigned ch, std::string& error) const
     {
         auto found = cache.find(ch);
         if (found == cache.end()) {
@@ -123,12 +122,18 @@ struct font::impl {
             g.m.advance = static_cast<int>(ceil_px(m.horiAdvance));
             found = cache.emplace(ch, std::move(g)).first;
         }
-        glyph& g = found->second;
-        if (solid < 0 || g.rendered[solid]) return &g;
+        return &found->second;
+    }
+
+    // Renders the glyph solid (1) or blended (0) unless it is already; false with the
+    // reason in `error` when FreeType fails.
+    bool rasterise(glyph& g, int solid, std::string& error) const
+    {
+        if (g.rendered[solid]) return true;
         if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_DEFAULT) != 0
             || FT_Render_Glyph(face->glyph, solid != 0 ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
             error = "Couldn't render glyph";
-            return nullptr;
+            return false;
         }
         const FT_Bitmap& b = face->glyph->bitmap;
         const int w = static_cast<int>(b.width), h = static_cast<int>(b.rows);
@@ -148,7 +153,7 @@ struct font::impl {
         g.width[solid] = w;
         g.rows[solid] = h;
         g.rendered[solid] = true;
-        return &g;
+        return true;
     }
 };
 
@@ -202,7 +207,7 @@ int font::glyph_index(unsigned ch) const { return static_cast<int>(FT_Get_Char_I
 
 bool font::metrics(unsigned ch, glyph_metrics& out, std::string& error) const
 {
-    const glyph* g = impl_->get(ch, -1, error);
+    const glyph* g = impl_->get(ch, error);
     if (g == nullptr) return false;
     out = g->m;
     return true;
@@ -211,7 +216,7 @@ bool font::metrics(unsigned ch, glyph_metrics& out, std::string& error) const
 bool font::size(const std::string& utf8, int& width, int& height, std::string& error) const
 {
     layout l;
-    if (!impl_->lay_out(kerning_, utf8, -1, l, error)) return false;
+    if (!impl_->lay_out(kerning_, utf8, l, error)) return false;
     const long long w = l.maxx - l.minx;
     width = w > INT_MAX ? INT_MAX : static_cast<int>(w);
     height = this->height();
@@ -222,22 +227,23 @@ bool font::render(const std::string& utf8, bool solid, image& out, std::string& 
 {
     layout l;
     const int s = solid ? 1 : 0;
-    if (!impl_->lay_out(kerning_, utf8, s, l, error)) return false;
+    if (!impl_->lay_out(kerning_, utf8, l, error)) return false;
     const long long w = l.maxx - l.minx;
     const int h = height();
     if (w <= 0) {
         error = "Text has zero width";
         return false;
     }
-    if (w > 16383 || h <= 0 || h > 32767) {
-        error = "Out of memory";
+    if (w > 16383 || h <= 0 || h > 32767) {  // the largest surface genv makes
+        error = "Text is too large";
         return false;
     }
     out.width = static_cast<int>(w);
     out.height = h;
     out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(h), 0);
     for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
-        const glyph& g = *l.glyphs[i];
+        glyph& g = *l.glyphs[i];
+        if (!impl_->rasterise(g, s, error)) return false;
         const int x0 = static_cast<int>(l.left[i] - l.minx);
         const int y0 = ascent_ - g.m.maxy;
         const std::uint8_t* bits = g.bits[s].data();

@@ -68,8 +68,8 @@ public:
     // height(). Bytes that are not valid UTF-8 count as U+FFFD; U+FEFF is skipped.
     bool size(const std::string& utf8, int& width, int& height, std::string& error) const;
     // The text's image (on one line: a line feed is a character like any other);
-    // false with the reason in `error` when its width is 0 or a glyph cannot be
-    // rendered.
+    // false with the reason in `error` when its width is 0, it is wider than 16383
+    // pixels or a glyph cannot be rendered.
     bool render(const std::string& utf8, bool solid, image& out, std::string& error) const;
 
 private:
