@@ -9,7 +9,7 @@
 # With GENV_TEXT=freetype, FreeType comes from GENV_FREETYPE_PREFIX when that is set (a
 # FreeType installed there: <prefix>/include/freetype2 and <prefix>/lib/libfreetype.a,
 # as when cross-building), else from pkg-config (freetype2). The browser build makes
-# its own (GenvWeb.cmake). Either way the library is the target PkgConfig::FREETYPE,
+# its own (GenvWebFreetype.cmake). Either way the library is the target PkgConfig::FREETYPE,
 # and genv_text_target names the text library's target (PkgConfig::<genv_text_prefix>,
 # pkg-config module genv_text_module).
 include_guard(GLOBAL)
