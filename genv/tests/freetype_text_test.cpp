@@ -33,7 +33,8 @@ const int sizes[] = {9, 17, 48};
 // ASCII; Hungarian letters (accents above the ascent at large sizes); kerning pairs;
 // letters reaching left of their origin first, after others and overlapping them;
 // a line feed; a character none of the fonts has (U+4E2D); U+FFFD; a byte-order mark
-// inside a text; a space alone (width but no pixels); combining marks after letters.
+// inside a text; a space alone (width but no pixels); nothing (no image); combining
+// marks after letters.
 const char* const texts[] = {
     "Hello, World! 0123456789",
     "\xc5\x91\xc5\x90\xc5\xb1\xc5\xb0\xc3\xa1\xc3\xa9 \xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p",
@@ -47,6 +48,7 @@ const char* const texts[] = {
     "a\xe4\xb8\xad" "b\xef\xbf\xbd",
     "a\xef\xbb\xbf" "b",
     " ",
+    "",
     "e\xcc\x81o\xcc\x88",
 };
 
