@@ -42,7 +42,10 @@ set(CMAKE_INSTALL_LIBDIR lib/wasm32-emscripten)
 # What the kit installs beside its header and links into every page, in link order:
 # CMake targets of static libraries, .a archives, and .js files (--js-library). A library
 # genv's web build links (FreeType's, for one) is added to this list.
-set(GENV_WEB_KIT_LIBRARIES genv ${PROJECT_SOURCE_DIR}/genv/src/web/genv_web.js)
+# TrueType text is genv's own on FreeType, built for WebAssembly (PkgConfig::FREETYPE).
+include(${CMAKE_CURRENT_LIST_DIR}/GenvWebFreetype.cmake)
+
+set(GENV_WEB_KIT_LIBRARIES genv ${GENV_WEB_FREETYPE_LIBRARY} ${PROJECT_SOURCE_DIR}/genv/src/web/genv_web.js)
 
 include(${CMAKE_CURRENT_LIST_DIR}/GenvWebPage.cmake)
 
