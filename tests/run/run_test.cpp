@@ -71,20 +71,27 @@ std::ostream& operator<<(std::ostream& os, const outcome& o)
     return os << "status " << (o.status ? std::to_string(*o.status) : "none (hung)") << ", messages:\n" << o.messages;
 }
 
-// Runs genv-run with the script's text and the arguments (then "--" and the program).
-outcome genv_run(const scratch_dir& dir, const std::string& script, const std::vector<std::string>& args,
-                 const std::vector<std::string>& program = {SPRING_BINARY})
+// Runs genv-run with these arguments.
+outcome genv_run(const scratch_dir& dir, const std::vector<std::string>& args)
 {
-    std::ofstream(dir / "script.txt") << script;
     std::vector<std::string> argv{"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", dir / "stderr.txt",
-                                  GENV_RUN_BINARY, "--script", dir / "script.txt"};
+                                  GENV_RUN_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    argv.push_back("--");
-    argv.insert(argv.end(), program.begin(), program.end());
     outcome o;
     o.status = genv_test::run_program(argv, bound);
     o.messages = contents(dir / "stderr.txt");
     return o;
+}
+
+// Runs genv-run with the script's text and the arguments (then "--" and the program).
+outcome genv_run(const scratch_dir& dir, const std::string& script, std::vector<std::string> args,
+                 const std::vector<std::string>& program = {SPRING_BINARY})
+{
+    std::ofstream(dir / "script.txt") << script;
+    args.insert(args.begin(), {"--script", dir / "script.txt"});
+    args.push_back("--");
+    args.insert(args.end(), program.begin(), program.end());
+    return genv_run(dir, args);
 }
 
 picture png(const std::string& file)
@@ -232,6 +239,36 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
                       bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"}),
     [](const ::testing::TestParamInfo<bad_script>& i) { return std::string(i.param.name); });
+
+// --help is a manual page on stdout; a bad command line is status 2, and nothing runs.
+TEST_F(GenvRun, HelpsAndRefusesBadOptions)
+{
+    scratch_dir dir;
+    std::ofstream(dir / "script.txt") << "ticks 1\n";
+    const std::string help = dir / "help.txt";
+    ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --help >\"$1\"", GENV_RUN_BINARY, help}, bound),
+              std::optional<int>(0));
+    const std::string text = contents(help);
+    for (const char* part : {"NAME\n    genv-run - ", "SYNOPSIS", "--expect DIR", "SCRIPT", "odoubleacute", "EXIT STATUS"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " is not in --help";
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"--size", "0x10", "--script", dir / "script.txt", "--", "touch", dir / "started"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "640x", "--script", dir / "script.txt", "--", "touch", dir / "started"}, "--size takes WIDTHxHEIGHT"},
+        {{"--timeout", "0", "--script", dir / "script.txt", "--", "touch", dir / "started"}, "--timeout takes whole seconds"},
+        {{"--script", dir / "script.txt"}, "no PROGRAM to run"},
+        {{"touch", dir / "started"}, "--script FILE is required"},
+        {{"--frobnicate", "--script", dir / "script.txt", "touch", dir / "started"}, "unknown option --frobnicate"},
+        {{"--script", dir / "none.txt", "touch", dir / "started"}, "cannot read the script"},
+        {{"--expect", dir / "none", "--script", dir / "script.txt", "touch", dir / "started"}, "--expect: no folder"},
+    };
+    for (const auto& [args, message] : bad) {
+        const outcome o = genv_run(dir, args);
+        EXPECT_EQ(o.status, std::optional<int>(2)) << message;
+        EXPECT_NE(o.messages.find(message), std::string::npos) << o;
+    }
+    EXPECT_FALSE(fs::exists(dir / "started"));
+}
 
 // Programs that cannot start, fail or hang.
 TEST_F(GenvRun, PassesOnAProgramsFailureAndEndsAHungOne)
