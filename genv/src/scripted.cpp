@@ -2,16 +2,18 @@
 //
 // genv-run names two pipes in the environment (run_channel.hpp). The screen is then a
 // plain surface, no window is opened (SDL's dummy video driver, which both SDL 1.2
-// libraries have, starts the video service), each `refresh` writes the frame to one
-// pipe, and each wait for an event writes a wait message and reads one event from the
-// other. Ticks are counted, not timed: one comes only when genv-run sends it, and its
+// libraries have, starts the video service), each `refresh` sends the frame through
+// one pipe (or keeps it until genv-run asks for it), and each wait for an event writes
+// a wait message and reads one event from the other. Ticks are counted, not timed: one comes only when genv-run sends it, and its
 // time is the sum of the timer periods so far, so a run is the same on any machine.
 // Only standard C++ file I/O is used, so the same code serves every platform.
 #include "scripted.hpp"
 
-#include <cstdio>   // std::fopen, std::fread, std::fwrite, std::fprintf
-#include <cstdlib>  // std::getenv, std::exit, std::strtol
-#include <string>   // std::string
+#include <algorithm>  // std::copy
+#include <cstdio>     // std::fopen, std::fread, std::fwrite, std::fprintf
+#include <cstdlib>    // std::getenv, std::exit, std::strtol
+#include <string>     // std::string
+#include <vector>     // std::vector
 
 #include "run_channel.hpp"
 #include "surface.hpp"  // new_surface, pixel_access, max_width, max_height
@@ -26,6 +28,9 @@ bool running = false;
 std::FILE* events = nullptr;  // from genv-run
 std::FILE* frames = nullptr;  // to genv-run
 screen_size size = {0, 0};
+bool send_all = false;                // every frame goes to genv-run at once
+std::vector<std::uint32_t> last_shown;  // else the last frame shown, kept until asked for
+int last_width = 0, last_height = 0;
 int period = 0;  // the timer's period, ms; 0: stopped
 Uint32 ticked_ms = 0;  // the periods of the ticks delivered, ms (wraps as SDL's clock does)
 
@@ -50,9 +55,14 @@ bool start()
     char* end = nullptr;
     const long w = std::strtol(value, &end, 10);
     const long h = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
-    if (w <= 0 || h <= 0 || w > long(internal::max_width) || h > long(internal::max_height) || *end != ' ')
-        fail("malformed scripted run", "expected WIDTHxHEIGHT PREFIX");
-    const std::string prefix = end + 1;
+    const std::string rest = *end == ' ' ? end + 1 : "";
+    const auto space = rest.find(' ');
+    const std::string frames_sent = rest.substr(0, space);
+    if (w <= 0 || h <= 0 || w > long(internal::max_width) || h > long(internal::max_height)
+        || space == std::string::npos || (frames_sent != channel::all_frames && frames_sent != channel::asked_frames))
+        fail("malformed scripted run", "expected WIDTHxHEIGHT all|asked PREFIX");
+    send_all = frames_sent == channel::all_frames;
+    const std::string prefix = rest.substr(space + 1);
     events = std::fopen((prefix + channel::events_name).c_str(), "rb");
     frames = std::fopen((prefix + channel::frames_name).c_str(), "wb");
     if (events == nullptr || frames == nullptr) fail("cannot connect to genv-run", "the pipes cannot be opened");
@@ -78,19 +88,33 @@ void show(SDL_Surface* screen)
 {
     const internal::pixel_access px(screen);
     if (!px.ok()) return;
-    send({channel::frame, px.width(), px.height(), 0});
-    const auto row_bytes = static_cast<std::size_t>(px.width()) * 4;
-    if (px.contiguous()) std::fwrite(px.row(0), row_bytes, static_cast<std::size_t>(px.height()), frames);
-    else
-        for (int y = 0; y < px.height(); ++y) std::fwrite(px.row(y), row_bytes, 1, frames);
+    const auto width = static_cast<std::size_t>(px.width());
+    if (send_all) {
+        send({channel::frame, px.width(), px.height(), 0});
+        if (px.contiguous()) std::fwrite(px.row(0), width * 4, static_cast<std::size_t>(px.height()), frames);
+        else
+            for (int y = 0; y < px.height(); ++y) std::fwrite(px.row(y), width * 4, 1, frames);
+        return;
+    }
+    // Kept: a copy costs far less than sending each frame.
+    last_width = px.width();
+    last_height = px.height();
+    last_shown.resize(width * static_cast<std::size_t>(px.height()));
+    for (int y = 0; y < px.height(); ++y)
+        std::copy(px.row(y), px.row(y) + width, last_shown.begin() + static_cast<std::ptrdiff_t>(y * width));
 }
 
 bool next_event(SDL_Event& e)
 {
-    send({channel::wait, period, 0, 0});
-    std::fflush(frames);
     channel::message m{};
-    if (std::fread(&m, sizeof m, 1, events) != 1) return false;
+    for (;;) {
+        send({channel::wait, period, 0, 0});
+        std::fflush(frames);
+        if (std::fread(&m, sizeof m, 1, events) != 1) return false;
+        if (m.type != channel::send_frame) break;
+        send({channel::frame, last_width, last_height, 0});
+        std::fwrite(last_shown.data(), sizeof(std::uint32_t), last_shown.size(), frames);
+    }
     e = SDL_Event{};
     switch (m.type) {
     case channel::key:

@@ -267,6 +267,8 @@ private:
             if (m.type == channel::wait) {
                 period_ = m.a > 0 ? m.a : 0;
                 waiting_ = true;
+            } else if (m.type == channel::frame && m.a == 0 && m.b == 0) {
+                // none shown yet: a shot is black
             } else if (m.type == channel::frame && m.a > 0 && m.b > 0 && m.a <= 16383 && m.b <= 32767) {
                 picture f;
                 f.width = m.a;
@@ -319,6 +321,8 @@ private:
 
     void shot(const std::string& name)
     {
+        // Without an animation the program sends only the frames asked for.
+        if (gif_ == nullptr && (!send({channel::send_frame, 0, 0, 0}) || !ready())) return;
         const std::string file = (fs::path(o_.out) / (name + ".png")).string();
         std::string error;
         if (!write_png(frame_, file, error)) {
@@ -400,7 +404,10 @@ int main(int argc, char** argv)
     try {
         child c;
         int status = 0;
-        const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " " + c.prefix();
+        // Every frame when they make an animation; else only those shot, when asked for.
+        const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
+                                  + (o.gif.empty() ? genv::run_channel::asked_frames : genv::run_channel::all_frames)
+                                  + " " + c.prefix();
         if (!c.start(o.program, genv::run_channel::variable, value, error, status)) {
             std::fprintf(stderr, "genv-run: %s\n", error.c_str());
             return status;
