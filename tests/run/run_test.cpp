@@ -296,6 +296,25 @@ TEST_F(GenvRun, PassesOnAProgramsFailureAndEndsAHungOne)
     EXPECT_FALSE(fs::exists(dir / "last.png"));
 }
 
+// A program started with a broken channel says so and ends, rather than wait or draw
+// nowhere.
+TEST_F(GenvRun, AProgramWithABrokenChannelSaysSo)
+{
+    scratch_dir dir;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"640x480", "genv: malformed scripted run (GENV_RUN=\"640x480\"): expected WIDTHxHEIGHT all|asked PREFIX"},
+        {"0x480 all " + dir.path + "/", "malformed scripted run"},
+        {"640x480 some " + dir.path + "/", "malformed scripted run"},
+        {"640x480 all " + dir.path + "/", "genv: cannot connect to genv-run"},
+    };
+    for (const auto& [value, message] : cases) {
+        const auto status = genv_test::run_program(
+            {"sh", "-c", "GENV_RUN=\"$2\" exec \"$0\" 2>\"$1\"", SPRING_BINARY, dir / "stderr.txt", value}, bound);
+        EXPECT_EQ(status, std::optional<int>(1)) << value;
+        EXPECT_NE(contents(dir / "stderr.txt").find(message), std::string::npos) << contents(dir / "stderr.txt");
+    }
+}
+
 // The native window, on this test's X server, against genv-run's shots. The demo runs
 // on its clock there, so its tick is read off the frame (the plots grow one column a
 // tick) and the shots around that tick are compared: one must be the frame exactly.

@@ -87,7 +87,8 @@ SCRIPT
         click B          press and release it
         close            the window-close request
         shot NAME        save the screen as OUT/NAME.png (NAME: letters,
-                         digits, '.', '-', '_')
+                         digits, '.', '-', '_'): the last frame the program
+                         showed; black, of --size, before its first
 
 EXIT STATUS
     The program's own status (128 + N when signal N ended it); or
