@@ -49,7 +49,7 @@ DESCRIPTION
     run goes as fast as the program can draw.
 
     When the script ends and the program still runs, the screen is saved as
-    DIR/last.png and the program is asked to close, as by its window's close
+    OUT/last.png and the program is asked to close, as by its window's close
     button.
 
 OPTIONS
