@@ -23,8 +23,8 @@
 #include "process.hpp"   // child_process, run_program
 #include "xserver.hpp"   // xserver, xdotool
 
-#if !defined(GENV_RUN_BINARY) || !defined(SPRING_BINARY)
-#error "GENV_RUN_BINARY and SPRING_BINARY must be defined"
+#if !defined(GENV_RUN_BINARY) || !defined(SPRING_BINARY) || !defined(INPUT_PROBE)
+#error "GENV_RUN_BINARY, SPRING_BINARY and INPUT_PROBE must be defined"
 #endif
 
 namespace {
@@ -239,6 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
                       bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"}),
     [](const ::testing::TestParamInfo<bad_script>& i) { return std::string(i.param.name); });
+
+// What a program reads from each step: key codes as on the desktop (Windows-1250 for
+// the Latin-2 letters, releases only of the special keys, as SDL 1.2 reports them),
+// the mouse at the pointer, and ticks whose times are the periods counted.
+TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
+{
+    scratch_dir dir;
+    const std::string script = "key a A odoubleacute Udoubleacute plus F1 Left BackSpace\n"
+                               "type \"\xC5\x91\xE2\x82\xAC\"\n"  // ő€
+                               "keydown Shift_L\nkeyup Shift_L\nmousemove 10 20\nclick 3\nmousedown 1\n"
+                               "mousemove 7 9\nmouseup 1\nticks 2\n";
+    const outcome o = genv_run(dir, script, {"--size", "333x222", "--out", dir.path},
+                               {"sh", "-c", "exec \"$0\" >\"$1\"", INPUT_PROBE, dir / "events.txt"});
+    ASSERT_EQ(o.status, std::optional<int>(0)) << o;
+    EXPECT_EQ(contents(dir / "events.txt"),
+              "screen 333 222\n"
+              "key 97\nkey 65\nkey 245\nkey 219\nkey 43\nkey 131073\nkey -131073\nkey 65539\nkey -65539\nkey 8\n"
+              "key 245\nkey 128\n"
+              "key 65546\nkey -65546\nmouse 10 20 0\nmouse 10 20 3\nmouse 10 20 -3\nmouse 10 20 1\n"
+              "mouse 7 9 0\nmouse 7 9 -1\ntimer 40\ntimer 80\n");
+    EXPECT_EQ(png(dir / "last.png").width, 320);  // the probe's window, not the screen
+}
 
 // --help is a manual page on stdout; a bad command line is status 2, and nothing runs.
 TEST_F(GenvRun, HelpsAndRefusesBadOptions)
