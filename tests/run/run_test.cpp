@@ -304,6 +304,7 @@ TEST_F(GenvRun, PassesOnAProgramsFailureAndEndsAHungOne)
     const outcome fails = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {"sh", "-c", "echo 'cannot go on' >&2; exit 7"});
     EXPECT_EQ(fails.status, std::optional<int>(7)) << fails;
     EXPECT_NE(fails.messages.find("cannot go on"), std::string::npos) << fails;
+    EXPECT_NE(fails.messages.find("genv-run: sh ended without waiting for an event"), std::string::npos) << fails;
 
     const outcome hangs = genv_run(dir, "ticks 1\n", {"--out", dir.path, "--timeout", "1"}, {"sleep", "60"});
     EXPECT_EQ(hangs.status, std::optional<int>(124)) << hangs;

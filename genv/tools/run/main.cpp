@@ -207,6 +207,9 @@ public:
             send({channel::quit, 0, 0, 0});
             while (ready()) send({channel::quit, 0, 0, 0});  // it waits again: ask again
         }
+        if (!connected_ && !steps.empty())
+            std::fprintf(stderr, "genv-run: %s ended without waiting for an event (is it a genv program, built "
+                         "against this genv?)\n", o_.program[0].c_str());
         bool timed_out = false;
         const int status = c_.wait(o_.timeout_s * 1000, timed_out);
         if (timed_out) hung("end once asked to close");

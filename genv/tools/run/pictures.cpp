@@ -247,6 +247,8 @@ bool gif_writer::write_pending()
 bool gif_writer::close(std::string& error)
 {
     if (gif_ == nullptr) return true;
+    // A program that showed nothing gets one black pixel: a GIF needs an image.
+    if (pending_.pixels.empty() && shown_.pixels.empty()) pending_ = picture{1, 1, {0}};
     if (!pending_.pixels.empty() && !failed_) write_pending();
     int code = 0;
     auto* gif = static_cast<GifFileType*>(gif_);
