@@ -10,6 +10,7 @@
 #include "scripted.hpp"
 
 #include <algorithm>  // std::copy
+#include <cstdint>    // std::uint32_t
 #include <cstdio>     // std::fopen, std::fread, std::fwrite, std::fprintf
 #include <cstdlib>    // std::getenv, std::exit, std::strtol
 #include <string>     // std::string
