@@ -30,6 +30,7 @@ enum kind : std::int32_t {
     frame = 'f',  // a frame it showed: a = width, b = height; width x height pixels
                   // (std::uint32_t 0x00RRGGBB, row by row from the top) follow; 0 x 0
                   // (no pixels) when it has shown none yet
+    pointer = 'p',  // it moved the mouse pointer (movemouse) to (a, b)
     // genv-run to the program, one per wait.
     key = 'k',    // a = 1 press, 0 release; b = SDL 1.2 key symbol; c = the Unicode typed (0: none)
     motion = 'm', // the pointer moved to (a, b)

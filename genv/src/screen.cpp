@@ -91,6 +91,7 @@ void groutput::showmouse(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE
 
 void groutput::movemouse(int x, int y)
 {
+    if (scripted::active()) return scripted::move_pointer(x, y);
     SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
 }
 

@@ -32,6 +32,8 @@ screen_size size = {0, 0};
 bool send_all = false;                // every frame goes to genv-run at once
 std::vector<std::uint32_t> last_shown;  // else the last frame shown, kept until asked for
 int last_width = 0, last_height = 0;
+bool moved = false;        // a pointer move by the program waits to be read
+Uint16 moved_x = 0, moved_y = 0;
 int period = 0;  // the timer's period, ms; 0: stopped
 Uint32 ticked_ms = 0;  // the periods of the ticks delivered, ms (wraps as SDL's clock does)
 
@@ -107,6 +109,14 @@ void show(SDL_Surface* screen)
 
 bool next_event(SDL_Event& e)
 {
+    e = SDL_Event{};
+    if (moved) {
+        moved = false;
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = moved_x;
+        e.motion.y = moved_y;
+        return true;
+    }
     channel::message m{};
     for (;;) {
         send({channel::wait, period, 0, 0});
@@ -116,7 +126,6 @@ bool next_event(SDL_Event& e)
         send({channel::frame, last_width, last_height, 0});
         std::fwrite(last_shown.data(), sizeof(std::uint32_t), last_shown.size(), frames);
     }
-    e = SDL_Event{};
     switch (m.type) {
     case channel::key:
         e.type = m.a != 0 ? SDL_KEYDOWN : SDL_KEYUP;
@@ -148,6 +157,15 @@ bool next_event(SDL_Event& e)
         fail("a message genv does not know from genv-run", std::to_string(m.type));
     }
     return true;
+}
+
+void move_pointer(int x, int y)
+{
+    // Window pixels as SDL 1.2 takes them, 16 bits each.
+    moved_x = static_cast<Uint16>(x);
+    moved_y = static_cast<Uint16>(y);
+    moved = true;
+    send({channel::pointer, moved_x, moved_y, 0});
 }
 
 void set_timer(int ms) { period = ms > 0 ? ms : 0; }

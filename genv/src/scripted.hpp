@@ -27,6 +27,9 @@ void show(SDL_Surface* screen);
 // Tells genv-run the program waits and reads the next event; false when genv-run has
 // gone (the input then ends, as when waiting fails).
 bool next_event(SDL_Event& e);
+// The program moved the pointer: the next event is that move, as when the window's
+// pointer is moved, and genv-run's pointer is there from then on.
+void move_pointer(int x, int y);
 // The timer's period in ms (0: stopped); ticks come only while it runs.
 void set_timer(int ms);
 

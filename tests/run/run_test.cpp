@@ -23,8 +23,8 @@
 #include "process.hpp"   // child_process, run_program
 #include "xserver.hpp"   // xserver, xdotool
 
-#if !defined(GENV_RUN_BINARY) || !defined(SPRING_BINARY) || !defined(INPUT_PROBE)
-#error "GENV_RUN_BINARY, SPRING_BINARY and INPUT_PROBE must be defined"
+#if !defined(GENV_RUN_BINARY) || !defined(SPRING_BINARY) || !defined(INPUT_PROBE) || !defined(WARP_PROBE)
+#error "GENV_RUN_BINARY, SPRING_BINARY, INPUT_PROBE and WARP_PROBE must be defined"
 #endif
 
 namespace {
@@ -260,6 +260,17 @@ TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
               "key 65546\nkey -65546\nmouse 10 20 0\nmouse 10 20 3\nmouse 10 20 -3\nmouse 10 20 1\n"
               "mouse 7 9 0\nmouse 7 9 -1\ntimer 40\ntimer 80\n");
     EXPECT_EQ(png(dir / "last.png").width, 320);  // the probe's window, not the screen
+}
+
+// A program that moves the pointer reads that move, and the script's clicks land there.
+TEST_F(GenvRun, APointerMovedByTheProgramIsWhereTheButtonsAct)
+{
+    scratch_dir dir;
+    const outcome o = genv_run(dir, "mousemove 5 6\nkey m\nclick 1\nmousemove 7 8\nclick 2\n", {"--out", dir.path},
+                               {"sh", "-c", "exec \"$0\" >\"$1\"", WARP_PROBE, dir / "events.txt"});
+    ASSERT_EQ(o.status, std::optional<int>(0)) << o;
+    EXPECT_EQ(contents(dir / "events.txt"),
+              "mouse 5 6 0\nmouse 33 44 0\nmouse 33 44 1\nmouse 33 44 -1\nmouse 7 8 0\nmouse 7 8 2\nmouse 7 8 -2\n");
 }
 
 // --help is a manual page on stdout; a bad command line is status 2, and nothing runs.

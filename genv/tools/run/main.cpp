@@ -271,6 +271,9 @@ private:
             if (m.type == channel::wait) {
                 period_ = m.a > 0 ? m.a : 0;
                 waiting_ = true;
+            } else if (m.type == channel::pointer) {
+                pointer_x_ = m.a;  // the program moved it: buttons act there
+                pointer_y_ = m.b;
             } else if (m.type == channel::frame && m.a == 0 && m.b == 0) {
                 // none shown yet: a shot is black
             } else if (m.type == channel::frame && m.a > 0 && m.b > 0 && m.a <= 16383 && m.b <= 32767) {
