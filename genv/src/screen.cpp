@@ -9,6 +9,7 @@
 #include <string>      // std::string
 
 #include "platform.hpp"
+#include "scripted.hpp"
 #include "surface.hpp"
 
 namespace genv {
@@ -36,6 +37,7 @@ screen_size desktop = {0, 0};
 
 groutput::groutput()
 {
+    scripted::start();  // run by genv-run: no window, its events and ticks
     platform::before_video_start();
     if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
@@ -46,6 +48,7 @@ groutput::groutput()
     desktop = info != nullptr && info->current_w > 0 && info->current_h > 0
                   ? screen_size{info->current_w, info->current_h}
                   : fallback_screen;
+    if (scripted::active()) desktop = scripted::screen();
 }
 
 groutput::~groutput()
@@ -69,9 +72,10 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 {
     Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
     if (fullscreen) flags |= SDL_FULLSCREEN;
-    buf = width <= internal::max_width && height <= internal::max_height
-              ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
-              : nullptr;
+    if (scripted::active()) buf = scripted::open_screen(buf, width, height);
+    else buf = width <= internal::max_width && height <= internal::max_height
+                   ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
+                   : nullptr;
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     return buf != nullptr;
@@ -79,6 +83,7 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 
 void groutput::refresh()
 {
+    if (scripted::active()) return scripted::show(buf);
     if (buf != nullptr) SDL_Flip(buf);
 }
 
@@ -86,6 +91,7 @@ void groutput::showmouse(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE
 
 void groutput::movemouse(int x, int y)
 {
+    if (scripted::active()) return scripted::move_pointer(x, y);
     SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
 }
 

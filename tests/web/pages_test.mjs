@@ -367,7 +367,8 @@ function readScripts(file) {
     if (!/^\s/.test(line)) scripts.push({ name: words[0], fonts: words[2] === 'fonts', steps: [] });
     else if (!scripts.length) fail('a step before the first example');
     else if (words[0] === 'ticks') scripts.at(-1).steps.push({ ticks: Number(words[1]) });
-    else if (words[0] === 'input') scripts.at(-1).steps.push({ input: words.slice(1) });
+    // A key or mouse step of genv-run's scripts is one xdotool command as it stands.
+    else if (words[0] !== 'type' && xdotoolCommands.has(words[0])) scripts.at(-1).steps.push({ input: words });
     else if (words[0] === 'type') {
       scripts.at(-1).steps.push({ input: ['type', line.slice(line.indexOf('"') + 1, line.lastIndexOf('"'))] });
     } else fail(`unknown step ${words[0]}`);
