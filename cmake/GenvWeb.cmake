@@ -1,5 +1,6 @@
 # GenvWeb.cmake - settings of the browser build (Emscripten): where SDL 1.2's headers
-# are, and how every program is linked into a page's JavaScript and WebAssembly.
+# are, how every program is linked into a page's JavaScript and WebAssembly, and the
+# web kit that cmake --install installs for programs outside this tree.
 #
 # genv compiles against SDL 1.2's own headers (Debian's libsdl1.2-dev) and implements
 # the calls it makes itself (genv/src/web/), so Emscripten's JavaScript SDL is left out.
@@ -17,7 +18,8 @@ if(NOT GENV_WEB_SDL_INCLUDE_DIR OR NOT EXISTS ${GENV_WEB_SDL_INCLUDE_DIR}/SDL_tt
 endif()
 
 # C++ exceptions are caught as on the desktop (Emscripten leaves that out by default).
-add_compile_options(-fexceptions)
+set(GENV_WEB_COMPILE_OPTIONS -fexceptions)
+add_compile_options(${GENV_WEB_COMPILE_OPTIONS})
 
 # Asyncify lets `gin >> ev` wait without blocking the page: the one import that waits
 # is the only one that unwinds the stack. Indirect calls stay instrumented (as they must
@@ -30,3 +32,73 @@ set(GENV_WEB_LINK_OPTIONS
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web)
+
+# The web kit (cmake --install): libgenv.a and what pages link with it, the header, the
+# page's files, the CMake package (find_package(genv) under emcmake) and genv-web. Its
+# libraries go to lib/wasm32-emscripten, where they do not take the place of the
+# desktop's libgenv.a in the same prefix and where find_package looks under Emscripten.
+set(CMAKE_INSTALL_LIBDIR lib/wasm32-emscripten)
+
+# What the kit installs beside its header and links into every page, in link order:
+# CMake targets of static libraries, .a archives, and .js files (--js-library). A library
+# genv's web build links (FreeType's, for one) is added to this list.
+# TrueType text is genv's own on FreeType, built for WebAssembly (PkgConfig::FREETYPE).
+include(${CMAKE_CURRENT_LIST_DIR}/GenvWebFreetype.cmake)
+
+set(GENV_WEB_KIT_LIBRARIES genv ${GENV_WEB_FREETYPE_LIBRARY} ${PROJECT_SOURCE_DIR}/genv/src/web/genv_web.js)
+
+include(${CMAKE_CURRENT_LIST_DIR}/GenvWebPage.cmake)
+
+# genv_web_install_kit(): the kit's install rules, once the libraries' targets exist.
+function(genv_web_install_kit)
+  include(CMakePackageConfigHelpers)
+  set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/genv)
+  set(assets_dir ${CMAKE_INSTALL_DATADIR}/genv/web)
+  # genvWebKit.cmake names the kit's files relative to its own folder.
+  file(RELATIVE_PATH to_prefix /prefix/${cmake_dir} /prefix)
+  set(archives "")
+  set(js_libraries "")
+  foreach(item IN LISTS GENV_WEB_KIT_LIBRARIES)
+    if(TARGET ${item})
+      set(file $<TARGET_FILE:${item}>)
+      set(file_name $<TARGET_FILE_NAME:${item}>)
+    else()
+      set(file ${item})
+      get_filename_component(file_name ${item} NAME)
+    endif()
+    if(NOT item STREQUAL "genv")  # genv/CMakeLists.txt installs it with its header
+      install(FILES ${file} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    endif()
+    if(file_name MATCHES "\\.js$")
+      list(APPEND js_libraries "\${_genv_web_prefix}/${CMAKE_INSTALL_LIBDIR}/${file_name}")
+    else()
+      list(APPEND archives "\${_genv_web_prefix}/${CMAKE_INSTALL_LIBDIR}/${file_name}")
+    endif()
+  endforeach()
+  set(kit ${CMAKE_BINARY_DIR}/kit)
+  file(GENERATE OUTPUT ${kit}/genvWebKit.cmake CONTENT
+"# genvWebKit.cmake - what genv's web kit links into a page; written by genv's build.
+get_filename_component(_genv_web_prefix \"\${CMAKE_CURRENT_LIST_DIR}/${to_prefix}\" ABSOLUTE)
+set(GENV_WEB_KIT_INCLUDE_DIRS \"\${_genv_web_prefix}/${CMAKE_INSTALL_INCLUDEDIR}/genv;\${_genv_web_prefix}/${CMAKE_INSTALL_INCLUDEDIR}\")
+set(GENV_WEB_KIT_COMPILE_OPTIONS \"${GENV_WEB_COMPILE_OPTIONS}\")
+set(GENV_WEB_KIT_ARCHIVES \"${archives}\")
+set(GENV_WEB_KIT_JS_LIBRARIES \"${js_libraries}\")
+set(GENV_WEB_KIT_LINK_OPTIONS \"${GENV_WEB_LINK_OPTIONS}\")
+set(GENV_WEB_ASSETS_DIR \"\${_genv_web_prefix}/${assets_dir}\")
+")
+  write_basic_package_version_file(${kit}/genvConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES
+    ${PROJECT_SOURCE_DIR}/cmake/genvWebConfig.cmake RENAME genvConfig.cmake
+    DESTINATION ${cmake_dir})
+  install(FILES
+    ${kit}/genvWebKit.cmake ${kit}/genvConfigVersion.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/GenvWebPage.cmake ${PROJECT_SOURCE_DIR}/cmake/genv-web.cmake
+    DESTINATION ${cmake_dir})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/ DESTINATION ${assets_dir}
+    PATTERN CMakeLists.txt EXCLUDE)
+  # genv-web finds the kit relative to itself.
+  file(RELATIVE_PATH GENV_WEB_BIN_TO_KIT /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${cmake_dir})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/genv-web.in ${kit}/genv-web @ONLY)
+  install(PROGRAMS ${kit}/genv-web DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()

@@ -4,8 +4,9 @@
 //         release stops it), a score, and starting over.
 // Keys:   Left and Right arrows move the basket, Space starts a new game after
 //         the last apple was lost, Esc (or closing the window) ends the program.
-#include <cmath>   // std::sqrt
-#include <string>  // std::string, std::to_string
+#include <algorithm>  // std::max, std::min
+#include <cmath>      // std::sqrt
+#include <string>     // std::string, std::to_string
 
 #include "graphics.hpp"
 
@@ -71,12 +72,23 @@ void update(game& g)
     }
 }
 
-// Draws a filled circle, one line per row.
+// Draws a filled circle, one line per row, only the part inside the window. A
+// move_to outside the window leaves the pen where it was, and the line_to after it
+// would then start there: rows outside are left out, and each row is cut to the
+// window's columns before it is drawn.
 void disc(int centre_x, int centre_y, int radius)
 {
     for (int dy = -radius; dy <= radius; dy++) {
+        int y = centre_y + dy;
+        if (y < 0 || y >= height) {
+            continue;
+        }
         int half = static_cast<int>(std::sqrt(radius * radius - dy * dy));
-        gout << move_to(centre_x - half, centre_y + dy) << line_to(centre_x + half, centre_y + dy);
+        int left = std::max(centre_x - half, 0);
+        int right = std::min(centre_x + half, width - 1);
+        if (left <= right) {
+            gout << move_to(left, y) << line_to(right, y);
+        }
     }
 }
 
@@ -85,12 +97,16 @@ void draw(const game& g)
     gout << move_to(0, 0) << color(150, 200, 240) << box(width, height);
     gout << move_to(0, basket_y + basket_height) << color(90, 160, 70) << box(width, height - basket_y - basket_height);
 
-    // The apple, with a stalk. Its top rows lie above the window at first:
-    // the lines are cut at the window's edge.
+    // The apple, with a stalk. It comes in over the top edge and leaves over the
+    // bottom one, so parts of it lie outside the window.
     gout << color(210, 30, 30);
     disc(g.apple_x, g.apple_y, apple_radius);
-    gout << color(90, 60, 20) << move_to(g.apple_x, g.apple_y - apple_radius)
-         << line_to(g.apple_x + 3, g.apple_y - apple_radius - 5);
+    // A line that starts inside the window stops at its edge, so the stalk is drawn
+    // from its foot, once that is inside.
+    int stalk_y = g.apple_y - apple_radius;
+    if (stalk_y >= 0 && stalk_y < height) {
+        gout << color(90, 60, 20) << move_to(g.apple_x, stalk_y) << line_to(g.apple_x + 3, stalk_y - 5);
+    }
 
     // The basket.
     gout << move_to(g.basket_x, basket_y) << color(150, 100, 40) << box(basket_width, basket_height);

@@ -1,8 +1,9 @@
 // typing.cpp - typing text, Hungarian letters included, in both fonts.
 //
-// Shows:  key codes, turning a key into text with keycode_to_utf8, and the two
-//         fonts' encodings: TrueType text is UTF-8, the built-in font wants
-//         ISO-8859-2 bytes, which utf8_to_latin2 makes.
+// Shows:  key codes, turning a key into text with keycode_to_utf8, deleting the
+//         last letter with utf8_pop_back, and the two fonts' encodings: TrueType
+//         text is UTF-8, the built-in font wants ISO-8859-2 bytes, which
+//         utf8_to_latin2 makes.
 // Keys:   letters, digits and signs type (á, é, ő, ű ... too, on a Hungarian
 //         keyboard); Backspace deletes the last letter; Enter clears the line;
 //         Esc (or closing the window) ends the program.
@@ -15,18 +16,6 @@ using namespace genv;
 const int width = 640;
 const int height = 480;
 const std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Removes the last character of a UTF-8 text. A character is one to four bytes;
-// the bytes after the first one all look like 10xxxxxx.
-void erase_last_character(std::string& s)
-{
-    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) {
-        s.pop_back();
-    }
-    if (!s.empty()) {
-        s.pop_back();
-    }
-}
 
 // Draws the whole window: the typed text in both fonts and the last key code.
 void draw_screen(const std::string& typed, canvas& big_text, bool have_font, int last_key)
@@ -89,7 +78,7 @@ int main()
         // Update ------------------------------------------------------------
         last_key = ev.keycode;
         if (ev.keycode == key_backspace) {
-            erase_last_character(typed);
+            utf8_pop_back(typed);  // the last letter, all its bytes (pop_back() would leave half an ő)
         } else if (ev.keycode == key_enter) {
             typed = "";
         } else {

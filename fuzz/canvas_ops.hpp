@@ -11,6 +11,7 @@
 #ifndef GENV_FUZZ_CANVAS_OPS_HPP
 #define GENV_FUZZ_CANVAS_OPS_HPP
 
+#include <SDL.h>             // SDL_Surface, SDL_SRCCOLORKEY, SDL_MapRGB
 #include <sys/stat.h>        // mkdir, mkfifo
 #include <algorithm>         // std::max, std::min
 #include <climits>           // INT_MAX
@@ -368,10 +369,17 @@ public:
             }
             break;
         }
-        case kind::blitfrom:
-            c.blitfrom(*c_[j], arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
+        case kind::blitfrom: {
+            const genv::canvas& src = *c_[j];
+            c.blitfrom(src, arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
             if (c.x() != x0 || c.y() != y0) fail << "the blit moved the " << pen();
+            // A transparent source keeps black as its key, copied or not.
+            const SDL_Surface* from = probe::surface(src);
+            if (src.transparent() && from != nullptr
+                && (!(from->flags & SDL_SRCCOLORKEY) || from->format->colorkey != SDL_MapRGB(from->format, 0, 0, 0)))
+                fail << "the transparent source has no black colour key";
             break;
+        }
         case kind::set_transparent:
             c.set_transparent(s.n[0] != 0);
             if (c.transparent() != (s.n[0] != 0)) fail << "transparency not kept";

@@ -27,6 +27,18 @@
 #ifndef GENV_GRAPHICS_HPP
 #define GENV_GRAPHICS_HPP
 
+// genv is C++17. Visual C++ reports its standard in _MSVC_LANG (__cplusplus stays
+// 199711L there unless /Zc:__cplusplus is given).
+#if defined(_MSVC_LANG) && _MSVC_LANG > __cplusplus
+#define GENV_CPLUSPLUS _MSVC_LANG
+#else
+#define GENV_CPLUSPLUS __cplusplus
+#endif
+#if GENV_CPLUSPLUS < 201703L
+#error "genv needs C++17 or newer: compile with -std=c++17 (Visual C++: /std:c++17)"
+#endif
+#undef GENV_CPLUSPLUS
+
 #include <climits>      // INT_MIN, INT_MAX
 #include <cstdint>      // std::uint32_t
 #include <string>       // std::string
@@ -87,10 +99,13 @@ public:
     // clipped to both canvases; -1 for x, y, w or h means 0, 0, the full width, the
     // full height. Another negative w or h is taken modulo 65536 (-2 is 65534: the
     // rest of the row or column). With the source transparent, its black pixels are
-    // not copied. The pens do not move.
+    // not copied, and from then on never: the source keeps black as its colour key
+    // (also when nothing was copied), through set_transparent(false), until `open`,
+    // `load` or a copy gives it new pixels. The pens do not move.
     void blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x, int dest_y);
 
-    // Whether black pixels of this canvas are left out when it is copied with `blitfrom`.
+    // Whether black pixels of this canvas are left out when it is copied with `blitfrom`
+    // (once it was the source of a transparent `blitfrom`, they are left out anyway).
     void set_transparent(bool on) { transp = on; }
     bool transparent() const { return transp; }
 
@@ -233,7 +248,8 @@ struct box {
 struct text {
     std::string str;
     text(const std::string& s) : str(s) {}
-    text(const char* s) : str(s) {}
+    // The one-character text; a number is a character code, so text(0) is the byte 0
+    // (a blank glyph in the built-in font) and text(42) is "*".
     text(char c) : str(1, c) {}
     void operator()(canvas& out) const { out.draw_text(str); }
 };
@@ -271,6 +287,13 @@ std::string latin2_to_utf8(const std::string& latin2);
 //     utf8_to_latin2(keycode_to_utf8(ev.keycode))  for the built-in font
 //     keycode_to_utf8(ev.keycode)                  for a TrueType font
 std::string keycode_to_utf8(int keycode);
+// Removes the last character of a UTF-8 text, as Backspace does: one to four bytes,
+// nothing from an empty text. Where the text is not valid UTF-8 it removes what
+// utf8_to_latin2 shows as the last '?': a broken sequence (a lead byte with the
+// continuation bytes after it), or a single stray byte. (The built-in font's bytes
+// are one per character: pop_back() is right for them.)
+//     if (ev.keycode == key_backspace) utf8_pop_back(typed);
+void utf8_pop_back(std::string& utf8);
 
 // ---------------------------------------------------------------------------
 // Screen
@@ -283,7 +306,9 @@ public:
     static groutput& instance();
 
     // Sets the video mode, 32 bits per pixel, full screen when asked; pen to the
-    // centre. False when the mode cannot be set.
+    // centre (width / 2, height / 2) even when it fails. False when the mode cannot be
+    // set, and always for sizes no canvas can have: wider than 16383 or higher than
+    // 32767 pixels.
     bool open(unsigned int width, unsigned int height, bool fullscreen = false);
     // Puts the finished frame on the display.
     void refresh() override;

@@ -217,7 +217,15 @@ void canvas::draw_box(int dx, int dy)
 
 void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x, int dest_y)
 {
-    if (src.buf == nullptr || buf == nullptr) return;
+    if (src.buf == nullptr) return;
+    if (src.transp) {
+        // The key is set whether or not anything is copied below: a later copy of
+        // this source leaves its black out in any case. No RLE acceleration: it
+        // would take the source's pixel memory away and leave later drawing on it
+        // without pixels.
+        SDL_SetColorKey(src.buf, SDL_SRCCOLORKEY, SDL_MapRGB(src.buf->format, 0, 0, 0));
+    }
+    if (buf == nullptr) return;
     long long sx = x == -1 ? 0 : x, sy = y == -1 ? 0 : y;
     // SDL 1.2 rectangles carry sizes as 16-bit unsigned numbers: any other negative
     // size is read as that, so -2 stands for 65534 and copies the rest of the row.
@@ -226,11 +234,6 @@ void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x,
     long long dx = dest_x, dy = dest_y;
     if (!clip_span(sx, sw, dx, src.buf->w, buf->w) || !clip_span(sy, sh, dy, src.buf->h, buf->h))
         return;
-    if (src.transp) {
-        // Colour key without RLE acceleration: RLE would take the source's pixel
-        // memory away and leave later drawing on it without pixels.
-        SDL_SetColorKey(src.buf, SDL_SRCCOLORKEY, SDL_MapRGB(src.buf->format, 0, 0, 0));
-    }
     SDL_Rect from{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(sw),
                   static_cast<Uint16>(sh)};
     SDL_Rect to{static_cast<Sint16>(dx), static_cast<Sint16>(dy), 0, 0};

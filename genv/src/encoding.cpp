@@ -64,6 +64,20 @@ std::string utf8_to_latin2(const std::string& utf8)
     return out;
 }
 
+void utf8_pop_back(std::string& utf8)
+{
+    if (utf8.empty()) return;
+    // Every byte that is no continuation byte (10xxxxxx) starts a character or a
+    // broken sequence, and those are at most 4 bytes long; continuation bytes after
+    // them are strays, one each.
+    const std::size_t n = utf8.size();
+    std::size_t start = n - 1;
+    while (start > 0 && n - start < 4 && (static_cast<unsigned char>(utf8[start]) & 0xc0) == 0x80) --start;
+    const internal::utf8_char ch = internal::utf8_at(utf8, start);
+    const std::size_t len = ch.len != 0 ? ch.len : ch.broken;
+    utf8.erase(start + len == n ? start : n - 1);
+}
+
 std::string latin2_to_utf8(const std::string& latin2)
 {
     std::string out;

@@ -7,6 +7,7 @@
 #include <cstdint>  // std::uintptr_t
 
 #include "codepages.hpp"
+#include "scripted.hpp"
 #include "timer.hpp"
 
 namespace genv {
@@ -149,7 +150,7 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     SDL_Event e;
     for (;;) {
-        if (SDL_WaitEvent(&e) == 0) {
+        if (scripted::active() ? !scripted::next_event(e) : SDL_WaitEvent(&e) == 0) {
             quit = true;
             return *this;
         }
@@ -189,6 +190,7 @@ grinput& grinput::wait_event(event& ev)
 
 void grinput::timer(int ms)
 {
+    if (scripted::active()) return scripted::set_timer(ms);
     if (timer_id != nullptr) {
         SDL_RemoveTimer(timer_id);
         timer_id = nullptr;

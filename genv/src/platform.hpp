@@ -8,6 +8,8 @@
 #ifndef GENV_PLATFORM_HPP
 #define GENV_PLATFORM_HPP
 
+#include <string>  // std::string
+
 namespace genv::platform {
 
 // True when the SDL 1.2 in use is sdl12-compat (it reports version 1.2.50 or later).
@@ -21,6 +23,11 @@ void before_video_start();
 // Called once SDL_Init has succeeded: makes the loss of the display connection end the
 // process at once with status 1.
 void after_video_start();
+
+// Called when the video service could not start: what the failure line adds after
+// SDL's reason, in parentheses, to say what was tried (on X11 the display, or the
+// video driver the user chose). One line, empty when there is nothing to add.
+std::string video_failure_note();
 
 }  // namespace genv::platform
 

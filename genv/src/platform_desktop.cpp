@@ -1,14 +1,16 @@
 // platform_desktop.cpp - the desktop's run-time choices: which SDL 1.2 was loaded, the
-// hints that make sdl12-compat cheap to run, and the end of the process when the X
-// server goes away.
+// hints that make sdl12-compat cheap to run, the end of the process when the X server
+// goes away, and what a video service that cannot start had tried.
 #include "platform.hpp"
 
-#include <SDL.h>     // SDL_Linked_Version, SDL_VERSIONNUM
-#include <dlfcn.h>   // dlopen, dlsym, dlclose
-#include <unistd.h>  // _exit, write
+#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM
+#include <dlfcn.h>    // dlopen, dlsym, dlclose
+#include <strings.h>  // strcasecmp
+#include <unistd.h>   // _exit, write
 
 #include <cstdio>   // std::snprintf
-#include <cstdlib>  // setenv
+#include <cstdlib>  // setenv, std::getenv
+#include <string>   // std::string
 
 namespace genv::platform {
 
@@ -22,6 +24,15 @@ using set_io_error_handler_fn = io_error_handler (*)(io_error_handler);
 using display_string_fn = char* (*)(x_display*);
 
 display_string_fn display_string = nullptr;
+
+// An environment value as it shows in the failure line: NAME="value", control
+// characters as '?', so that the line stays one line.
+std::string shown(const char* name, const char* value)
+{
+    std::string out = std::string(name) + "=\"";
+    for (const char* p = value; *p != '\0'; ++p) out += static_cast<unsigned char>(*p) < 0x20 ? '?' : *p;
+    return out + "\"";
+}
 
 // Xlib calls this when the connection to the X server breaks (the server ended or was
 // killed); it must not return. Nothing can be shown or read any more, so the process
@@ -73,6 +84,18 @@ void after_video_start()
     display_string = reinterpret_cast<display_string_fn>(dlsym(x11, "XDisplayString"));
     if (set_handler != nullptr) set_handler(lost_display);
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
+}
+
+std::string video_failure_note()
+{
+    // SDL gives one reason for every failure ("No available video device", or "x11 not
+    // available" on sdl12-compat), whether the driver is unknown or cannot run.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && strcasecmp(driver, "x11") != 0)
+        return "the video driver " + shown("SDL_VIDEODRIVER", driver) + " is unknown or cannot run here";
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') return "DISPLAY is not set";
+    return "cannot open the X display " + shown("DISPLAY", display);
 }
 
 }  // namespace genv::platform

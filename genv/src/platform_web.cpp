@@ -11,4 +11,6 @@ void before_video_start() {}
 
 void after_video_start() {}
 
+std::string video_failure_note() { return ""; }
+
 }  // namespace genv::platform

@@ -5,9 +5,11 @@
 #include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
-#include <cstdlib>     // std::exit, std::getenv
+#include <cstdlib>     // std::exit
+#include <string>      // std::string
 
 #include "platform.hpp"
+#include "scripted.hpp"
 #include "surface.hpp"
 
 namespace genv {
@@ -23,12 +25,11 @@ constexpr screen_size fallback_screen = {1024, 768};
 screen_size desktop = {0, 0};
 
 // Ends the process with status 1 and one line on stderr naming the service that could
-// not start and SDL's reason.
-[[noreturn]] void cannot_start(const char* service)
+// not start, SDL's reason and, for the video service, what was tried.
+[[noreturn]] void cannot_start(const char* service, const std::string& note = "")
 {
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "genv: cannot start the %s: %s%s\n", service, SDL_GetError(),
-                 display == nullptr || *display == '\0' ? " (DISPLAY is not set)" : "");
+    std::fprintf(stderr, "genv: cannot start the %s: %s%s%s%s\n", service, SDL_GetError(),
+                 note.empty() ? "" : " (", note.c_str(), note.empty() ? "" : ")");
     std::exit(1);
 }
 
@@ -36,9 +37,10 @@ screen_size desktop = {0, 0};
 
 groutput::groutput()
 {
+    scripted::start();  // run by genv-run: no window, its events and ticks
     platform::before_video_start();
     if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
     platform::after_video_start();
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) cannot_start("font service");
@@ -46,6 +48,7 @@ groutput::groutput()
     desktop = info != nullptr && info->current_w > 0 && info->current_h > 0
                   ? screen_size{info->current_w, info->current_h}
                   : fallback_screen;
+    if (scripted::active()) desktop = scripted::screen();
 }
 
 groutput::~groutput()
@@ -69,9 +72,10 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 {
     Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
     if (fullscreen) flags |= SDL_FULLSCREEN;
-    buf = width <= internal::max_width && height <= internal::max_height
-              ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
-              : nullptr;
+    if (scripted::active()) buf = scripted::open_screen(buf, width, height);
+    else buf = width <= internal::max_width && height <= internal::max_height
+                   ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
+                   : nullptr;
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     return buf != nullptr;
@@ -79,6 +83,7 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 
 void groutput::refresh()
 {
+    if (scripted::active()) return scripted::show(buf);
     if (buf != nullptr) SDL_Flip(buf);
 }
 
@@ -86,6 +91,7 @@ void groutput::showmouse(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE
 
 void groutput::movemouse(int x, int y)
 {
+    if (scripted::active()) return scripted::move_pointer(x, y);
     SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
 }
 

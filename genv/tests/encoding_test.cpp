@@ -1,5 +1,6 @@
 // encoding_test.cpp - UTF-8 to the built-in font's bytes and back, and key codes to
-// UTF-8: over every character the font draws and every row of the key table.
+// UTF-8: over every character the font draws and every row of the key table; deleting
+// the last character of UTF-8 text.
 #include <gtest/gtest.h>
 
 #include <climits>  // INT_MIN, INT_MAX
@@ -11,6 +12,7 @@
 
 using genv::keycode_to_utf8;
 using genv::latin2_to_utf8;
+using genv::utf8_pop_back;
 using genv::utf8_to_latin2;
 
 namespace {
@@ -78,6 +80,45 @@ TEST(Encoding, CharactersTheFontLacksAndMalformedSequencesBecomeQuestionMarks)
     };
     for (const auto& k : cases) EXPECT_EQ(hex(utf8_to_latin2(k.utf8)), hex(k.want)) << k.what;
     EXPECT_EQ(utf8_to_latin2(""), "");
+}
+
+TEST(Encoding, PopBackRemovesTheWholeLastCharacter)
+{
+    // Valid text loses its last character, 1 to 4 bytes; broken text what shows as
+    // its last '?' in the built-in font.
+    struct { const char* what; std::string utf8, left; } cases[] = {
+        {"one byte", "ab", "a"},
+        {"two bytes", "a\xc5\x91", "a"},
+        {"three bytes", "\xc5\x91\xe2\x82\xac", "\xc5\x91"},
+        {"four bytes (U+1F600)", "\xe2\x82\xac\xf0\x9f\x98\x80", "\xe2\x82\xac"},
+        {"the only character", "\xf0\x9f\x98\x80", ""},
+        {"a line feed", "a\n", "a"},
+        {"a lead byte at the end", "ab\xc5", "ab"},
+        {"a four-byte sequence cut short", "a\xf0\x9f\x98", "a"},
+        {"stray continuation bytes: one at a time", "a\x80\xbf", "a\x80"},
+        {"a stray byte after a whole character", "\xf0\x9f\x98\x80\x80", "\xf0\x9f\x98\x80"},
+        {"four stray bytes", "\x80\x80\x80\x80", "\x80\x80\x80"},
+        {"an overlong form, as one", "a\xc0\xaf", "a"},
+        {"a surrogate, as one", "a\xed\xa0\x80", "a"},
+        {"a byte that starts nothing", "a\xff", "a"},
+    };
+    for (const auto& k : cases) {
+        std::string s = k.utf8;
+        utf8_pop_back(s);
+        EXPECT_EQ(hex(s), hex(k.left)) << k.what;
+        // The built-in font shows one character less, the others unchanged.
+        const std::string shown = utf8_to_latin2(k.utf8);
+        EXPECT_EQ(hex(utf8_to_latin2(s)), hex(shown.substr(0, shown.size() - 1))) << k.what;
+    }
+    std::string empty;
+    utf8_pop_back(empty);
+    EXPECT_EQ(empty, "");
+    // Backspace over typed Hungarian text, to the start and beyond.
+    std::string typed = "\xc5\x90r\xc3\xbc";  // Őrü
+    for (const char* left : {"\xc5\x90r", "\xc5\x90", "", ""}) {
+        utf8_pop_back(typed);
+        EXPECT_EQ(hex(typed), hex(left));
+    }
 }
 
 TEST(Encoding, EveryWindows1250KeyTypesItsCharacter)

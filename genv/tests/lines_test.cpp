@@ -243,6 +243,44 @@ TEST(Blit, TransparentSourceSkipsBlackOpaqueCopiesIt)
     EXPECT_EQ(rgb(probe::pixel(dst, 0, 0)), rgb(red));
 }
 
+TEST(Blit, ATransparentBlitKeysTheSourceEvenWhenItCopiesNothing)
+{
+    // Regression: the key was set only when pixels were copied, so after one of these
+    // a later copy with transparency off still copied the black.
+    struct { const char* what; int x, y, w, h, dx, dy; bool onto_nothing; } cases[] = {
+        {"0 x 0", 0, 0, 0, 0, 1, 1, false},
+        {"wholly off the canvas", -1, -1, -1, -1, 40, 2, false},
+        {"from beyond the source", 9, 0, 2, 2, 0, 0, false},
+        {"onto a canvas without a surface", -1, -1, -1, -1, 0, 0, true},
+    };
+    for (const auto& k : cases) {
+        canvas src = holed_source(), none, dst(5, 3);
+        src.set_transparent(true);
+        (k.onto_nothing ? none : dst).blitfrom(src, k.x, k.y, k.w, k.h, k.dx, k.dy);
+        src.set_transparent(false);
+        genv_test::fill(dst, blue);
+        dst.blitfrom(src, -1, -1, -1, -1, 0, 0);
+        EXPECT_EQ(rgb(probe::pixel(dst, 2, 1)), rgb(blue)) << k.what << ": the black was copied";
+        EXPECT_EQ(rgb(probe::pixel(dst, 0, 0)), rgb(red)) << k.what;
+    }
+}
+
+TEST(Blit, OtherNegativeSizesAreSixteenBitSizesClipped)
+{
+    // w = -65000 is 536 columns; -65536 is 0. Rows likewise.
+    struct { int w, h; int columns, rows; } cases[] = {{-65000, 1, 536, 1}, {-65536, 1, 0, 0}, {3, -65534, 3, 2}};
+    for (const auto& k : cases) {
+        canvas src(1000, 2), dst(1000, 2);
+        genv_test::fill(src, red);
+        dst.blitfrom(src, 0, 0, k.w, k.h, 0, 0);
+        const std::vector<pt> copied = painted(dst);
+        EXPECT_EQ(copied.size(), static_cast<std::size_t>(k.columns * k.rows)) << k.w << " x " << k.h;
+        if (!copied.empty()) {
+            EXPECT_EQ(copied.back(), (pt{k.columns - 1, k.rows - 1})) << k.w << " x " << k.h;
+        }
+    }
+}
+
 TEST(Blit, SourceStaysDrawableAfterATransparentCopy)
 {
     // Regression: an RLE-accelerated colour key took the source's pixel memory

@@ -3,6 +3,7 @@
 
 #include <cmath>    // NAN, INFINITY
 #include <limits>   // std::numeric_limits
+#include <string>   // std::string
 
 #include "graphics.hpp"
 #include "probe.hpp"
@@ -130,6 +131,19 @@ TEST(Operators, TextOperatorsDrawLikeDrawText)
     const text named("Ab");
     a << named;
     EXPECT_EQ(a.x(), 42);
+}
+
+TEST(Operators, ANumberIsACharacterCodeZeroIncluded)
+{
+    // text(0) was ambiguous between the character and a null string pointer.
+    EXPECT_EQ(text(0).str, std::string(1, '\0'));
+    EXPECT_EQ(text(42).str, "*");
+    EXPECT_EQ(text('A' + 2).str, "C");
+    // The byte 0 is a blank glyph: nothing is drawn and the pen moves one cell.
+    canvas c(30, 20);
+    c << move_to(2, 14) << text(0);
+    EXPECT_EQ(painted(c).size(), 0u);
+    EXPECT_EQ((pt{c.x(), c.y()}), (pt{10, 14}));
 }
 
 TEST(Operators, RefreshOnAnOffscreenCanvasDoesNothing)

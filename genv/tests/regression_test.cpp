@@ -58,6 +58,11 @@ const regression regressions[] = {
       blitfrom(2, 2, -1, -1, -1, -1, 2, 1), blitfrom(2, 2, 1, 1, 5, 5, -1, -1), blitfrom(2, 2, INT_MIN, INT_MAX, -1, -1, -5, 3),
       blitfrom(2, 2, 0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN), blitfrom(2, 2, -2, -2, 4, 4, 8, 6), copy(0, 2), assign(2, 2),
       draw_dot(2)}},
+    {"a transparent blit that copied nothing (0 x 0, off the canvas, onto no surface, from beyond the "
+     "source) left the source without its key, so a later opaque copy copied its black",
+     {open(0, 7, 5), set_transparent(0, true), open(1, 9, 6), blitfrom(1, 0, 0, 0, 0, 0, 0, 0), open(0, 7, 5),
+      blitfrom(1, 0, -1, -1, -1, -1, 9, 0), open(0, 7, 5), blitfrom(2, 0, -1, -1, -1, -1, 0, 0), open(0, 7, 5),
+      blitfrom(1, 0, 7, 0, -1, -1, 0, 0), set_transparent(0, false), blitfrom(1, 0, -1, -1, -1, -1, 0, 0)}},
     {"TrueType text left the pen at INT_MAX; more text, built-in text, lines, boxes and moves from there",
      {open(0, 30, 30), load_font(0, genv_ops::sans, 16), pen_at(0, INT_MAX - 1, 20), draw_text(0, "more"),
       draw_text(0, "and more"), load_font(0, genv_ops::missing_file, 10), text(0, "AB"), draw_box(0, -3, 1),

@@ -1,5 +1,6 @@
 // browser.mjs - what the browser tests and the screenshot share: a static server for a
-// directory on 127.0.0.1 (a free port) and Debian's chromium, headless, in a fresh profile.
+// directory on 127.0.0.1 (a free port), Debian's chromium, headless, in a fresh profile,
+// and a page's screen as pixels.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -46,4 +47,22 @@ export async function launch(viewport) {
     rmSync(profile, { recursive: true, force: true });
   };
   return context;
+}
+
+// The page's screen: its canvas at its own size as { width, height, rgb } (3 bytes per
+// pixel, rows top down), copied through a 2D canvas so that it reads the same however
+// the page draws (WebGL or 2D) and scales it.
+export async function screenPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const screen = Module.canvas, copy = document.createElement('canvas');
+    copy.width = screen.width;
+    copy.height = screen.height;
+    const g = copy.getContext('2d');
+    g.drawImage(screen, 0, 0);
+    const rgba = g.getImageData(0, 0, copy.width, copy.height).data;
+    let s = '';
+    for (let i = 0; i < rgba.length; i += 4) s += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return { width: copy.width, height: copy.height, data: btoa(s) };
+  });
+  return { width, height, rgb: Buffer.from(data, 'base64') };
 }

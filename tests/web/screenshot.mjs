@@ -1,4 +1,4 @@
-// screenshot.mjs - the README's picture of the demo in the browser: the page at the
+// screenshot.mjs - the picture of the demo in the browser in docs/web.md: the page at the
 // default screen size after 150 ticks with some damping, taken from headless chromium.
 //
 //     node tests/web/screenshot.mjs [BUILD-WEB [OUT.png]]     (after make web)

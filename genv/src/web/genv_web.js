@@ -1,6 +1,6 @@
 // genv_web.js - the page's side of genv in the browser: the screen canvas, keyboard,
-// text and pointer input, waiting without blocking the page, browser-drawn TrueType
-// text, and the state the page and its tests read (Module.genv).
+// text and pointer input, waiting without blocking the page, and the state the page
+// and its tests read (Module.genv). TrueType text is drawn by genv itself, on FreeType.
 //
 // The program runs on the page's thread; while it waits for an event, Asyncify unwinds
 // it and the browser runs: input handlers queue events and wake it at once, a timeout
@@ -20,7 +20,6 @@ mergeInto(LibraryManager.library, {
     touching: false,    // a finger or a pen is down on the screen
     resumed: 0,         // when the program last came back from a wait (performance.now)
     channel: null,      // a MessageChannel: a yield without a timer's minimum delay
-    textContext: null,
     state: null,        // Module.genv: what the page and its tests see
 
     init: function() {
@@ -44,25 +43,17 @@ mergeInto(LibraryManager.library, {
       addOnPostRun(GenvWeb.start);
     },
 
-    // The font files packed into the page become font faces named by their paths;
-    // main starts once the browser has them.
+    // main starts once the page is ready (the packed font files are read by FreeType,
+    // genv's own text, from the page's file system).
     start: function() {
-      var faces = [];
-      GenvWeb.files().forEach(function(f) {
-        GenvWeb.packed[f.path] = f.mtime;
-        if (/\.[ot]tf$/i.test(f.path)) {
-          var face = new FontFace(f.path, FS.readFile(f.path));
-          document.fonts.add(face);
-          faces.push(face.load());
-        }
-      });
+      GenvWeb.files().forEach(function(f) { GenvWeb.packed[f.path] = f.mtime; });
       // The files the program has written, [{path, mtime}]: what the page offers to
       // download; read(path) gives one's bytes.
       GenvWeb.state.saved = function() {
         return GenvWeb.files().filter(function(f) { return GenvWeb.packed[f.path] !== f.mtime; });
       };
       GenvWeb.state.read = function(path) { return FS.readFile(path); };
-      Promise.all(faces).then(GenvWeb.runMain, function(e) { abort('a packed font cannot be read: ' + e); });
+      GenvWeb.runMain();
     },
 
     packed: {},  // the files packed into the page, by path: their times
@@ -457,17 +448,6 @@ mergeInto(LibraryManager.library, {
       } else {
         next();
       }
-    },
-
-    // A 2D context for measuring and drawing text off the page.
-    text: function(css) {
-      if (!GenvWeb.textContext) {
-        var c = document.createElement('canvas');
-        c.width = c.height = 1;
-        GenvWeb.textContext = c.getContext('2d', {willReadFrequently: true});
-      }
-      GenvWeb.textContext.font = css;
-      return GenvWeb.textContext;
     }
   },
 
@@ -550,45 +530,5 @@ mergeInto(LibraryManager.library, {
 
   genv_web_caption: function(title) {
     if (Module['setCaption']) Module['setCaption'](UTF8ToString(title));
-  },
-
-  genv_web_font_metrics__deps: ['$GenvWeb'],
-  genv_web_font_metrics: function(css, ascent, descent) {
-    var m = GenvWeb.text(UTF8ToString(css)).measureText('Hg');
-    HEAP32[ascent >> 2] = Math.ceil(m.fontBoundingBoxAscent);
-    HEAP32[descent >> 2] = Math.ceil(m.fontBoundingBoxDescent);
-  },
-
-  genv_web_text_width__deps: ['$GenvWeb'],
-  genv_web_text_width: function(css, text) {
-    return Math.ceil(GenvWeb.text(UTF8ToString(css)).measureText(UTF8ToString(text)).width);
-  },
-
-  genv_web_text_render__deps: ['$GenvWeb'],
-  genv_web_text_render: function(css, text, width, height, ascent, coverage) {
-    var ctx = GenvWeb.text(UTF8ToString(css));
-    var c = ctx.canvas;
-    if (c.width < width || c.height < height) {
-      c.width = Math.max(c.width, width);
-      c.height = Math.max(c.height, height);
-      ctx = GenvWeb.text(UTF8ToString(css));  // resizing resets the context
-    }
-    ctx.clearRect(0, 0, width, height);
-    ctx.fillStyle = '#fff';
-    ctx.textBaseline = 'alphabetic';
-    ctx.fillText(UTF8ToString(text), 0, ascent);
-    var data = ctx.getImageData(0, 0, width, height).data;
-    for (var i = 0, n = width * height; i < n; i++) HEAPU8[coverage + i] = data[4 * i + 3];
-  },
-
-  genv_web_glyph_metrics__deps: ['$GenvWeb'],
-  genv_web_glyph_metrics: function(css, code, out) {
-    var m = GenvWeb.text(UTF8ToString(css)).measureText(String.fromCodePoint(code));
-    var p = out >> 2;
-    HEAP32[p] = Math.floor(-m.actualBoundingBoxLeft);
-    HEAP32[p + 1] = Math.ceil(m.actualBoundingBoxRight);
-    HEAP32[p + 2] = Math.floor(-m.actualBoundingBoxDescent);
-    HEAP32[p + 3] = Math.ceil(m.actualBoundingBoxAscent);
-    HEAP32[p + 4] = Math.round(m.width);
   }
 });

@@ -1,0 +1,57 @@
+// child.hpp - the program genv-run runs and the two pipes to it: what differs between
+// operating systems (child_posix.cpp; a Windows version would be child_windows.cpp).
+#ifndef GENV_RUN_CHILD_HPP
+#define GENV_RUN_CHILD_HPP
+
+#include <cstddef>  // std::size_t
+#include <string>   // std::string
+#include <vector>   // std::vector
+
+namespace genv_run {
+
+class child {
+public:
+    // Makes the two pipes (in a private temporary folder); throws std::runtime_error
+    // with a message when it cannot.
+    child();
+    // Kills the program if it still runs, and removes the pipes.
+    ~child();
+    child(const child&) = delete;
+    child& operator=(const child&) = delete;
+
+    // The prefix of the pipes' names (run_channel.hpp).
+    const std::string& prefix() const { return prefix_; }
+
+    // Starts argv[0] (looked up in PATH without a slash) with the environment plus
+    // `variable`=`value`. On failure returns false, with a message in `error` and the
+    // status a shell gives (127: not found, 126: not runnable).
+    bool start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
+               std::string& error, int& status);
+
+    enum result { got, ended, timed_out };
+    // Reads exactly n bytes from the program. `ended` when it ended first (everything
+    // it wrote before was read), `timed_out` when `bound_ms` passed without a byte.
+    result read(void* data, std::size_t n, long bound_ms);
+    // Sends bytes to the program; false when it cannot take them.
+    bool write(const void* data, std::size_t n);
+
+    // Waits for the program to end: its exit status, or 128 + the signal's number.
+    // `timed_out` is set (and the program killed) when `bound_ms` passes first.
+    int wait(long bound_ms, bool& timed_out);
+    // Ends the program at once.
+    void kill();
+
+private:
+    bool exited(bool block);
+    std::string dir_, prefix_;
+    int events_ = -1, frames_ = -1;  // genv-run's ends
+    long pid_ = -1;
+    int status_ = -1;                // once it exited
+};
+
+// True when standard error is a terminal (for progress lines).
+bool stderr_is_terminal();
+
+}  // namespace genv_run
+
+#endif

@@ -1,0 +1,277 @@
+// script.cpp - reading genv-run's scripts, and X key names as SDL 1.2 keys.
+#include "script.hpp"
+
+#include <SDL_keysym.h>  // SDLK_* (header only: genv-run links no SDL)
+
+#include <cerrno>    // errno
+#include <climits>   // LONG_MAX
+#include <cstdlib>   // std::strtol
+#include <fstream>   // std::ifstream
+#include <set>       // std::set
+#include <sstream>   // std::istringstream
+#include <utility>   // std::pair
+
+#include "utf8.hpp"  // genv::internal::utf8_at
+
+namespace genv_run {
+
+namespace {
+
+struct named_key {
+    const char* name;
+    int sym;
+    int unicode;
+};
+
+// Keys that are not characters, or whose character SDL reports with a symbol of its own.
+constexpr named_key special_keys[] = {
+    {"BackSpace", SDLK_BACKSPACE, 8}, {"Tab", SDLK_TAB, 9}, {"Return", SDLK_RETURN, 13},
+    {"Escape", SDLK_ESCAPE, 27}, {"Delete", SDLK_DELETE, 127}, {"space", SDLK_SPACE, ' '},
+    {"Insert", SDLK_INSERT, 0}, {"Home", SDLK_HOME, 0}, {"End", SDLK_END, 0},
+    {"Prior", SDLK_PAGEUP, 0}, {"Page_Up", SDLK_PAGEUP, 0}, {"Next", SDLK_PAGEDOWN, 0},
+    {"Page_Down", SDLK_PAGEDOWN, 0}, {"Left", SDLK_LEFT, 0}, {"Up", SDLK_UP, 0},
+    {"Right", SDLK_RIGHT, 0}, {"Down", SDLK_DOWN, 0},
+    {"Shift_L", SDLK_LSHIFT, 0}, {"Shift_R", SDLK_RSHIFT, 0}, {"Control_L", SDLK_LCTRL, 0},
+    {"Control_R", SDLK_RCTRL, 0}, {"Alt_L", SDLK_LALT, 0}, {"Alt_R", SDLK_RALT, 0},
+    {"Super_L", SDLK_LSUPER, 0}, {"Super_R", SDLK_RSUPER, 0}, {"Menu", SDLK_MENU, 0},
+    {"Num_Lock", SDLK_NUMLOCK, 0}, {"Caps_Lock", SDLK_CAPSLOCK, 0},
+    {"Scroll_Lock", SDLK_SCROLLOCK, 0}, {"Pause", SDLK_PAUSE, 0}, {"Print", SDLK_PRINT, 0},
+    {"KP_Enter", SDLK_KP_ENTER, 13}, {"KP_Add", SDLK_KP_PLUS, '+'},
+    {"KP_Subtract", SDLK_KP_MINUS, '-'}, {"KP_Multiply", SDLK_KP_MULTIPLY, '*'},
+    {"KP_Divide", SDLK_KP_DIVIDE, '/'}, {"KP_Decimal", SDLK_KP_PERIOD, '.'},
+};
+
+// The ASCII signs' names.
+constexpr std::pair<const char*, char> ascii_names[] = {
+    {"exclam", '!'}, {"quotedbl", '"'}, {"numbersign", '#'}, {"dollar", '$'}, {"percent", '%'},
+    {"ampersand", '&'}, {"apostrophe", '\''}, {"parenleft", '('}, {"parenright", ')'},
+    {"asterisk", '*'}, {"plus", '+'}, {"comma", ','}, {"minus", '-'}, {"period", '.'},
+    {"slash", '/'}, {"colon", ':'}, {"semicolon", ';'}, {"less", '<'}, {"equal", '='},
+    {"greater", '>'}, {"question", '?'}, {"at", '@'}, {"bracketleft", '['}, {"backslash", '\\'},
+    {"bracketright", ']'}, {"asciicircum", '^'}, {"underscore", '_'}, {"grave", '`'},
+    {"braceleft", '{'}, {"bar", '|'}, {"braceright", '}'}, {"asciitilde", '~'},
+};
+
+// U+00A0 to U+00FF, in order.
+constexpr const char* latin1_names[96] = {
+    "nobreakspace", "exclamdown", "cent", "sterling", "currency", "yen", "brokenbar", "section",
+    "diaeresis", "copyright", "ordfeminine", "guillemotleft", "notsign", "hyphen", "registered",
+    "macron", "degree", "plusminus", "twosuperior", "threesuperior", "acute", "mu", "paragraph",
+    "periodcentered", "cedilla", "onesuperior", "masculine", "guillemotright", "onequarter",
+    "onehalf", "threequarters", "questiondown",
+    "Agrave", "Aacute", "Acircumflex", "Atilde", "Adiaeresis", "Aring", "AE", "Ccedilla",
+    "Egrave", "Eacute", "Ecircumflex", "Ediaeresis", "Igrave", "Iacute", "Icircumflex",
+    "Idiaeresis", "ETH", "Ntilde", "Ograve", "Oacute", "Ocircumflex", "Otilde", "Odiaeresis",
+    "multiply", "Oslash", "Ugrave", "Uacute", "Ucircumflex", "Udiaeresis", "Yacute", "THORN",
+    "ssharp",
+    "agrave", "aacute", "acircumflex", "atilde", "adiaeresis", "aring", "ae", "ccedilla",
+    "egrave", "eacute", "ecircumflex", "ediaeresis", "igrave", "iacute", "icircumflex",
+    "idiaeresis", "eth", "ntilde", "ograve", "oacute", "ocircumflex", "otilde", "odiaeresis",
+    "division", "oslash", "ugrave", "uacute", "ucircumflex", "udiaeresis", "yacute", "thorn",
+    "ydiaeresis",
+};
+
+// The Latin-2 letters beyond Latin-1, capital ones: the small letter's name starts with
+// a small letter and its code point is one more.
+constexpr std::pair<const char*, int> latin2_capitals[] = {
+    {"Abreve", 0x102}, {"Aogonek", 0x104}, {"Cacute", 0x106}, {"Ccaron", 0x10c},
+    {"Dcaron", 0x10e}, {"Dstroke", 0x110}, {"Eogonek", 0x118}, {"Ecaron", 0x11a},
+    {"Lacute", 0x139}, {"Lcaron", 0x13d}, {"Lstroke", 0x141}, {"Nacute", 0x143},
+    {"Ncaron", 0x147}, {"Odoubleacute", 0x150}, {"Racute", 0x154}, {"Rcaron", 0x158},
+    {"Sacute", 0x15a}, {"Scedilla", 0x15e}, {"Scaron", 0x160}, {"Tcedilla", 0x162},
+    {"Tcaron", 0x164}, {"Uring", 0x16e}, {"Udoubleacute", 0x170}, {"Zacute", 0x179},
+    {"Zabovedot", 0x17b}, {"Zcaron", 0x17d},
+};
+// Latin-2's accents on their own.
+constexpr std::pair<const char*, int> latin2_accents[] = {
+    {"caron", 0x2c7}, {"breve", 0x2d8}, {"abovedot", 0x2d9}, {"ogonek", 0x2db}, {"doubleacute", 0x2dd},
+};
+
+// The key that types code point `cp`, as SDL 1.2 reports it: ASCII letters under their
+// small letter's symbol, other ASCII and Latin-1 characters under their own code (SDL's
+// "world" symbols from 160), the rest under no symbol; genv reads the character.
+key_def typing(int cp)
+{
+    if (cp >= 'A' && cp <= 'Z') return {cp - 'A' + 'a', cp};
+    if (cp == '\t') return {SDLK_TAB, 9};
+    return {cp < 256 ? cp : SDLK_UNKNOWN, cp};
+}
+
+std::string lower_first(std::string s)
+{
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+    return s;
+}
+
+// A whole decimal number in [low, high]; false for anything else.
+bool number(const std::string& word, long low, long high, long& out)
+{
+    if (word.empty() || !(word[0] == '-' || (word[0] >= '0' && word[0] <= '9'))) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtol(word.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && out >= low && out <= high;
+}
+
+// A shot's name is a plain file name: letters, digits, '.', '-', '_', not starting with '.'.
+bool plain_name(const std::string& s)
+{
+    if (s.empty() || s[0] == '.') return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+              || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+constexpr std::pair<const char*, step::kind> step_names[] = {
+    {"ticks", step::ticks}, {"key", step::key}, {"keydown", step::keydown}, {"keyup", step::keyup},
+    {"type", step::type}, {"mousemove", step::mousemove}, {"mousedown", step::mousedown},
+    {"mouseup", step::mouseup}, {"click", step::click}, {"close", step::close}, {"shot", step::shot},
+};
+
+}  // namespace
+
+bool find_key(const std::string& name, key_def& key)
+{
+    if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {
+        key = typing(name[0]);
+        return true;
+    }
+    for (const named_key& k : special_keys)
+        if (name == k.name) return key = {k.sym, k.unicode}, true;
+    if (name.size() == 4 && name.compare(0, 3, "KP_") == 0 && name[3] >= '0' && name[3] <= '9')
+        return key = {SDLK_KP0 + (name[3] - '0'), name[3]}, true;
+    long f = 0;
+    if (name.size() >= 2 && name[0] == 'F' && name[1] != '0' && number(name.substr(1), 1, 15, f))
+        return key = {static_cast<int>(SDLK_F1 + f - 1), 0}, true;
+    for (const auto& [n, c] : ascii_names)
+        if (name == n) return key = typing(c), true;
+    for (int i = 0; i < 96; ++i)
+        if (name == latin1_names[i]) return key = typing(0xa0 + i), true;
+    for (const auto& [n, cp] : latin2_capitals) {
+        if (name == n) return key = typing(cp), true;
+        if (name == lower_first(n)) return key = typing(cp + 1), true;
+    }
+    for (const auto& [n, cp] : latin2_accents)
+        if (name == n) return key = typing(cp), true;
+    return false;
+}
+
+const char* step_name(step::kind k)
+{
+    for (const auto& [n, kind] : step_names)
+        if (kind == k) return n;
+    return "?";
+}
+
+std::vector<step> read_script(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw script_error(file + ": cannot read the script");
+    std::vector<step> steps;
+    std::set<std::string> shots;
+    std::string line;
+    for (int number_of_line = 1; std::getline(in, line); ++number_of_line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto fail = [&](const std::string& what) {
+            throw script_error(file + ":" + std::to_string(number_of_line) + ": " + what);
+        };
+        // The text of a type step goes from its first quote to the next one; a '#'
+        // elsewhere starts a comment.
+        std::string quoted;
+        bool has_quote = false;
+        const auto open = line.find('"');
+        const auto hash = line.find('#');
+        if (open != std::string::npos && (hash == std::string::npos || open < hash)) {
+            const auto close = line.find('"', open + 1);
+            if (close == std::string::npos) fail("the quote is not closed");
+            quoted = line.substr(open + 1, close - open - 1);
+            has_quote = true;
+            const auto rest = line.substr(close + 1);
+            const auto after = rest.find_first_not_of(" \t");
+            if (after != std::string::npos && rest[after] != '#') fail("text after the closing quote");
+            line.erase(open);
+        } else if (hash != std::string::npos) {
+            line.erase(hash);
+        }
+        std::istringstream words_in(line);
+        std::vector<std::string> words;
+        for (std::string w; words_in >> w;) words.push_back(w);
+        if (words.empty()) {
+            if (has_quote) fail("a quoted text without a step");
+            continue;
+        }
+        step s{};
+        s.line = number_of_line;
+        bool known = false;
+        for (const auto& [n, kind] : step_names)
+            if (words[0] == n) s.what = kind, known = true;
+        if (!known) fail("unknown step \"" + words[0] + "\"");
+        const std::size_t args = words.size() - 1;
+        const auto want_args = [&](std::size_t n, const char* form) {
+            if (args != n) fail(std::string("expected ") + form);
+        };
+        if (has_quote && s.what != step::type) fail(std::string("a quoted text after ") + words[0]);
+        long n = 0;
+        switch (s.what) {
+        case step::ticks:
+            want_args(1, "ticks N");
+            if (!number(words[1], 1, 1000000000L, n)) fail("bad number of ticks \"" + words[1] + "\" (1 to 1000000000)");
+            s.count = n;
+            break;
+        case step::key:
+        case step::keydown:
+        case step::keyup:
+            if (args == 0 || (s.what != step::key && args != 1))
+                fail(s.what == step::key ? "expected key K..." : std::string("expected ") + words[0] + " K");
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                key_def k{};
+                if (!find_key(words[i], k)) fail("unknown key \"" + words[i] + "\"");
+                s.keys.push_back(k);
+            }
+            break;
+        case step::type:
+            if (!has_quote || args != 0) fail("expected type \"TEXT\"");
+            for (std::size_t i = 0; i < quoted.size();) {
+                const auto c = genv::internal::utf8_at(quoted, i);
+                if (c.len == 0) fail("the text is not valid UTF-8");
+                if (c.cp > 0xffff) fail("a character beyond U+FFFF, which SDL 1.2 cannot type");
+                if (c.cp < ' ' && c.cp != '\t') fail("a control character in the text");
+                s.keys.push_back(typing(static_cast<int>(c.cp)));
+                i += c.len;
+            }
+            break;
+        case step::mousemove: {
+            want_args(2, "mousemove X Y");
+            long x = 0, y = 0;
+            if (!number(words[1], 0, 65535, x) || !number(words[2], 0, 65535, y))
+                fail("bad position \"" + words[1] + " " + words[2] + "\" (0 to 65535 each)");
+            s.x = static_cast<int>(x);
+            s.y = static_cast<int>(y);
+            break;
+        }
+        case step::mousedown:
+        case step::mouseup:
+        case step::click:
+            want_args(1, "a button number");
+            if (!number(words[1], 1, 255, n)) fail("bad button \"" + words[1] + "\" (1 to 255)");
+            s.button = static_cast<int>(n);
+            break;
+        case step::close:
+            want_args(0, "close alone");
+            break;
+        case step::shot:
+            want_args(1, "shot NAME");
+            if (!plain_name(words[1])) fail("bad shot name \"" + words[1] + "\" (letters, digits, '.', '-', '_')");
+            if (words[1] == "last") fail("the shot name \"last\" is kept for the picture at the script's end");
+            if (!shots.insert(words[1]).second) fail("a second shot named \"" + words[1] + "\"");
+            s.name = words[1];
+            break;
+        }
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+}  // namespace genv_run
