@@ -1,14 +1,14 @@
-// platform_desktop.cpp - the desktop's run-time choices: which SDL 1.2 was loaded, the
-// hints that make sdl12-compat cheap to run, and the end of the process when the X
-// server goes away.
+// platform_desktop.cpp - the desktop's run-time choices (Linux and other X11 systems):
+// which SDL 1.2 was loaded, the hints that make sdl12-compat cheap to run, the end of
+// the process when the X server goes away, and what a failed start says about DISPLAY.
 #include "platform.hpp"
 
-#include <SDL.h>     // SDL_Linked_Version, SDL_VERSIONNUM
+#include <SDL.h>     // SDL_Linked_Version, SDL_VERSIONNUM, SDL_GetVideoInfo
 #include <dlfcn.h>   // dlopen, dlsym, dlclose
 #include <unistd.h>  // _exit, write
 
 #include <cstdio>   // std::snprintf
-#include <cstdlib>  // setenv
+#include <cstdlib>  // setenv, std::getenv
 
 namespace genv::platform {
 
@@ -73,6 +73,18 @@ void after_video_start()
     display_string = reinterpret_cast<display_string_fn>(dlsym(x11, "XDisplayString"));
     if (set_handler != nullptr) set_handler(lost_display);
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
+}
+
+screen_size system_screen_size()
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    return info != nullptr ? screen_size{info->current_w, info->current_h} : screen_size{0, 0};
+}
+
+std::string start_failure_hint()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display == nullptr || *display == '\0' ? " (DISPLAY is not set)" : "";
 }
 
 }  // namespace genv::platform

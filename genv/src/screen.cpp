@@ -2,10 +2,10 @@
 // and the primary screen's size.
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
+#include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
-#include <cstdlib>     // std::exit, std::getenv
+#include <cstdlib>     // std::exit
 
 #include "platform.hpp"
 #include "surface.hpp"
@@ -26,9 +26,8 @@ screen_size desktop = {0, 0};
 // not start and SDL's reason.
 [[noreturn]] void cannot_start(const char* service)
 {
-    const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr, "genv: cannot start the %s: %s%s\n", service, SDL_GetError(),
-                 display == nullptr || *display == '\0' ? " (DISPLAY is not set)" : "");
+                 platform::start_failure_hint().c_str());
     std::exit(1);
 }
 
@@ -42,10 +41,8 @@ groutput::groutput()
     platform::after_video_start();
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) cannot_start("font service");
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    desktop = info != nullptr && info->current_w > 0 && info->current_h > 0
-                  ? screen_size{info->current_w, info->current_h}
-                  : fallback_screen;
+    const screen_size system = platform::system_screen_size();
+    desktop = system.width > 0 && system.height > 0 ? system : fallback_screen;
 }
 
 groutput::~groutput()

@@ -1,0 +1,39 @@
+// platform_posix.cpp - reading files the POSIX way, on the desktop and in the browser:
+// opened without blocking (a FIFO never stalls the reader), read with pread.
+#include "platform.hpp"
+
+#include <fcntl.h>     // open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
+#include <sys/stat.h>  // fstat, S_ISREG
+#include <unistd.h>    // pread, close
+#include <cerrno>      // errno, EINTR
+#include <cstdint>     // std::uint8_t
+
+namespace genv::platform {
+
+input_file::input_file(const std::string& name) : handle_(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+{
+    struct stat st;
+    if (handle_ >= 0 && fstat(static_cast<int>(handle_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
+}
+
+input_file::~input_file()
+{
+    if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+bool input_file::read(long long pos, void* to, std::size_t n) const
+{
+    if (size_ < 0 || pos < 0 || pos > size_ || static_cast<long long>(n) > size_ - pos) return false;
+    auto* p = static_cast<std::uint8_t*>(to);
+    while (n > 0) {
+        const ssize_t got = pread(static_cast<int>(handle_), p, n, static_cast<off_t>(pos));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        pos += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace genv::platform

@@ -1,0 +1,83 @@
+// platform_windows.cpp - Windows: what SDL's WinMain wrapper would set up, the primary
+// screen's size from the system, and reading files through the ANSI file calls.
+//
+// Programs are console programs with their own main (genv's header does not include
+// SDL, whose headers rename main to SDL_main), so SDLmain is not linked and its one
+// piece of set-up that matters is done here, before the screen first calls SDL. No
+// video driver is forced: SDL 1.2 picks its own (windib).
+#include "platform.hpp"
+
+#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_SetModuleHandle
+#include <windows.h>  // GetModuleHandleA, GetSystemMetrics, CreateFileA, ReadFile
+
+namespace genv::platform {
+
+bool sdl_over_sdl2()
+{
+    const SDL_version* v = SDL_Linked_Version();
+    return v != nullptr && SDL_VERSIONNUM(v->major, v->minor, v->patch) >= SDL_VERSIONNUM(1, 2, 50);
+}
+
+void before_video_start()
+{
+    // SDLmain hands SDL the program's instance before SDL_main runs; SDL registers its
+    // window class with it.
+    SDL_SetModuleHandle(GetModuleHandleA(nullptr));
+}
+
+// Nothing to watch: a lost display does not happen here.
+void after_video_start() {}
+
+screen_size system_screen_size()
+{
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// SDL's reason says it all: there is no DISPLAY to name.
+std::string start_failure_hint() { return ""; }
+
+namespace {
+
+HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+// CreateFileA reads the name in the ANSI code page. Only a file on a disk is read: a
+// named pipe or a device (CON, a serial port) is closed unread.
+input_file::input_file(const std::string& name) : handle_(-1)
+{
+    // No "insert a disk" box for an empty drive, as SDL's own file calls do.
+    const UINT old_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
+    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SetErrorMode(old_mode);
+    if (h == INVALID_HANDLE_VALUE) return;
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    LARGE_INTEGER size;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) size_ = size.QuadPart;
+}
+
+input_file::~input_file()
+{
+    if (handle_ != -1) CloseHandle(as_handle(handle_));
+}
+
+bool input_file::read(long long pos, void* to, std::size_t n) const
+{
+    if (size_ < 0 || pos < 0 || pos > size_ || static_cast<long long>(n) > size_ - pos) return false;
+    auto* p = static_cast<unsigned char*>(to);
+    while (n > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(pos) & 0xffffffffu);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(pos) >> 32);
+        const DWORD want = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+        DWORD got = 0;
+        if (!ReadFile(as_handle(handle_), p, want, &got, &at) || got == 0) return false;
+        p += got;
+        pos += got;
+        n -= got;
+    }
+    return true;
+}
+
+}  // namespace genv::platform
