@@ -16,6 +16,8 @@
 
 #include "graphics.hpp"  // screen_size
 
+struct SDL_RWops;
+
 namespace genv::platform {
 
 // True when the SDL 1.2 in use is sdl12-compat (it reports version 1.2.50 or later).
@@ -37,6 +39,11 @@ screen_size system_screen_size();
 // What the start-up failure line adds after SDL's reason, e.g. " (DISPLAY is not
 // set)" on X11; empty when there is nothing to add.
 std::string start_failure_hint();
+
+// A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
+// when the name is no regular file: a FIFO (opening it would wait for a reader), or on
+// Windows a device (CON, NUL) or a pipe. The name goes to the system as input_file's.
+SDL_RWops* create_file(const std::string& name);
 
 // A regular file opened for reading, closed at the end of its scope. Opening never
 // waits (a FIFO or pipe is not read). The name goes to the system as it is: bytes

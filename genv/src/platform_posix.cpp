@@ -1,14 +1,23 @@
-// platform_posix.cpp - reading files the POSIX way, on the desktop and in the browser:
-// opened without blocking (a FIFO never stalls the reader), read with pread.
+// platform_posix.cpp - files the POSIX way, on the desktop and in the browser: read
+// opened without blocking (a FIFO never stalls the reader) and with pread, written
+// through SDL's own file stream unless the name is a FIFO.
 #include "platform.hpp"
 
+#include <SDL.h>       // SDL_RWFromFile
 #include <fcntl.h>     // open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
-#include <sys/stat.h>  // fstat, S_ISREG
+#include <sys/stat.h>  // stat, fstat, S_ISREG, S_ISFIFO
 #include <unistd.h>    // pread, close
 #include <cerrno>      // errno, EINTR
 #include <cstdint>     // std::uint8_t
 
 namespace genv::platform {
+
+SDL_RWops* create_file(const std::string& name)
+{
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return nullptr;
+    return SDL_RWFromFile(name.c_str(), "wb");
+}
 
 input_file::input_file(const std::string& name) : handle_(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {

@@ -1,5 +1,5 @@
 // platform_windows.cpp - Windows: what SDL's WinMain wrapper would set up, the primary
-// screen's size from the system, and reading files through the ANSI file calls.
+// screen's size from the system, and files through the ANSI file calls.
 //
 // Programs are console programs with their own main (genv's header does not include
 // SDL, whose headers rename main to SDL_main), so SDLmain is not linked and its one
@@ -7,8 +7,12 @@
 // video driver is forced: SDL 1.2 picks its own (windib).
 #include "platform.hpp"
 
-#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_SetModuleHandle
+#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_SetModuleHandle, SDL_RWFromFP
+#include <fcntl.h>    // _O_BINARY
+#include <io.h>       // _open_osfhandle, _close
 #include <windows.h>  // GetModuleHandleA, GetSystemMetrics, CreateFileA, ReadFile
+
+#include <cstdio>  // _fdopen, std::fclose
 
 namespace genv::platform {
 
@@ -40,17 +44,47 @@ namespace {
 
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
+// CreateFileA, which reads the name in the ANSI code page (SDL 1.2's own file calls
+// read it as UTF-8), without an "insert a disk" box for an empty drive.
+HANDLE open_ansi(const std::string& name, DWORD access, DWORD share, DWORD disposition)
+{
+    const UINT old_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
+    const HANDLE h = CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SetErrorMode(old_mode);
+    return h;
+}
+
 }  // namespace
 
-// CreateFileA reads the name in the ANSI code page. Only a file on a disk is read: a
-// named pipe or a device (CON, a serial port) is closed unread.
+// Only a file on a disk is written: a device or a pipe is closed untouched.
+SDL_RWops* create_file(const std::string& name)
+{
+    const HANDLE h = open_ansi(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "wb");
+    if (f == nullptr) {
+        _close(fd);
+        return nullptr;
+    }
+    SDL_RWops* out = SDL_RWFromFP(f, 1);
+    if (out == nullptr) std::fclose(f);
+    return out;
+}
+
+// Only a file on a disk is read: a named pipe or a device (CON, a serial port) is
+// closed unread.
 input_file::input_file(const std::string& name) : handle_(-1)
 {
-    // No "insert a disk" box for an empty drive, as SDL's own file calls do.
-    const UINT old_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
-    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    SetErrorMode(old_mode);
+    const HANDLE h = open_ansi(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     if (h == INVALID_HANDLE_VALUE) return;
     handle_ = reinterpret_cast<std::intptr_t>(h);
     LARGE_INTEGER size;
