@@ -3,7 +3,8 @@
 #   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
 #   make test    build and test build/ (normal) on the classic SDL 1.2 and again on
 #                sdl12-compat, build-compat-dev/ (built against sdl12-compat's own
-#                headers), build-asan/ (ASan + UBSan), build-fuzz/ (the canvas fuzzer
+#                headers), build-freetype/ (genv's text tests on its own FreeType text,
+#                the text of Windows and the browser), build-asan/ (ASan + UBSan), build-fuzz/ (the canvas fuzzer
 #                for a minute, the BMP loader's for half a minute; clang) and the web
 #                pages in headless chromium
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
@@ -47,7 +48,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps compat build run test test-normal test-compat test-compat-dev test-asan test-fuzz test-web web web-test-deps bench clean
+.PHONY: deps compat build run test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean
 
 deps:
 	@scripts/setup-deps
@@ -70,7 +71,7 @@ run: build
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-asan test-fuzz test-web
+	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web
 
 test-normal:
 	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
@@ -88,6 +89,15 @@ test-compat-dev: compat
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 
+# genv built with its own FreeType text (GENV_TEXT=freetype), the text of Windows and
+# the browser, in place of SDL_ttf: the text tests once more on it.
+FREETYPE_TESTS := text_test ttf_bearing_test ttf_blend_test bad_input_test regression_test
+test-freetype:
+	$(CMAKE) -S . -B build-freetype -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_TEXT=freetype -DGENV_BUILD_EXAMPLES=OFF
+	$(CMAKE) --build build-freetype -j$(JOBS) --target $(FREETYPE_TESTS)
+	cd build-freetype/genv && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) \
+	  -R "^($(subst $(eval) ,|,$(FREETYPE_TESTS)))$$"
+
 test-asan:
 	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON,GENV_EXPECT_SDL=classic)
 
@@ -101,6 +111,7 @@ test-fuzz:
 	  build-fuzz/fuzz/Testing/Temporary/LastTest.log || true
 
 # The web pages: the demo and every examples/*.cpp, one page each, and an index page.
+# Configuring fetches Debian's FreeType source once and builds it for WebAssembly.
 web: deps
 	$(EMCMAKE) $(CMAKE) -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGENV_BUILD_TESTS=OFF
 	$(CMAKE) --build build-web -j$(JOBS)
@@ -114,8 +125,8 @@ web-test-deps:
 	  $(NPM) ci --prefix tests/web --no-audit --no-fund; \
 	fi
 
-# The pages in headless chromium; the demo's frames and TrueType text metrics are
-# compared with native ones, which build/tests/ draws on a virtual X server, and the
+# The pages in headless chromium; the demo's frames and TrueType text (metrics and
+# pixels) are compared with native ones, which build/tests/ draws on a virtual X server, and the
 # examples' frames (driven by tests/examples/scripts.txt) with their pictures.
 test-web: web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -136,4 +147,4 @@ bench: deps compat
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB)
 
 clean:
-	rm -rf build build-asan build-fuzz build-compat-dev build-web
+	rm -rf build build-asan build-fuzz build-compat-dev build-freetype build-web

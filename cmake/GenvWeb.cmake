@@ -30,3 +30,6 @@ set(GENV_WEB_LINK_OPTIONS
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web)
+
+# TrueType text is genv's own on FreeType, built for WebAssembly (PkgConfig::FREETYPE).
+include(${CMAKE_CURRENT_LIST_DIR}/GenvWebFreetype.cmake)

@@ -8,8 +8,8 @@
 // of the desktop test (tests/examples/scripts.txt) and their frames compared with
 // their reference pictures.
 //
-// TrueType text is drawn by the browser from the packed font file, so its metrics are
-// compared with the desktop's within a pixel or two, and its pixels by their kind.
+// TrueType text is genv's own on FreeType in the browser too, from the packed font
+// files: its metrics and pixels are compared with the desktop's (SDL_ttf) exactly.
 //
 //     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 //     node --test tests/web/pages_test.mjs
@@ -126,15 +126,12 @@ function writePicture(px, file) {
   execFileSync('convert', ['ppm:-', file], { input: Buffer.concat([Buffer.from(`P6\n${px.width} ${px.height}\n255\n`), px.rgb]) });
 }
 
-// Fails naming the first pixel that differs, row by row; pixels inside the rectangle
-// `skip` ([x, y, width, height]) are not compared.
-function assertSamePixels(actual, expected, what, skip = [0, 0, 0, 0]) {
+// Fails naming the first pixel that differs, row by row.
+function assertSamePixels(actual, expected, what) {
   assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
   const hex = (p, i) => '#' + p.rgb.subarray(3 * i, 3 * i + 3).toString('hex');
-  const [sx, sy, sw, sh] = skip;
   for (let i = 0; i < expected.width * expected.height; i++) {
     const x = i % expected.width, y = Math.floor(i / expected.width);
-    if (x >= sx && x < sx + sw && y >= sy && y < sy + sh) continue;
     if (actual.rgb.compare(expected.rgb, 3 * i, 3 * i + 3, 3 * i, 3 * i + 3) !== 0) {
       assert.fail(`${what}: first different pixel (${x}, ${y}): page ${hex(actual, i)}, expected ${hex(expected, i)}`);
     }
@@ -340,34 +337,15 @@ test('copies, lines and text: the frame and a saved BMP file equal the desktop\'
 // ---------------------------------------------------------------------------
 
 describe('TrueType text', { timeout: 60000 }, () => {
-  // "font 1 width 228 ascent 19 descent 4\npen 238 10" -> { font: 1, width: 228, ... }
-  const parse = (out) => Object.fromEntries([...out.matchAll(/(\w+) (-?\d+)/g)].map((m) => [m[1], Number(m[2])]));
-
-  test('draws in the packed font, with the metrics of the desktop within a pixel or two', async () => {
-    const native = parse(execFileSync(withXvfb, ['640x480', textProbe, '--once'], { encoding: 'utf8' }));
+  test('draws in the packed fonts with the desktop\'s metrics and pixels', async () => {
+    const file = join(scratch, 'text_probe.bmp');
+    const native = execFileSync(withXvfb, ['640x480', textProbe, '--once', file], { encoding: 'utf8' });
     const page = await open('/test-site/text_probe.html');
     await page.waitForFunction(() => Module.genv.waiting && Module.genv.frames === 1);
-    const web = parse(await page.textContent('#output'));
-    assert.equal(web.font, 1, 'the font file is in the page');
-    assert.deepEqual([web.ascent, web.descent], [native.ascent, native.descent], 'ascent and descent');
-    assert.ok(Math.abs(web.width - native.width) <= 2, `width ${web.width}, desktop ${native.width}`);
-    assert.equal(web.pen, 10 + web.width, 'the pen moves on by the width');
-
-    // Inside the text's box: yellow, blue and blends of the two; outside it: blue only.
-    const px = await canvasPixels(page);
-    const kinds = new Set();
-    for (let y = 0; y < px.height; y++) {
-      for (let x = 0; x < px.width; x++) {
-        const [r, g, b] = px.rgb.subarray(3 * (y * px.width + x), 3 * (y * px.width + x) + 3);
-        const inside = x >= 10 && x < 10 + web.width + 2 && y >= 10 && y < 10 + web.ascent + web.descent + 1;
-        if (!inside) assert.deepEqual([r, g, b], [0, 0, 160], `pixel (${x}, ${y}) outside the text`);
-        else {
-          assert.equal(r, g, `pixel (${x}, ${y}) is a blend of yellow and blue`);
-          kinds.add(r === 255 ? 'yellow' : r === 0 ? 'blue' : 'blend');
-        }
-      }
-    }
-    assert.deepEqual([...kinds].sort(), ['blend', 'blue', 'yellow']);
+    const web = await page.textContent('#output');
+    assert.match(web, /^(font 1 .*\n){6}$/, 'every font file is in the page');
+    assert.equal(web, native, 'widths, ascents, descents and pens');
+    assertSamePixels(await canvasPixels(page), readBmp(file), 'the text');
     await endsOnEscape(page);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -472,13 +450,6 @@ async function withoutFonts(page) {
 
 describe('the examples', { timeout: 180000 }, () => {
   const scripts = readScripts(join(sourceDir, 'tests/examples/scripts.txt'));
-  // Where the examples write TrueType text, which the browser rasterises ([x, y, width,
-  // height]), and its colours on its background there.
-  const trueType = {
-    typing: { area: [20, 205, 600, 40], ink: [0, 0, 120], paper: [250, 245, 230] },
-    text_layout: { area: [0, 0, 640, 90], ink: [150, 40, 40], paper: [245, 245, 240] },
-  };
-
   test('every example page has a script, and every script a page', () => {
     const pages = readdirSync(join(webBuild, 'site')).filter((f) => f.endsWith('.html'))
       .map((f) => f.slice(0, -5)).filter((n) => n !== 'index' && n !== 'spring');
@@ -508,10 +479,10 @@ describe('the examples', { timeout: 180000 }, () => {
     return frame;
   }
 
-  // The frame equals the reference outside `skip`; else it is written beside the pages.
-  function assertFrame(frame, reference, what, skip) {
+  // The frame equals the reference; else it is written beside the pages.
+  function assertFrame(frame, reference, what) {
     try {
-      assertSamePixels(frame, readPicture(reference), what, skip);
+      assertSamePixels(frame, readPicture(reference), what);
     } catch (e) {
       const file = join(webBuild, `${what.replaceAll(' ', '-')}.png`);
       writePicture(frame, file);
@@ -521,25 +492,9 @@ describe('the examples', { timeout: 180000 }, () => {
 
   for (const script of scripts) {
     const reference = join(sourceDir, 'examples', `${script.name}.png`);
-    const text = trueType[script.name];
-    test(`${script.name}: the frame is the desktop's${text ? ' outside the TrueType text' : ''}`, async () => {
-      assert.equal(!!text, script.fonts, 'the examples that write TrueType text have their area here');
+    test(`${script.name}: the frame is the desktop's`, async () => {
       const frame = await run(script);
-      assertFrame(frame, reference, script.name, text?.area);
-      if (!text) return;
-      // Inside it: the background, the text's colour and blends of the two.
-      const [x0, y0, w, h] = text.area;
-      let inked = 0;
-      for (let y = y0; y < y0 + h; y++) {
-        for (let x = x0; x < x0 + w; x++) {
-          const px = [...frame.rgb.subarray(3 * (y * frame.width + x), 3 * (y * frame.width + x) + 3)];
-          const between = px.every((v, c) => v >= Math.min(text.ink[c], text.paper[c]) &&
-                                            v <= Math.max(text.ink[c], text.paper[c]));
-          assert.ok(between, `pixel (${x}, ${y}) #${Buffer.from(px).toString('hex')} is no blend of text and background`);
-          inked += px.every((v, c) => v === text.ink[c]);
-        }
-      }
-      assert.ok(inked > 50, `${inked} pixels in the text's own colour`);
+      assertFrame(frame, reference, script.name);
     });
     if (script.fonts) {
       test(`${script.name} without its fonts: the frame is the desktop's`, async () => {

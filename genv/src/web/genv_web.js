@@ -1,6 +1,6 @@
 // genv_web.js - the page's side of genv in the browser: the screen canvas, keyboard and
-// mouse input, waiting without blocking the page, browser-drawn TrueType text, and the
-// state the page and its tests read (Module.genv).
+// mouse input, waiting without blocking the page, and the state the page and its tests
+// read (Module.genv). TrueType text is drawn by genv itself, on FreeType.
 //
 // The program runs on the page's thread; while it waits for an event, Asyncify unwinds
 // it and the browser runs: input handlers queue events and wake it at once, a timeout
@@ -16,7 +16,6 @@ mergeInto(LibraryManager.library, {
     context: null,
     listening: false,
     pressed: 0,         // mouse buttons pressed on the screen, by DOM button number
-    textContext: null,
     state: null,        // Module.genv: what the page and its tests see
 
     init: function() {
@@ -35,24 +34,10 @@ mergeInto(LibraryManager.library, {
       addOnPostRun(GenvWeb.start);
     },
 
-    // The font files packed into the page become font faces named by their paths;
-    // main starts once the browser has them.
+    // main starts once the page is ready (the packed font files are read by FreeType,
+    // genv's own text, from the page's file system).
     start: function() {
-      var faces = [];
-      var walk = function(dir) {
-        FS.readdir(dir).forEach(function(name) {
-          if (name === '.' || name === '..' || (dir === '/' && /^(dev|proc|tmp)$/.test(name))) return;
-          var path = (dir === '/' ? '' : dir) + '/' + name;
-          if (FS.isDir(FS.stat(path).mode)) walk(path);
-          else if (/\.[ot]tf$/i.test(name)) {
-            var face = new FontFace(path, FS.readFile(path));
-            document.fonts.add(face);
-            faces.push(face.load());
-          }
-        });
-      };
-      walk('/');
-      Promise.all(faces).then(GenvWeb.runMain, function(e) { abort('a packed font cannot be read: ' + e); });
+      GenvWeb.runMain();
     },
 
     runMain: function() {
@@ -182,17 +167,6 @@ mergeInto(LibraryManager.library, {
       });
       c.addEventListener('wheel', function(e) { GenvWeb.onWheel(e); }, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    },
-
-    // A 2D context for measuring and drawing text off the page.
-    text: function(css) {
-      if (!GenvWeb.textContext) {
-        var c = document.createElement('canvas');
-        c.width = c.height = 1;
-        GenvWeb.textContext = c.getContext('2d', {willReadFrequently: true});
-      }
-      GenvWeb.textContext.font = css;
-      return GenvWeb.textContext;
     }
   },
 
@@ -266,45 +240,5 @@ mergeInto(LibraryManager.library, {
 
   genv_web_caption: function(title) {
     if (Module['setCaption']) Module['setCaption'](UTF8ToString(title));
-  },
-
-  genv_web_font_metrics__deps: ['$GenvWeb'],
-  genv_web_font_metrics: function(css, ascent, descent) {
-    var m = GenvWeb.text(UTF8ToString(css)).measureText('Hg');
-    HEAP32[ascent >> 2] = Math.ceil(m.fontBoundingBoxAscent);
-    HEAP32[descent >> 2] = Math.ceil(m.fontBoundingBoxDescent);
-  },
-
-  genv_web_text_width__deps: ['$GenvWeb'],
-  genv_web_text_width: function(css, text) {
-    return Math.ceil(GenvWeb.text(UTF8ToString(css)).measureText(UTF8ToString(text)).width);
-  },
-
-  genv_web_text_render__deps: ['$GenvWeb'],
-  genv_web_text_render: function(css, text, width, height, ascent, coverage) {
-    var ctx = GenvWeb.text(UTF8ToString(css));
-    var c = ctx.canvas;
-    if (c.width < width || c.height < height) {
-      c.width = Math.max(c.width, width);
-      c.height = Math.max(c.height, height);
-      ctx = GenvWeb.text(UTF8ToString(css));  // resizing resets the context
-    }
-    ctx.clearRect(0, 0, width, height);
-    ctx.fillStyle = '#fff';
-    ctx.textBaseline = 'alphabetic';
-    ctx.fillText(UTF8ToString(text), 0, ascent);
-    var data = ctx.getImageData(0, 0, width, height).data;
-    for (var i = 0, n = width * height; i < n; i++) HEAPU8[coverage + i] = data[4 * i + 3];
-  },
-
-  genv_web_glyph_metrics__deps: ['$GenvWeb'],
-  genv_web_glyph_metrics: function(css, code, out) {
-    var m = GenvWeb.text(UTF8ToString(css)).measureText(String.fromCodePoint(code));
-    var p = out >> 2;
-    HEAP32[p] = Math.floor(-m.actualBoundingBoxLeft);
-    HEAP32[p + 1] = Math.ceil(m.actualBoundingBoxRight);
-    HEAP32[p + 2] = Math.floor(-m.actualBoundingBoxDescent);
-    HEAP32[p + 3] = Math.ceil(m.actualBoundingBoxAscent);
-    HEAP32[p + 4] = Math.round(m.width);
   }
 });

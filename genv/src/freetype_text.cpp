@@ -1,0 +1,306 @@
+// freetype_text.cpp - TrueType text on FreeType directly, with SDL_ttf 2.0.11's layout:
+// whole-pixel glyph boxes from the hinted outlines, kerning from the face's table,
+// glyphs placed at their bearings on one baseline, images one font height high.
+#include "freetype_text.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H  // FT_Init_FreeType, FT_New_Face, FT_Load_Glyph, FT_Render_Glyph
+
+#include <algorithm>      // std::min, std::max
+#include <climits>        // INT_MAX
+#include <cstring>        // std::memcpy
+#include <unordered_map>  // the glyph cache
+
+#include "utf8.hpp"
+
+namespace genv::freetype {
+
+namespace {
+
+// 26.6 fixed point to whole pixels, down and up.
+inline long floor_px(FT_Pos v) { return static_cast<long>((v & -64) / 64); }
+inline long ceil_px(FT_Pos v) { return static_cast<long>(((v + 63) & -64) / 64); }
+
+// A glyph as loaded once: its index, metrics and both renderings (row by row, one byte
+// a pixel: 0/1 for solid, coverage for blended).
+struct glyph {
+    int index = 0;
+    glyph_metrics m;
+    int rows_above = 0;  // image rows from the top of the font to the bitmap's top
+    bool rendered[2] = {false, false};  // [solid]
+    int width[2] = {0, 0}, rows[2] = {0, 0};
+    std::vector<std::uint8_t> bits[2];
+};
+
+// The code points of a text: invalid bytes are U+FFFD, byte-order marks are left out.
+std::vector<unsigned> code_points(const std::string& s)
+{
+    std::vector<unsigned> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const internal::utf8_char ch = internal::utf8_at(s, i);
+        if (ch.len == 0) {
+            out.push_back(0xfffd);
+            i += ch.broken;
+            continue;
+        }
+        i += ch.len;
+        if (ch.cp != 0xfeff) out.push_back(ch.cp);
+    }
+    return out;
+}
+
+// Where each glyph of a text goes: its bitmap's first column relative to the text's
+// origin, and the text's extent.
+struct layout {
+    std::vector<glyph*> glyphs;
+    std::vector<long long> left;  // bitmap column of each glyph, from the origin
+    long long minx = 0, maxx = 0;
+};
+
+}  // namespace
+
+struct font::impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    mutable std::unordered_map<unsigned, glyph> cache;
+
+    ~impl()
+    {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+
+    int kern(int prev_index, int index) const
+    {
+        FT_Vector delta{0, 0};
+        if (prev_index < 0 || index < 0 || prev_index >= face->num_glyphs || index >= face->num_glyphs
+            || FT_Get_Kerning(face, static_cast<FT_UInt>(prev_index), static_cast<FT_UInt>(index),
+                              FT_KERNING_DEFAULT, &delta) != 0)
+            return 0;
+        return static_cast<int>(floor_px(delta.x));
+    }
+
+    // The text laid out (kerned when `kerning` is on and the face has a kerning table);
+    // false with the reason in `error` when a glyph cannot be loaded.
+    bool lay_out(bool kerning, const std::string& utf8, layout& out, std::string& error) const
+    {
+        const bool kern_pairs = kerning && FT_HAS_KERNING(face);
+        long long x = 0;
+        int prev = 0;
+        for (unsigned ch : code_points(utf8)) {
+            glyph* g = get(ch, error);
+            if (g == nullptr) return false;
+            if (kern_pairs && prev != 0 && g->index != 0) x += kern(prev, g->index);
+            const long long left = x + g->m.minx;
+            out.minx = std::min(out.minx, left);
+            out.maxx = std::max(out.maxx, x + std::max(g->m.advance, g->m.maxx));
+            out.glyphs.push_back(g);
+            out.left.push_back(left);
+            x += g->m.advance;
+            prev = g->index;
+        }
+        return true;
+    }
+
+    // The glyph of a character with its metrics; null with the reason in `error` when
+    // FreeType cannot load it.
+    glyph* get(unsigned ch, std::string& error) const
+    {
+        auto found = cache.find(ch);
+        if (found == cache.end()) {
+            glyph g;
+            g.index = static_cast<int>(FT_Get_Char_Index(face, ch));
+            if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_DEFAULT) != 0) {
+                error = "Couldn't load glyph";
+                return nullptr;
+            }
+            const FT_Glyph_Metrics& m = face->glyph->metrics;
+            g.m.minx = static_cast<int>(floor_px(m.horiBearingX));
+            g.m.maxx = static_cast<int>(ceil_px(m.horiBearingX + m.width));
+            g.m.maxy = static_cast<int>(floor_px(m.horiBearingY));
+            g.m.miny = g.m.maxy - static_cast<int>(ceil_px(m.height));
+            g.m.advance = static_cast<int>(ceil_px(m.horiAdvance));
+            found = cache.emplace(ch, std::move(g)).first;
+        }
+        return &found->second;
+    }
+
+    // Renders the glyph solid (1) or blended (0) unless it is already; false with the
+    // reason in `error` when FreeType fails.
+    bool rasterise(glyph& g, int solid, std::string& error) const
+    {
+        if (g.rendered[solid]) return true;
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_DEFAULT) != 0
+            || FT_Render_Glyph(face->glyph, solid != 0 ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
+            error = "Couldn't render glyph";
+            return false;
+        }
+        const FT_Bitmap& b = face->glyph->bitmap;
+        const int w = static_cast<int>(b.width), h = static_cast<int>(b.rows);
+        std::vector<std::uint8_t>& bits = g.bits[solid];
+        bits.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t v = 0;
+                if (b.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                else if (b.pixel_mode == FT_PIXEL_MODE_GRAY) v = row[x];
+                if (solid != 0 && b.pixel_mode == FT_PIXEL_MODE_GRAY) v = v != 0;
+                else if (solid == 0 && b.pixel_mode == FT_PIXEL_MODE_MONO) v = v != 0 ? 255 : 0;
+                bits[static_cast<std::size_t>(y) * w + x] = v;
+            }
+        }
+        g.width[solid] = w;
+        g.rows[solid] = h;
+        g.rendered[solid] = true;
+        return true;
+    }
+};
+
+font::font(std::unique_ptr<impl> p) : impl_(std::move(p)) {}
+
+font::~font() = default;
+
+std::unique_ptr<font> font::open(const char* file, int size, std::string& error)
+{
+    if (file == nullptr || size < 0 || size > INT_MAX / 64) {
+        error = "Couldn't set font size";
+        return nullptr;
+    }
+    auto p = std::make_unique<impl>();
+    if (FT_Init_FreeType(&p->library) != 0) {
+        p->library = nullptr;
+        error = "Couldn't init FreeType engine";
+        return nullptr;
+    }
+    if (FT_New_Face(p->library, file, 0, &p->face) != 0) {
+        p->face = nullptr;
+        error = std::string("Couldn't open ") + file;
+        return nullptr;
+    }
+    FT_Face face = p->face;
+    std::unique_ptr<font> f(new font(std::move(p)));
+    if (FT_IS_SCALABLE(face)) {
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0) != 0) {
+            error = "Couldn't set font size";
+            return nullptr;
+        }
+        const FT_Fixed scale = face->size->metrics.y_scale;
+        f->ascent_ = static_cast<int>(ceil_px(FT_MulFix(face->ascender, scale)));
+        f->descent_ = static_cast<int>(ceil_px(FT_MulFix(face->descender, scale)));
+        f->line_skip_ = static_cast<int>(ceil_px(FT_MulFix(face->height, scale)));
+    } else {
+        if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, std::min(size, face->num_fixed_sizes - 1)) != 0) {
+            error = "Couldn't set font size";
+            return nullptr;
+        }
+        f->ascent_ = static_cast<int>(ceil_px(face->size->metrics.ascender));
+        f->descent_ = static_cast<int>(ceil_px(face->size->metrics.descender));
+        f->line_skip_ = static_cast<int>(ceil_px(face->size->metrics.height));
+    }
+    return f;
+}
+
+int font::kerning_size(int prev_index, int index) const { return impl_->kern(prev_index, index); }
+
+int font::glyph_index(unsigned ch) const { return static_cast<int>(FT_Get_Char_Index(impl_->face, ch)); }
+
+bool font::metrics(unsigned ch, glyph_metrics& out, std::string& error) const
+{
+    const glyph* g = impl_->get(ch, error);
+    if (g == nullptr) return false;
+    out = g->m;
+    return true;
+}
+
+bool font::size(const std::string& utf8, int& width, int& height, std::string& error) const
+{
+    layout l;
+    if (!impl_->lay_out(kerning_, utf8, l, error)) return false;
+    const long long w = l.maxx - l.minx;
+    width = w > INT_MAX ? INT_MAX : static_cast<int>(w);
+    height = this->height();
+    return true;
+}
+
+bool font::render(const std::string& utf8, bool solid, image& out, std::string& error) const
+{
+    layout l;
+    const int s = solid ? 1 : 0;
+    if (!impl_->lay_out(kerning_, utf8, l, error)) return false;
+    const long long w = l.maxx - l.minx;
+    const int h = height();
+    if (w <= 0) {
+        error = "Text has zero width";
+        return false;
+    }
+    if (w > 16383 || h <= 0 || h > 32767) {  // the largest surface genv makes
+        error = "Text is too large";
+        return false;
+    }
+    out.width = static_cast<int>(w);
+    out.height = h;
+    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(h), 0);
+    for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
+        glyph& g = *l.glyphs[i];
+        if (!impl_->rasterise(g, s, error)) return false;
+        const int x0 = static_cast<int>(l.left[i] - l.minx);
+        const int y0 = ascent_ - g.m.maxy;
+        const std::uint8_t* bits = g.bits[s].data();
+        for (int y = 0; y < g.rows[s]; ++y) {
+            if (y0 + y < 0 || y0 + y >= h) continue;
+            std::uint8_t* row = &out.pixels[static_cast<std::size_t>(y0 + y) * out.width];
+            for (int x = 0; x < g.width[s]; ++x) {
+                if (x0 + x < 0 || x0 + x >= out.width) continue;
+                const std::uint8_t v = bits[static_cast<std::size_t>(y) * g.width[s] + x];
+                row[x0 + x] = static_cast<std::uint8_t>(row[x0 + x] | v);
+            }
+        }
+    }
+    return true;
+}
+
+SDL_Surface* blended_surface(const image& img, SDL_Color fg)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, img.width, img.height, 32, 0x00ff0000u, 0x0000ff00u,
+                                          0x000000ffu, 0xff000000u);
+    if (s == nullptr) return nullptr;
+    const Uint32 rgb = (Uint32(fg.r) << 16) | (Uint32(fg.g) << 8) | fg.b;
+    for (int y = 0; y < img.height; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        const std::uint8_t* from = &img.pixels[static_cast<std::size_t>(y) * img.width];
+        for (int x = 0; x < img.width; ++x) row[x] = (Uint32(from[x]) << 24) | rgb;
+    }
+    return s;
+}
+
+SDL_Surface* solid_surface(const image& img, SDL_Color fg)
+{
+    const SDL_Color off{static_cast<Uint8>(255 - fg.r), static_cast<Uint8>(255 - fg.g),
+                        static_cast<Uint8>(255 - fg.b), 0};
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, img.width, img.height, 8, 0, 0, 0, 0);
+    if (s != nullptr && s->format->palette != nullptr && s->format->palette->ncolors >= 2) {
+        s->format->palette->colors[0] = off;
+        s->format->palette->colors[1] = SDL_Color{fg.r, fg.g, fg.b, 0};
+        for (int y = 0; y < img.height; ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch,
+                        &img.pixels[static_cast<std::size_t>(y) * img.width], static_cast<std::size_t>(img.width));
+        SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
+        return s;
+    }
+    if (s != nullptr) SDL_FreeSurface(s);
+    // An SDL with only 32-bit surfaces (the browser's): the same colours, keyed.
+    s = SDL_CreateRGBSurface(SDL_SWSURFACE, img.width, img.height, 32, 0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0);
+    if (s == nullptr) return nullptr;
+    const Uint32 on = (Uint32(fg.r) << 16) | (Uint32(fg.g) << 8) | fg.b;
+    const Uint32 key = on ^ 0x00ffffffu;  // the 8-bit surface's colour 0
+    for (int y = 0; y < img.height; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        const std::uint8_t* from = &img.pixels[static_cast<std::size_t>(y) * img.width];
+        for (int x = 0; x < img.width; ++x) row[x] = from[x] != 0 ? on : key;
+    }
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, key);
+    return s;
+}
+
+}  // namespace genv::freetype

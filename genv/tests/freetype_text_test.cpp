@@ -1,0 +1,296 @@
+// freetype_text_test.cpp - genv's own FreeType text (freetype_text.cpp, the text service
+// of builds without SDL_ttf) against SDL_ttf 2.0.11 on the same FreeType, in one
+// program: font metrics, glyph metrics, kerning, text sizes and every pixel of solid
+// and blended texts, over a table of texts x sizes x Debian fonts.
+#include <gtest/gtest.h>
+
+#include <SDL.h>      // SDL_Surface, SDL_FreeSurface
+#include <SDL_ttf.h>  // the real SDL_ttf, compared with
+
+#include <climits>  // INT_MAX
+#include <cstdio>   // std::snprintf
+#include <memory>   // std::unique_ptr
+#include <ostream>  // std::ostream
+#include <string>   // std::string
+#include <vector>   // std::vector
+
+#include "freetype_text.hpp"
+#include "utf8.hpp"
+
+namespace ft = genv::freetype;
+
+namespace {
+
+const char* const fonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",  // a 'kern' table
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+};
+const int sizes[] = {9, 17, 48};
+
+// ASCII; Hungarian letters (accents above the ascent at large sizes); kerning pairs;
+// letters reaching left of their origin first, after others and overlapping them;
+// a line feed; a character none of the fonts has (U+4E2D); U+FFFD; a byte-order mark
+// inside a text; a space alone (width but no pixels); combining marks after letters.
+const char* const texts[] = {
+    "Hello, World! 0123456789",
+    "\xc5\x91\xc5\x90\xc5\xb1\xc5\xb0\xc3\xa1\xc3\xa9 \xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p",
+    "AV To Wa LT Yo P. AVAVAV",
+    "j",
+    "jfj \xc6\x92 fjord ajax",
+    "ff//\\\\|||",
+    "two\nlines",
+    "\n",
+    "\xe4\xb8\xad",
+    "a\xe4\xb8\xad" "b\xef\xbf\xbd",
+    "a\xef\xbb\xbf" "b",
+    " ",
+    "e\xcc\x81o\xcc\x88",
+};
+
+struct case_name {
+    std::string font;
+    int size;
+    std::string text;
+    bool kerning;
+};
+std::ostream& operator<<(std::ostream& os, const case_name& c)
+{
+    os << c.font.substr(c.font.rfind('/') + 1) << " " << c.size << " px" << (c.kerning ? "" : " unkerned") << " \"";
+    for (char ch : c.text) {
+        if (ch == '\n') os << "\\n";
+        else os << ch;
+    }
+    return os << "\"";
+}
+
+std::string hex(Uint32 v)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08x", static_cast<unsigned>(v));
+    return b;
+}
+
+Uint32 pixel32(const SDL_Surface* s, int x, int y)
+{
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+Uint8 pixel8(const SDL_Surface* s, int x, int y) { return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x]; }
+
+// Empty when the blended images are the same; else the size or first differing pixel.
+std::string blended_difference(const SDL_Surface* want, const SDL_Surface* got)
+{
+    if (want->w != got->w || want->h != got->h)
+        return "size " + std::to_string(got->w) + "x" + std::to_string(got->h) + ", SDL_ttf "
+               + std::to_string(want->w) + "x" + std::to_string(want->h);
+    const SDL_PixelFormat &a = *want->format, &b = *got->format;
+    if (a.BitsPerPixel != 32 || b.BitsPerPixel != 32 || a.Rmask != b.Rmask || a.Gmask != b.Gmask
+        || a.Bmask != b.Bmask || a.Amask != b.Amask)
+        return "pixel format";
+    for (int y = 0; y < want->h; ++y)
+        for (int x = 0; x < want->w; ++x)
+            if (pixel32(want, x, y) != pixel32(got, x, y))
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + hex(pixel32(got, x, y))
+                       + ", SDL_ttf " + hex(pixel32(want, x, y));
+    return "";
+}
+
+// Empty when genv's 8-bit solid surface is SDL_ttf's: size, flags, colour key, the
+// whole palette and every pixel's index.
+std::string solid_difference(const SDL_Surface* want, const SDL_Surface* got)
+{
+    if (want->w != got->w || want->h != got->h)
+        return "size " + std::to_string(got->w) + "x" + std::to_string(got->h) + ", SDL_ttf "
+               + std::to_string(want->w) + "x" + std::to_string(want->h);
+    const SDL_PixelFormat &a = *want->format, &b = *got->format;
+    if (a.BitsPerPixel != 8 || b.BitsPerPixel != 8 || a.palette == nullptr || b.palette == nullptr)
+        return "pixel format " + std::to_string(b.BitsPerPixel) + " bits, SDL_ttf " + std::to_string(a.BitsPerPixel);
+    const Uint32 flags = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL;
+    if ((want->flags & flags) != (got->flags & flags) || a.colorkey != b.colorkey)
+        return "flags " + hex(got->flags & flags) + " key " + hex(b.colorkey) + ", SDL_ttf " + hex(want->flags & flags)
+               + " key " + hex(a.colorkey);
+    if (a.palette->ncolors != b.palette->ncolors) return "palette size " + std::to_string(b.palette->ncolors);
+    for (int i = 0; i < a.palette->ncolors; ++i) {
+        const SDL_Color w = a.palette->colors[i], g = b.palette->colors[i];
+        if (w.r != g.r || w.g != g.g || w.b != g.b)
+            return "palette entry " + std::to_string(i) + ": " + hex((Uint32(g.r) << 16) | (g.g << 8) | g.b)
+                   + ", SDL_ttf " + hex((Uint32(w.r) << 16) | (w.g << 8) | w.b);
+    }
+    for (int y = 0; y < want->h; ++y)
+        for (int x = 0; x < want->w; ++x)
+            if (pixel8(want, x, y) != pixel8(got, x, y))
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): "
+                       + std::to_string(pixel8(got, x, y)) + ", SDL_ttf " + std::to_string(pixel8(want, x, y));
+    return "";
+}
+
+struct fonts_pair {
+    TTF_Font* theirs = nullptr;
+    std::unique_ptr<ft::font> ours;
+};
+
+fonts_pair open_both(const char* file, int size)
+{
+    fonts_pair p;
+    p.theirs = TTF_OpenFont(file, size);
+    std::string error;
+    p.ours = ft::font::open(file, size, error);
+    EXPECT_NE(p.theirs, nullptr) << file;
+    EXPECT_NE(p.ours, nullptr) << file << ": " << error;
+    return p;
+}
+
+class FreetypeText : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0); }
+    static void TearDownTestSuite() { TTF_Quit(); }
+};
+
+TEST_F(FreetypeText, FontMetricsAndGlyphsEqualSdlTtfs)
+{
+    for (const char* file : fonts)
+        for (int size : {0, 1, 2, 9, 16, 17, 48, 111}) {
+            fonts_pair f = open_both(file, size);
+            if (f.theirs == nullptr || f.ours == nullptr) continue;
+            const case_name name{file, size, "", true};
+            EXPECT_EQ(f.ours->ascent(), TTF_FontAscent(f.theirs)) << name;
+            EXPECT_EQ(f.ours->descent(), TTF_FontDescent(f.theirs)) << name;
+            EXPECT_EQ(f.ours->height(), TTF_FontHeight(f.theirs)) << name;
+            EXPECT_EQ(f.ours->line_skip(), TTF_FontLineSkip(f.theirs)) << name;
+            EXPECT_EQ(f.ours->kerning(), TTF_GetFontKerning(f.theirs) != 0) << name;
+            std::vector<int> indices;
+            for (const char* text : texts) {
+                const std::string t = text;
+                for (std::size_t i = 0; i < t.size();) {
+                    const genv::internal::utf8_char ch = genv::internal::utf8_at(t, i);
+                    i += ch.len;
+                    const Uint16 c = static_cast<Uint16>(ch.cp);
+                    const case_name at{file, size, t.substr(i - ch.len, ch.len), true};
+                    EXPECT_EQ(f.ours->glyph_index(c), TTF_GlyphIsProvided(f.theirs, c)) << at;
+                    indices.push_back(f.ours->glyph_index(c));
+                    int w[5] = {}, g[5] = {};
+                    ASSERT_EQ(TTF_GlyphMetrics(f.theirs, c, &w[0], &w[1], &w[2], &w[3], &w[4]), 0) << at;
+                    ft::glyph_metrics m;
+                    std::string error;
+                    ASSERT_TRUE(f.ours->metrics(c, m, error)) << at << ": " << error;
+                    g[0] = m.minx, g[1] = m.maxx, g[2] = m.miny, g[3] = m.maxy, g[4] = m.advance;
+                    const char* const what[] = {"minx", "maxx", "miny", "maxy", "advance"};
+                    for (int k = 0; k < 5; ++k) EXPECT_EQ(g[k], w[k]) << at << " " << what[k];
+                }
+            }
+            // Kerning by glyph index, every pair of the table's glyphs that meet in a text
+            // and some out of range.
+            for (std::size_t i = 1; i < indices.size(); ++i)
+                EXPECT_EQ(f.ours->kerning_size(indices[i - 1], indices[i]),
+                          TTF_GetFontKerningSize(f.theirs, indices[i - 1], indices[i]))
+                    << name << " pair " << indices[i - 1] << " " << indices[i];
+            TTF_CloseFont(f.theirs);
+        }
+}
+
+// Sizes and pixels of every text of the table in every font and size, kerned and not,
+// solid and blended, in an asymmetric colour.
+TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
+{
+    const SDL_Color fg{200, 30, 91, 0};
+    for (const char* file : fonts)
+        for (int size : sizes)
+            for (bool kerning : {true, false}) {
+                fonts_pair f = open_both(file, size);
+                if (f.theirs == nullptr || f.ours == nullptr) continue;
+                TTF_SetFontKerning(f.theirs, kerning ? 1 : 0);
+                f.ours->set_kerning(kerning);
+                for (const char* text : texts) {
+                    const case_name name{file, size, text, kerning};
+                    int tw = -1, th = -1, gw = -2, gh = -2;
+                    std::string error;
+                    ASSERT_EQ(TTF_SizeUTF8(f.theirs, text, &tw, &th), 0) << name;
+                    ASSERT_TRUE(f.ours->size(text, gw, gh, error)) << name << ": " << error;
+                    EXPECT_EQ(gw, tw) << name;
+                    EXPECT_EQ(gh, th) << name;
+                    for (bool solid : {false, true}) {
+                        SDL_Surface* want = solid ? TTF_RenderUTF8_Solid(f.theirs, text, fg)
+                                                  : TTF_RenderUTF8_Blended(f.theirs, text, fg);
+                        ft::image img;
+                        const bool ok = f.ours->render(text, solid, img, error);
+                        EXPECT_EQ(ok, want != nullptr) << name << (solid ? " solid" : " blended") << ": " << error;
+                        if (ok && want != nullptr) {
+                            SDL_Surface* got = solid ? ft::solid_surface(img, fg) : ft::blended_surface(img, fg);
+                            ASSERT_NE(got, nullptr);
+                            EXPECT_EQ(solid ? solid_difference(want, got) : blended_difference(want, got), "")
+                                << name << (solid ? " solid" : " blended");
+                            SDL_FreeSurface(got);
+                        }
+                        if (want != nullptr) SDL_FreeSurface(want);
+                    }
+                }
+                TTF_CloseFont(f.theirs);
+            }
+}
+
+}  // namespace
+
+namespace {
+
+ft::image rendered(const ft::font& f, const std::string& text, bool solid)
+{
+    ft::image img;
+    std::string error;
+    EXPECT_TRUE(f.render(text, solid, img, error)) << text << ": " << error;
+    return img;
+}
+
+// Empty when the images are the same; else the size or the first differing pixel.
+std::string image_difference(const ft::image& a, const ft::image& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " vs "
+               + std::to_string(b.width) + "x" + std::to_string(b.height);
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.pixels[i] != b.pixels[i])
+            return "pixel (" + std::to_string(i % a.width) + ", " + std::to_string(i / a.width)
+                   + "): " + std::to_string(a.pixels[i]) + " vs " + std::to_string(b.pixels[i]);
+    return "";
+}
+
+// Where SDL_ttf 2.0.11 goes wrong or cannot be asked, genv's own text does what its
+// documentation says: a glyph reaching further left than the first one (after a
+// zero-width space) lands in its own row, bytes that are not UTF-8 are U+FFFD, and
+// failures name their reason.
+TEST_F(FreetypeText, WhatSdlTtfCannotBeComparedOnIsSound)
+{
+    std::string error;
+    const auto f = ft::font::open(fonts[0], 20, error);
+    ASSERT_NE(f, nullptr) << error;
+    for (bool solid : {false, true}) {
+        EXPECT_EQ(image_difference(rendered(*f, "\xe2\x80\x8bj", solid), rendered(*f, "j", solid)), "") << solid;
+        EXPECT_EQ(image_difference(rendered(*f, "a\xff" "b\xc3", solid), rendered(*f, "a\xef\xbf\xbd" "b\xef\xbf\xbd", solid)),
+                  "") << solid;
+        // A double breve over an i reaches far left of the i; every pixel of both stays.
+        const ft::image both = rendered(*f, "i\xcd\x9d", solid), i = rendered(*f, "i", solid);
+        int w = 0, h = 0;
+        ASSERT_TRUE(f->size("i\xcd\x9d", w, h, error));
+        EXPECT_EQ(both.width, w);
+        long long ink_both = 0, ink_i = 0;
+        for (std::uint8_t v : both.pixels) ink_both += v;
+        for (std::uint8_t v : i.pixels) ink_i += v;
+        EXPECT_GT(ink_both, ink_i) << solid;
+    }
+    ft::image img;
+    EXPECT_FALSE(f->render("", false, img, error));
+    EXPECT_EQ(error, "Text has zero width");
+    EXPECT_FALSE(f->render("\xe2\x80\x8b", true, img, error));  // no pixels, no width
+    EXPECT_EQ(ft::font::open("/nonexistent/font.ttf", 20, error), nullptr);
+    EXPECT_EQ(error, "Couldn't open /nonexistent/font.ttf");
+    EXPECT_EQ(ft::font::open(__FILE__, 20, error), nullptr);  // not a font
+    EXPECT_EQ(ft::font::open(fonts[0], -1, error), nullptr);
+    EXPECT_EQ(ft::font::open(fonts[0], INT_MAX / 64 + 1, error), nullptr);
+    EXPECT_EQ(ft::font::open(fonts[0], 100000, error), nullptr);  // beyond FreeType's sizes
+    EXPECT_EQ(f->kerning_size(-1, 5), 0);
+    EXPECT_EQ(f->kerning_size(1 << 30, 5), 0);
+}
+
+}  // namespace
