@@ -3,7 +3,7 @@
 // goes away, and what a video service that cannot start had tried.
 #include "platform.hpp"
 
-#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM
+#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_GetVideoInfo
 #include <dlfcn.h>    // dlopen, dlsym, dlclose
 #include <strings.h>  // strcasecmp
 #include <unistd.h>   // _exit, write
@@ -84,6 +84,12 @@ void after_video_start()
     display_string = reinterpret_cast<display_string_fn>(dlsym(x11, "XDisplayString"));
     if (set_handler != nullptr) set_handler(lost_display);
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
+}
+
+screen_size system_screen_size()
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    return info != nullptr ? screen_size{info->current_w, info->current_h} : screen_size{0, 0};
 }
 
 std::string video_failure_note()
