@@ -11,7 +11,7 @@
 # "us" at the end.
 set -uo pipefail
 (( $# == 4 )) || { echo "usage: wine_session_test.sh WINE_RUN EVENT_ECHO.exe OPEN_WINDOW.exe X_CLOSE" >&2; exit 2; }
-wine_run=$1 echo_exe=$2 open_exe=$3 x_close=$4
+wine_run=$(realpath "$1") echo_exe=$(realpath "$2") open_exe=$(realpath "$3") x_close=$(realpath "$4")
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine_session_test.XXXXXX") || exit 2
 pid=
 cleanup() {
@@ -20,8 +20,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+# shellcheck source=test_lib.sh
+. "$(dirname "$0")/test_lib.sh"
 
 # start NAME [args]: event_echo under Wine, its stdout in $work/NAME; waits for its
 # "ready" and its window, whose X id goes to $win.
@@ -44,18 +44,7 @@ start() {
 }
 # finish NAME: waits (bounded) for the program to end; its status goes to $status.
 finish() {
-  status=
-  for _ in {1..300}; do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "$1: still running 15 s after it should have ended"
-    kill "$pid"
-  fi
-  wait "$pid"
-  status=$?
-  pid=
+  await_exit "$1"
   tr -d '\r' <"$work/$1" >"$work/$1.txt"  # the C run-time writes CR LF
 }
 expect_lines() {  # NAME LINE...: the lines appear in this order among the output
