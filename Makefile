@@ -146,11 +146,13 @@ test-web: deps web web-test-deps
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs tests/web/kit_test.mjs
 
-# Windows: SDL 1.2 and FreeType are cross-built into build-windows/deps/ once and kept;
+# Windows: SDL 1.2 and FreeType, and genv-run's libpng and giflib, are cross-built into
+# build-windows/deps/ once and kept;
 # the tree build-windows/tree/ is built with cmake/mingw-w64-x86_64.cmake.
 WINDOWS_DIR := $(CURDIR)/build-windows
 windows: deps
 	JOBS=$(JOBS) scripts/build-windows-deps $(WINDOWS_DIR)/deps
+	JOBS=$(JOBS) scripts/build-windows-run-deps $(WINDOWS_DIR)/deps
 	$(CMAKE) -S . -B $(WINDOWS_DIR)/tree -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DGENV_WINDOWS_DEPS=$(WINDOWS_DIR)/deps/prefix -DGENV_NATIVE_BUILD=$(CURDIR)/build \
@@ -159,10 +161,11 @@ windows: deps
 	scripts/package-windows $(WINDOWS_DIR)/tree $(WINDOWS_DIR)/genv-windows-x86_64
 
 # Under Wine on one virtual X server, with a Wine prefix made for the run; the demo's
-# frames are compared with native ones, which build/ draws.
+# frames are compared with native ones, which build/ draws, and genv-run.exe's shots
+# with those of build/'s genv-run.
 test-windows: windows
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build build -j$(JOBS) --target spring_frame
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame genv-run spring genv_run_input_probe
 	tests/windows/run_tests.sh $(WINDOWS_DIR)/tree -j$(JOBS)
 
 bench: deps compat
