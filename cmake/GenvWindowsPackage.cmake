@@ -8,7 +8,8 @@
 #                                 pkg-config --define-prefix --cflags --libs genv
 #   lib/pkgconfig/sdl.pc        SDL 1.2 alone, for programs that call it themselves
 #   lib/cmake/genv/             find_package(genv CONFIG) -> genv::genv (= genv::genv_static)
-#   licenses/                   SDL's LGPL-2.1, FreeType's FTL
+#   licenses/                   SDL's LGPL-2.1, FreeType's FTL; libpng's, zlib's and giflib's
+#                               (genv-run.exe's, which installs into bin/ with the demo)
 #
 # GENV_WINDOWS_DEPS is the prefix of the cross-built SDL and FreeType (see
 # cmake/mingw-w64-x86_64.cmake).
