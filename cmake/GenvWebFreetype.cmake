@@ -1,7 +1,8 @@
 # GenvWebFreetype.cmake - FreeType for WebAssembly, built from Debian's source package of
 # the FreeType the desktop uses, so that the browser's TrueType text (genv's own,
 # GENV_TEXT=freetype) has the desktop's pixels. Makes the imported target
-# PkgConfig::FREETYPE, the static library GENV_WEB_FREETYPE_PREFIX/lib/libfreetype.a.
+# PkgConfig::FREETYPE, the static library GENV_WEB_FREETYPE_LIBRARY
+# (GENV_WEB_FREETYPE_PREFIX/lib/libfreetype.a), which every page links after libgenv.a.
 #
 # The source is GENV_WEB_FREETYPE_SOURCE, or Debian's `freetype` source package fetched
 # into the build tree (scripts/fetch-source) while configuring. FreeType is built once,
@@ -60,7 +61,7 @@ if(NOT genv_ft_copied STREQUAL genv_ft_source)
 endif()
 
 set(GENV_WEB_FREETYPE_PREFIX ${CMAKE_BINARY_DIR}/freetype-wasm)
-set(genv_ft_library ${GENV_WEB_FREETYPE_PREFIX}/lib/libfreetype.a)
+set(GENV_WEB_FREETYPE_LIBRARY ${GENV_WEB_FREETYPE_PREFIX}/lib/libfreetype.a)
 ExternalProject_Add(genv_web_freetype_build
   SOURCE_DIR ${genv_ft_tree}
   BINARY_DIR ${CMAKE_BINARY_DIR}/freetype-wasm-build
@@ -76,12 +77,12 @@ ExternalProject_Add(genv_web_freetype_build
     -DFT_DISABLE_PNG=ON
     -DFT_DISABLE_HARFBUZZ=ON
     -DFT_DISABLE_BROTLI=ON
-  BUILD_BYPRODUCTS ${genv_ft_library})
+  BUILD_BYPRODUCTS ${GENV_WEB_FREETYPE_LIBRARY})
 
 # The headers' folder exists only once FreeType is installed; CMake wants it now.
 file(MAKE_DIRECTORY ${GENV_WEB_FREETYPE_PREFIX}/include/freetype2)
 add_library(PkgConfig::FREETYPE STATIC IMPORTED GLOBAL)
 set_target_properties(PkgConfig::FREETYPE PROPERTIES
-  IMPORTED_LOCATION ${genv_ft_library}
+  IMPORTED_LOCATION ${GENV_WEB_FREETYPE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${GENV_WEB_FREETYPE_PREFIX}/include/freetype2)
 add_dependencies(PkgConfig::FREETYPE genv_web_freetype_build)

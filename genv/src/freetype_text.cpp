@@ -26,7 +26,6 @@ inline long ceil_px(FT_Pos v) { return static_cast<long>(((v + 63) & -64) / 64);
 struct glyph {
     int index = 0;
     glyph_metrics m;
-    int rows_above = 0;  // image rows from the top of the font to the bitmap's top
     bool rendered[2] = {false, false};  // [solid]
     int width[2] = {0, 0}, rows[2] = {0, 0};
     std::vector<std::uint8_t> bits[2];
@@ -163,7 +162,11 @@ font::~font() = default;
 
 std::unique_ptr<font> font::open(const char* file, int size, std::string& error)
 {
-    if (file == nullptr || size < 0 || size > INT_MAX / 64) {
+    if (file == nullptr) {
+        error = "Couldn't open (null)";
+        return nullptr;
+    }
+    if (size < 0 || size > INT_MAX / 64) {
         error = "Couldn't set font size";
         return nullptr;
     }
@@ -190,7 +193,10 @@ std::unique_ptr<font> font::open(const char* file, int size, std::string& error)
         f->descent_ = static_cast<int>(ceil_px(FT_MulFix(face->descender, scale)));
         f->line_skip_ = static_cast<int>(ceil_px(FT_MulFix(face->height, scale)));
     } else {
-        if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, std::min(size, face->num_fixed_sizes - 1)) != 0) {
+        // A face of bitmap strikes: the strike's own metrics. (SDL_ttf 2.0.11 reads some
+        // of them in the wrong unit there: a line skip of 1, glyph boxes 1 row high.)
+        const int strike = std::min(size, face->num_fixed_sizes - 1);
+        if (strike < 0 || FT_Select_Size(face, strike) != 0) {
             error = "Couldn't set font size";
             return nullptr;
         }

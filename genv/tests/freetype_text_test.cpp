@@ -1,7 +1,8 @@
 // freetype_text_test.cpp - genv's own FreeType text (freetype_text.cpp, the text service
 // of builds without SDL_ttf) against SDL_ttf 2.0.11 on the same FreeType, in one
 // program: font metrics, glyph metrics, kerning, text sizes and every pixel of solid
-// and blended texts, over a table of texts x sizes x Debian fonts.
+// and blended texts, over a table of texts x sizes x Debian fonts, and the widest
+// texts either makes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>      // SDL_Surface, SDL_FreeSurface
@@ -33,7 +34,8 @@ const int sizes[] = {9, 17, 48};
 // ASCII; Hungarian letters (accents above the ascent at large sizes); kerning pairs;
 // letters reaching left of their origin first, after others and overlapping them;
 // a line feed; a character none of the fonts has (U+4E2D); U+FFFD; a byte-order mark
-// inside a text; a space alone (width but no pixels); combining marks after letters.
+// inside a text; a space alone (width but no pixels); nothing (no image); combining
+// marks after letters.
 const char* const texts[] = {
     "Hello, World! 0123456789",
     "\xc5\x91\xc5\x90\xc5\xb1\xc5\xb0\xc3\xa1\xc3\xa9 \xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p",
@@ -47,6 +49,7 @@ const char* const texts[] = {
     "a\xe4\xb8\xad" "b\xef\xbf\xbd",
     "a\xef\xbb\xbf" "b",
     " ",
+    "",
     "e\xcc\x81o\xcc\x88",
 };
 
@@ -231,9 +234,34 @@ TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
             }
 }
 
-}  // namespace
-
-namespace {
+// The widest texts: both make images up to 16383 pixels wide and neither beyond.
+TEST_F(FreetypeText, TextsWiderThan16383PixelsAreRefusedAsBySdlTtf)
+{
+    const SDL_Color fg{1, 2, 3, 0};
+    fonts_pair f = open_both(fonts[0], 20);
+    ASSERT_TRUE(f.theirs != nullptr && f.ours != nullptr);
+    int seen[2] = {0, 0};  // texts made, refused
+    for (int n = 800; n <= 830; ++n)
+        for (int dots = 0; dots < 4; ++dots) {
+            const std::string text = std::string(static_cast<std::size_t>(n), 'W')
+                                     + std::string(static_cast<std::size_t>(dots), '.');
+            int w = 0;
+            ASSERT_EQ(TTF_SizeUTF8(f.theirs, text.c_str(), &w, nullptr), 0);
+            if (w < 16300 || w > 16450) continue;
+            for (bool solid : {false, true}) {
+                SDL_Surface* want = solid ? TTF_RenderUTF8_Solid(f.theirs, text.c_str(), fg)
+                                          : TTF_RenderUTF8_Blended(f.theirs, text.c_str(), fg);
+                ft::image img;
+                std::string error;
+                EXPECT_EQ(f.ours->render(text, solid, img, error), want != nullptr) << "width " << w << " " << solid;
+                ++seen[want != nullptr ? 0 : 1];
+                if (want != nullptr) SDL_FreeSurface(want);
+            }
+        }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    TTF_CloseFont(f.theirs);
+}
 
 ft::image rendered(const ft::font& f, const std::string& text, bool solid)
 {
