@@ -23,7 +23,8 @@ public:
     // The prefix of the pipes' names (run_channel.hpp).
     const std::string& prefix() const { return prefix_; }
 
-    // Starts argv[0] (looked up in PATH without a slash) with the environment plus
+    // Starts argv[0] (looked up in PATH when it names no folder; on Windows as
+    // CreateProcess looks, ".exe" added) with the environment plus
     // `variable`=`value`. On failure returns false, with a message in `error` and the
     // status a shell gives (127: not found, 126: not runnable).
     bool start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
