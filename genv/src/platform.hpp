@@ -24,12 +24,14 @@ namespace genv::platform {
 // May be called before SDL_Init.
 bool sdl_over_sdl2();
 
-// Called just before SDL_Init: chooses the video driver unless the user did, and sets the hints that make the library cheap to run, where
-// they help. A value the user has set in the environment is left in force.
+// Called just before SDL_Init, for what the platform needs first. On X11: chooses the
+// video driver unless the user did, and sets the hints that make the library cheap to
+// run, where they help (a value the user has set in the environment stays in force).
+// On Windows: what SDL's WinMain wrapper would have done.
 void before_video_start();
 
-// Called once SDL_Init has succeeded: makes the loss of the display connection end the
-// process at once with status 1.
+// Called once SDL_Init has succeeded. On X11: makes the loss of the display connection
+// end the process at once with status 1. Elsewhere nothing.
 void after_video_start();
 
 // The primary screen's size in pixels as the system reports it, asked once the video
