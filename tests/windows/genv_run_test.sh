@@ -4,7 +4,8 @@
 # compared after decoding, by genv-run.exe's --expect and by ImageMagick) and the same
 # GIF; a changed reference fails with its shot and pixel named; a program that prints
 # its events reads the same events; a program not found, one that is no genv program,
-# and one that hangs give the statuses they give on Linux.
+# and one that hangs give the statuses they give on Linux; a program's arguments reach
+# it unchanged.
 #
 #     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD
 #
@@ -119,9 +120,13 @@ wine_genv_run plain --script "$work/input.txt" --out "$work/x" -- cmd.exe /c exi
 [[ $status == 3 ]] || fail "a program that is no genv program: status $status, not its own 3"
 grep -q "ended without waiting for an event" "$work/plain.err" \
   || fail "a program that is no genv program: not said: $(cat "$work/plain.err")"
+# It gets its arguments as they were given, spaces, quotes and backslashes included.
 printf 'key a\nkey b\n' >"$work/keys.txt"
-wine_genv_run hang --timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe"
+args=('two words' 'a "quote"' 'back\slash\' '' 'end\\"' 'tab	in')
+wine_genv_run hang --timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
 [[ $status == 124 ]] || fail "a program that hangs: status $status, not 124: $(cat "$work/hang.err")"
 grep -q "did not handle an event within 1 s (line 1 of the script); ended it" "$work/hang.err" \
   || fail "a program that hangs: not said: $(cat "$work/hang.err")"
+[[ $(cat "$work/hang.out") == "$(printf '[%s]\n' "${args[@]}")" ]] \
+  || fail "the program's arguments: $(tr '\n' '|' <"$work/hang.out"), not $(printf '[%s]|' "${args[@]}")"
 exit $failed
