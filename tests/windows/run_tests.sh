@@ -27,11 +27,18 @@ if ! locale -a 2>/dev/null | grep -qix 'hu_HU\.utf-\?8'; then
 fi
 export LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8
 export GENV_SCREEN=$screen
-export WINEPREFIX=$build/wine-prefix
-rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# A prefix of the run's own, under a name no earlier run used: a wineserver is found
+# by its prefix folder's inode, and a new folder where an old one was may get the old
+# inode and so an old server's state. Earlier runs' prefixes are stopped and removed.
+for old in "$build"/wine-prefix.*; do
+  [[ -d $old ]] || continue
+  WINEPREFIX=$old "$wineserver" -k 2>/dev/null
+  rm -rf "$old" "$old.lock"
+done
+export WINEPREFIX=$build/wine-prefix.$$
 
 cd "$build" || exit 2
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # The prefix is made (and its desktop process started) on this X server, once; Wine
 # is stopped before the server goes away.
 "$scripts/with-xvfb" "$screen" bash -c '
@@ -41,5 +48,9 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   ctest "$@"
   status=$?
   "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
   exit $status
 ' run_tests "$scripts/wine-run" "$wineserver" --output-on-failure "$@"
+status=$?
+rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+exit $status
