@@ -12,6 +12,10 @@
 #                beside them, the whole browser's for its page (headless chromium)
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
 #                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
+#   make windows cross-build genv, the demo and the examples for 64-bit Windows
+#                (MinGW-w64; SDL 1.2 and FreeType from Debian's sources, once) and
+#                make the package folder build-windows/genv-windows-x86_64/ and its .zip
+#   make test-windows  the Windows build's tests under Wine on a virtual X server
 #   make clean   remove the build trees
 
 BUILD_TYPE ?= RelWithDebInfo
@@ -50,7 +54,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean
+.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
 
 deps:
 	@scripts/setup-deps
@@ -77,7 +81,7 @@ run: build
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web
+	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web test-windows
 
 test-normal:
 	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
@@ -142,6 +146,28 @@ test-web: deps web web-test-deps
 	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs tests/web/kit_test.mjs
+
+# Windows: SDL 1.2 and FreeType, and genv-run's libpng and giflib, are cross-built into
+# build-windows/deps/ once and kept;
+# the tree build-windows/tree/ is built with cmake/mingw-w64-x86_64.cmake.
+WINDOWS_DIR := $(CURDIR)/build-windows
+windows: deps
+	JOBS=$(JOBS) scripts/build-windows-deps $(WINDOWS_DIR)/deps
+	JOBS=$(JOBS) scripts/build-windows-run-deps $(WINDOWS_DIR)/deps
+	$(CMAKE) -S . -B $(WINDOWS_DIR)/tree -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DGENV_WINDOWS_DEPS=$(WINDOWS_DIR)/deps/prefix -DGENV_NATIVE_BUILD=$(CURDIR)/build \
+	  -DGENV_WINDOWS_PACKAGE=$(WINDOWS_DIR)/genv-windows-x86_64
+	$(CMAKE) --build $(WINDOWS_DIR)/tree -j$(JOBS)
+	scripts/package-windows $(WINDOWS_DIR)/tree $(WINDOWS_DIR)/genv-windows-x86_64
+
+# Under Wine on one virtual X server, with a Wine prefix made for the run; the demo's
+# frames are compared with native ones, which build/ draws, and genv-run.exe's shots
+# with those of build/'s genv-run.
+test-windows: windows
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame genv-run spring genv_run_input_probe
+	tests/windows/run_tests.sh $(WINDOWS_DIR)/tree -j$(JOBS)
 
 bench: deps compat web web-test-deps
 	@if [ -d bench ]; then \

@@ -14,6 +14,11 @@
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/GenvWindowsPackage.cmake)
+  return()
+endif()
+
 set(GENV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/genv
     CACHE STRING "Where genvConfig.cmake is installed, relative to the prefix")
 

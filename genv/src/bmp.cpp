@@ -9,13 +9,10 @@
 // up or top down. Compressed (RLE, JPEG, PNG) pictures are refused.
 #include "bmp.hpp"
 
-#include <fcntl.h>     // open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
-#include <sys/stat.h>  // fstat, S_ISREG
-#include <unistd.h>    // pread, close
-#include <cerrno>      // errno, EINTR
-#include <cstdint>     // std::uint8_t, std::uint32_t
-#include <vector>      // std::vector
+#include <cstdint>  // std::uint8_t, std::uint32_t
+#include <vector>   // std::vector
 
+#include "platform.hpp"  // input_file
 #include "surface.hpp"
 
 namespace genv::internal {
@@ -25,45 +22,7 @@ namespace {
 // Compression values of the info header.
 constexpr std::uint32_t bi_rgb = 0, bi_bitfields = 3, bi_alphabitfields = 6;
 
-// A regular file opened for reading, closed at the end of its scope.
-class input_file {
-public:
-    explicit input_file(const std::string& name)
-        : fd_(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-        struct stat st;
-        if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
-    }
-    ~input_file()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    input_file(const input_file&) = delete;
-    input_file& operator=(const input_file&) = delete;
-
-    // Bytes in the file; -1 when it could not be opened or is no regular file.
-    long long size() const { return size_; }
-
-    // Reads exactly n bytes at pos; false when the file ends before or reading fails.
-    bool read(long long pos, void* to, std::size_t n) const
-    {
-        if (size_ < 0 || pos < 0 || pos > size_ || static_cast<long long>(n) > size_ - pos) return false;
-        auto* p = static_cast<std::uint8_t*>(to);
-        while (n > 0) {
-            const ssize_t got = pread(fd_, p, n, static_cast<off_t>(pos));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            p += got;
-            pos += got;
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-    long long size_ = -1;
-};
+using platform::input_file;
 
 std::uint32_t u16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 std::uint32_t u32(const std::uint8_t* p)

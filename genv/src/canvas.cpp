@@ -3,12 +3,12 @@
 
 #include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
-#include <sys/stat.h>  // stat, S_ISFIFO
 #include <algorithm>   // std::copy_n, std::fill_n, std::min, std::swap
 #include <cstdlib>     // std::llabs
 #include <cstring>     // std::memset
 
 #include "bmp.hpp"
+#include "platform.hpp"  // create_file
 #include "surface.hpp"
 
 namespace genv {
@@ -115,10 +115,7 @@ bool canvas::open(unsigned int width, unsigned int height)
 bool canvas::save(const std::string& file) const
 {
     if (buf == nullptr) return false;
-    // Opening a FIFO would wait for a reader for ever.
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return false;
-    SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
+    SDL_RWops* out = platform::create_file(file);
     if (out == nullptr) return false;
     return SDL_SaveBMP_RW(buf, out, 1) == 0;
 }

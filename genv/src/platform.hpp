@@ -1,6 +1,8 @@
 // platform.hpp - the choices that differ between the places genv runs on
 // (library-internal): the classic SDL 1.2 and sdl12-compat, SDL 1.2 over SDL 2, on the
-// desktop (platform_desktop.cpp), and the browser (platform_web.cpp).
+// desktop (platform_desktop.cpp), Windows (platform_windows.cpp) and the browser
+// (platform_web.cpp); reading files the POSIX way (platform_posix.cpp: the desktop and
+// the browser) or the Windows way (platform_windows.cpp).
 //
 // The same desktop binary runs on either library, so that choice is made when the
 // program starts, from the version of the library that was loaded. The browser build
@@ -8,7 +10,13 @@
 #ifndef GENV_PLATFORM_HPP
 #define GENV_PLATFORM_HPP
 
-#include <string>  // std::string
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::intptr_t
+#include <string>   // std::string
+
+#include "graphics.hpp"  // screen_size
+
+struct SDL_RWops;
 
 namespace genv::platform {
 
@@ -16,18 +24,50 @@ namespace genv::platform {
 // May be called before SDL_Init.
 bool sdl_over_sdl2();
 
-// Called just before SDL_Init: chooses the video driver unless the user did, and sets the hints that make the library cheap to run, where
-// they help. A value the user has set in the environment is left in force.
+// Called just before SDL_Init, for what the platform needs first. On X11: chooses the
+// video driver unless the user did, and sets the hints that make the library cheap to
+// run, where they help (a value the user has set in the environment stays in force).
+// On Windows: what SDL's WinMain wrapper would have done.
 void before_video_start();
 
-// Called once SDL_Init has succeeded: makes the loss of the display connection end the
-// process at once with status 1.
+// Called once SDL_Init has succeeded. On X11: makes the loss of the display connection
+// end the process at once with status 1. Elsewhere nothing.
 void after_video_start();
+
+// The primary screen's size in pixels as the system reports it, asked once the video
+// service has started and before any video mode is set; {0, 0} when it knows none.
+screen_size system_screen_size();
 
 // Called when the video service could not start: what the failure line adds after
 // SDL's reason, in parentheses, to say what was tried (on X11 the display, or the
 // video driver the user chose). One line, empty when there is nothing to add.
 std::string video_failure_note();
+
+// A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
+// when the name is no regular file: a FIFO (opening it would wait for a reader), or on
+// Windows a device (CON, NUL) or a pipe. The name goes to the system as input_file's.
+SDL_RWops* create_file(const std::string& name);
+
+// A regular file opened for reading, closed at the end of its scope. Opening never
+// waits (a FIFO or pipe is not read). The name goes to the system as it is: bytes
+// of the ANSI code page on Windows (Windows-1250 on a Hungarian system), of the
+// locale's encoding elsewhere.
+class input_file {
+public:
+    explicit input_file(const std::string& name);
+    ~input_file();
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+
+    // Bytes in the file; -1 when it could not be opened or is no regular file.
+    long long size() const { return size_; }
+    // Reads exactly n bytes at pos; false when the file ends before or reading fails.
+    bool read(long long pos, void* to, std::size_t n) const;
+
+private:
+    std::intptr_t handle_;  // a descriptor or a HANDLE; -1 when not open
+    long long size_ = -1;
+};
 
 }  // namespace genv::platform
 

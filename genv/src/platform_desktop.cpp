@@ -3,7 +3,7 @@
 // goes away, and what a video service that cannot start had tried.
 #include "platform.hpp"
 
-#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM
+#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_GetVideoInfo
 #include <dlfcn.h>    // dlopen, dlsym, dlclose
 #include <strings.h>  // strcasecmp
 #include <unistd.h>   // _exit, write
@@ -12,9 +12,18 @@
 #include <cstdlib>  // setenv, std::getenv
 #include <string>   // std::string
 
+// Whether the desktop's windows are X11's (Linux and the BSDs). The build sets it to 0
+// for macOS, where sdl12-compat draws through SDL 2's own driver, which nothing must
+// replace (untested there).
+#ifndef GENV_X11_DESKTOP
+#define GENV_X11_DESKTOP 1
+#endif
+
 namespace genv::platform {
 
 namespace {
+
+constexpr bool x11_desktop = GENV_X11_DESKTOP != 0;
 
 // The two Xlib functions used here, looked up at run time in the libX11 that the
 // video library has loaded, so that genv itself does not link X11.
@@ -63,6 +72,7 @@ bool sdl_over_sdl2()
 
 void before_video_start()
 {
+    if (!x11_desktop) return;
     // SDL's X11 driver, unless the user chose a driver: without a display SDL would
     // otherwise fall back to drawing in the terminal, and the program would run on there.
     setenv("SDL_VIDEODRIVER", "x11", 0);
@@ -86,6 +96,12 @@ void after_video_start()
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
 }
 
+screen_size system_screen_size()
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    return info != nullptr ? screen_size{info->current_w, info->current_h} : screen_size{0, 0};
+}
+
 std::string video_failure_note()
 {
     // SDL gives one reason for every failure ("No available video device", or "x11 not
@@ -94,6 +110,7 @@ std::string video_failure_note()
     if (driver != nullptr && strcasecmp(driver, "x11") != 0)
         return "the video driver " + shown("SDL_VIDEODRIVER", driver) + " is unknown or cannot run here";
     const char* display = std::getenv("DISPLAY");
+    if (!x11_desktop) return "";  // SDL's reason is all there is
     if (display == nullptr || *display == '\0') return "DISPLAY is not set";
     return "cannot open the X display " + shown("DISPLAY", display);
 }

@@ -5,9 +5,10 @@
 // environment. FRAMES is "all" when every frame shown is to be sent (for an animation),
 // "asked" when only the last one shown is, when genv-run asks for it. PREFIX + "events"
 // is a pipe the program reads its events from, PREFIX + "frames" one it writes to
-// (named pipes: a FIFO on Linux, \\.\pipe\... on Windows, so that both ends open
-// them as plain files). Every message is one `message`, in the byte order of the
-// machine both run on; a frame message is followed by its pixels.
+// (named pipes that genv-run makes: FIFOs on Linux, \\.\pipe\genv-run-... on
+// Windows; the program opens them as plain files). Every message is one `message`,
+// in the byte order of the machine both run on; a frame message is followed by its
+// pixels.
 #ifndef GENV_RUN_CHANNEL_HPP
 #define GENV_RUN_CHANNEL_HPP
 

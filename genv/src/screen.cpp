@@ -2,7 +2,7 @@
 // and the primary screen's size.
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip, SDL_GetVideoInfo
+#include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::exit
@@ -44,10 +44,8 @@ groutput::groutput()
     platform::after_video_start();
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) cannot_start("font service");
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    desktop = info != nullptr && info->current_w > 0 && info->current_h > 0
-                  ? screen_size{info->current_w, info->current_h}
-                  : fallback_screen;
+    const screen_size system = platform::system_screen_size();
+    desktop = system.width > 0 && system.height > 0 ? system : fallback_screen;
     if (scripted::active()) desktop = scripted::screen();
 }
 

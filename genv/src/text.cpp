@@ -2,7 +2,6 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface, SDL_PixelFormat
-#include <sys/stat.h>  // stat, S_ISREG
 #include <SDL_ttf.h>   // TTF_OpenFont, TTF_RenderUTF8_Blended, TTF_SizeUTF8, TTF_GlyphMetrics
 #include <algorithm>   // std::max, std::min
 #include <array>       // std::array
@@ -12,6 +11,7 @@
 #include <utility>     // std::pair
 #include <vector>      // std::vector
 
+#include "platform.hpp"  // input_file
 #include "surface.hpp"
 #include "utf8.hpp"
 
@@ -260,8 +260,7 @@ bool canvas::load_font(const std::string& file, int size, bool aa)
     // SDL_ttf passes the size on in 1/64 points: a larger one would overflow an int.
     if (size > INT_MAX / 64) return false;
     // Only a regular file can hold a font; opening a FIFO would wait for a writer for ever.
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (platform::input_file(file).size() < 0) return false;
     font = TTF_OpenFont(file.c_str(), size);
     if (font == nullptr) return false;
     font_name = file;

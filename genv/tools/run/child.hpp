@@ -1,9 +1,10 @@
 // child.hpp - the program genv-run runs and the two pipes to it: what differs between
-// operating systems (child_posix.cpp; a Windows version would be child_windows.cpp).
+// operating systems (child_posix.cpp, child_windows.cpp; CMake builds the one that fits).
 #ifndef GENV_RUN_CHILD_HPP
 #define GENV_RUN_CHILD_HPP
 
 #include <cstddef>  // std::size_t
+#include <memory>   // std::unique_ptr
 #include <string>   // std::string
 #include <vector>   // std::vector
 
@@ -11,8 +12,8 @@ namespace genv_run {
 
 class child {
 public:
-    // Makes the two pipes (in a private temporary folder); throws std::runtime_error
-    // with a message when it cannot.
+    // Makes the two pipes (POSIX: FIFOs in a private temporary folder; Windows: named
+    // pipes); throws std::runtime_error with a message when it cannot.
     child();
     // Kills the program if it still runs, and removes the pipes.
     ~child();
@@ -22,7 +23,8 @@ public:
     // The prefix of the pipes' names (run_channel.hpp).
     const std::string& prefix() const { return prefix_; }
 
-    // Starts argv[0] (looked up in PATH without a slash) with the environment plus
+    // Starts argv[0] (looked up in PATH when it names no folder; on Windows as
+    // CreateProcess looks, ".exe" added) with the environment plus
     // `variable`=`value`. On failure returns false, with a message in `error` and the
     // status a shell gives (127: not found, 126: not runnable).
     bool start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
@@ -42,11 +44,17 @@ public:
     void kill();
 
 private:
+    // What the system's version keeps: pipe ends, the process, its status once it
+    // exited (child_posix.cpp, child_windows.cpp).
+    struct system;
     bool exited(bool block);
-    std::string dir_, prefix_;
-    int events_ = -1, frames_ = -1;  // genv-run's ends
-    long pid_ = -1;
-    int status_ = -1;                // once it exited
+    // The status once exited() is true.
+    int exit_status() const;
+    // Reads and drops what the program sends, waiting at most about `ms` for it, so
+    // that it never blocks on a frame while genv-run waits for it to end.
+    void drain(long ms);
+    std::unique_ptr<system> sys_;
+    std::string prefix_;
 };
 
 // True when standard error is a terminal (for progress lines).

@@ -27,31 +27,42 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+}  // namespace
+
+struct child::system {
+    std::string dir;
+    int events = -1, frames = -1;  // genv-run's ends
+    pid_t pid = -1;
+    int status = -1;  // once it exited
+};
+
+namespace {
+
 std::string failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 }  // namespace
 
-child::child()
+child::child() : sys_(std::make_unique<system>())
 {
     signal(SIGPIPE, SIG_IGN);  // a program that ended is seen through waitpid
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/genv-run.XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error(failure("cannot make a folder in " + tmpl));
-    dir_ = tmpl;
-    prefix_ = dir_ + "/";
+    sys_->dir = tmpl;
+    prefix_ = sys_->dir + "/";
     const std::string events = prefix_ + genv::run_channel::events_name;
     const std::string frames = prefix_ + genv::run_channel::frames_name;
     if (mkfifo(events.c_str(), 0600) != 0 || mkfifo(frames.c_str(), 0600) != 0)
-        throw std::runtime_error(failure("cannot make the pipes in " + dir_));
+        throw std::runtime_error(failure("cannot make the pipes in " + sys_->dir));
     // Neither open waits for the program: the events pipe is opened for reading too
     // (Linux allows that of a FIFO), the frames pipe without blocking.
-    events_ = open(events.c_str(), O_RDWR | O_CLOEXEC);
-    frames_ = open(frames.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (events_ < 0 || frames_ < 0) throw std::runtime_error(failure("cannot open the pipes in " + dir_));
+    sys_->events = open(events.c_str(), O_RDWR | O_CLOEXEC);
+    sys_->frames = open(frames.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (sys_->events < 0 || sys_->frames < 0) throw std::runtime_error(failure("cannot open the pipes in " + sys_->dir));
 #ifdef F_SETPIPE_SZ
     // A frame is megabytes: a larger pipe (Linux: up to 1 MiB without privileges)
     // passes it in fewer turns between the two processes.
-    for (int size = 1 << 20; size >= 1 << 16 && fcntl(frames_, F_SETPIPE_SZ, size) < 0; size /= 2) {
+    for (int size = 1 << 20; size >= 1 << 16 && fcntl(sys_->frames, F_SETPIPE_SZ, size) < 0; size /= 2) {
     }
 #endif
 }
@@ -59,12 +70,12 @@ child::child()
 child::~child()
 {
     kill();
-    if (events_ >= 0) close(events_);
-    if (frames_ >= 0) close(frames_);
-    if (!dir_.empty()) {
+    if (sys_->events >= 0) close(sys_->events);
+    if (sys_->frames >= 0) close(sys_->frames);
+    if (!sys_->dir.empty()) {
         unlink((prefix_ + genv::run_channel::events_name).c_str());
         unlink((prefix_ + genv::run_channel::frames_name).c_str());
-        rmdir(dir_.c_str());
+        rmdir(sys_->dir.c_str());
     }
 }
 
@@ -88,18 +99,18 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
         status = err == ENOENT ? 127 : 126;
         return false;
     }
-    pid_ = pid;
+    sys_->pid = pid;
     return true;
 }
 
 bool child::exited(bool block)
 {
-    if (status_ >= 0) return true;
-    if (pid_ < 0) return false;
+    if (sys_->status >= 0) return true;
+    if (sys_->pid < 0) return false;
     int st = 0;
-    const pid_t r = waitpid(static_cast<pid_t>(pid_), &st, block ? 0 : WNOHANG);
-    if (r != static_cast<pid_t>(pid_)) return false;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : 1;
+    const pid_t r = waitpid(sys_->pid, &st, block ? 0 : WNOHANG);
+    if (r != sys_->pid) return false;
+    sys_->status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : 1;
     return true;
 }
 
@@ -108,10 +119,10 @@ child::result child::read(void* data, std::size_t n, long bound_ms)
     auto* out = static_cast<unsigned char*>(data);
     auto deadline = clock_type::now() + std::chrono::milliseconds(bound_ms);
     while (n > 0) {
-        pollfd p{frames_, POLLIN, 0};
+        pollfd p{sys_->frames, POLLIN, 0};
         const int ready = poll(&p, 1, 100);
         if (ready > 0) {
-            const ssize_t got = ::read(frames_, out, n);
+            const ssize_t got = ::read(sys_->frames, out, n);
             if (got > 0) {
                 out += got;
                 n -= static_cast<std::size_t>(got);
@@ -124,7 +135,7 @@ child::result child::read(void* data, std::size_t n, long bound_ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (exited(false)) {
             // Whatever it wrote before it ended has been read once poll sees nothing.
-            pollfd again{frames_, POLLIN, 0};
+            pollfd again{sys_->frames, POLLIN, 0};
             if (poll(&again, 1, 0) <= 0 || (again.revents & POLLIN) == 0) return ended;
         }
         if (clock_type::now() > deadline) return timed_out;
@@ -136,7 +147,7 @@ bool child::write(const void* data, std::size_t n)
 {
     const auto* in = static_cast<const unsigned char*>(data);
     while (n > 0) {
-        const ssize_t put = ::write(events_, in, n);
+        const ssize_t put = ::write(sys_->events, in, n);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         in += put;
@@ -145,29 +156,20 @@ bool child::write(const void* data, std::size_t n)
     return true;
 }
 
-int child::wait(long bound_ms, bool& timed_out)
+int child::exit_status() const { return sys_->status; }
+
+void child::drain(long ms)
 {
-    timed_out = false;
-    const auto deadline = clock_type::now() + std::chrono::milliseconds(bound_ms);
-    while (!exited(false)) {
-        if (clock_type::now() > deadline) {
-            timed_out = true;
-            kill();
-            break;
-        }
-        // Frames it still shows are read and dropped, so that it never blocks on them.
-        unsigned char sink[65536];
-        pollfd p{frames_, POLLIN, 0};
-        if (poll(&p, 1, 20) > 0 && ::read(frames_, sink, sizeof sink) <= 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return status_;
+    unsigned char sink[65536];
+    pollfd p{sys_->frames, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(ms)) > 0 && ::read(sys_->frames, sink, sizeof sink) <= 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void child::kill()
 {
-    if (pid_ < 0 || status_ >= 0) return;
-    ::kill(static_cast<pid_t>(pid_), SIGKILL);
+    if (sys_->pid < 0 || sys_->status >= 0) return;
+    ::kill(sys_->pid, SIGKILL);
     exited(true);
 }
 

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# genv_run_test.sh - genv-run.exe under Wine gives what the Linux genv-run gives: the
+# same script run on spring.exe and on the native demo makes the same shots (pixels,
+# compared after decoding, by genv-run.exe's --expect and by ImageMagick) and the same
+# GIF; a changed reference fails with its shot and pixel named; a program that prints
+# its events reads the same events; a program not found, one that is no genv program,
+# and one that hangs give the statuses they give on Linux; a program's arguments reach
+# it unchanged.
+#
+#     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD
+#
+# NATIVE_BUILD is a native build tree with bin/genv-run, spring/spring and
+# tests/run/genv_run_input_probe (make test-windows builds them).
+set -uo pipefail
+(( $# == 6 )) || { echo "usage: genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD" >&2; exit 2; }
+wine_run=$1 run_exe=$2 spring_exe=$3 probe_exe=$4 hang_exe=$5 native=$6
+native_run=$native/bin/genv-run native_spring=$native/spring/spring
+native_probe=$native/tests/run/genv_run_input_probe
+for p in "$native_run" "$native_spring" "$native_probe"; do
+  [[ -x $p ]] || { echo "FAIL: no native $p (make test-windows builds it)" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/genv_run_test.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=test_lib.sh
+. "$(dirname "$0")/test_lib.sh"
+
+# wine_genv_run NAME ARGS...: genv-run.exe under Wine; stdout and stderr (CR LF ends
+# made LF) in $work/NAME.out and $work/NAME.err, the status in $status.
+wine_genv_run() {
+  local name=$1
+  shift
+  "$wine_run" "$run_exe" "$@" </dev/null >"$work/$name.out.crlf" 2>"$work/$name.err.crlf"
+  status=$?
+  tr -d '\r' <"$work/$name.out.crlf" >"$work/$name.out"
+  tr -d '\r' <"$work/$name.err.crlf" >"$work/$name.err"
+}
+# same_pixels A.png B.png: the decoded pixels are equal; else names the first differing one.
+same_pixels() {
+  local width at
+  convert "$1" -depth 8 rgb:"$work/a.rgb" && convert "$2" -depth 8 rgb:"$work/b.rgb" || return 1
+  at=$(cmp "$work/a.rgb" "$work/b.rgb" 2>/dev/null | sed -n 's/.* byte \([0-9]*\).*/\1/p')
+  if [[ -n $at ]]; then
+    width=$(identify -format %w "$1")
+    echo "first differing pixel ($(( (at - 1) / 3 % width )), $(( (at - 1) / 3 / width )))"
+    return 1
+  fi
+  cmp -s "$work/a.rgb" "$work/b.rgb" || { echo "the sizes differ"; return 1; }
+}
+
+# The demo at rest, heavier and swinging, then with the damping lowered to nothing:
+# on an odd-sized screen, every frame also in a GIF.
+cat >"$work/demo.txt" <<'SCRIPT'
+ticks 1
+shot rest
+key plus
+ticks 40
+shot heavy
+key s s s s s
+ticks 25
+shot undamped
+SCRIPT
+screen=161x103
+"$native_run" --size $screen --script "$work/demo.txt" --out "$work/native" --gif "$work/native/demo.gif" \
+  -- "$native_spring" >"$work/native.log" 2>&1 || fail "native genv-run on the demo: $(cat "$work/native.log")"
+wine_genv_run demo --size $screen --script "$work/demo.txt" --out "$work/wine" --gif "$work/wine/demo.gif" \
+  --expect "$work/native" -- "$spring_exe"
+[[ $status == 0 ]] || fail "genv-run.exe on spring.exe: status $status, not 0: $(cat "$work/demo.err")"
+for shot in rest heavy undamped last; do
+  if [[ ! -e $work/wine/$shot.png ]]; then
+    fail "genv-run.exe made no $shot.png"
+  elif result=$(same_pixels "$work/native/$shot.png" "$work/wine/$shot.png"); then
+    echo "shot $shot: the same pixels"
+  else
+    fail "shot $shot differs from the native one: $result"
+  fi
+done
+cmp -s "$work/native/demo.gif" "$work/wine/demo.gif" && echo "GIF: the same file" \
+  || fail "the GIF differs from the native one ($(cmp "$work/native/demo.gif" "$work/wine/demo.gif" 2>&1))"
+
+# A reference with one pixel changed: status 1, the shot and the pixel named, a diff.
+cp -r "$work/native" "$work/changed"
+convert "$work/native/heavy.png" -fill '#123456' -draw 'point 7,5' "$work/changed/heavy.png"
+wine_genv_run changed --size $screen --script "$work/demo.txt" --out "$work/wine2" --expect "$work/changed" \
+  -- "$spring_exe"
+[[ $status == 1 ]] || fail "a changed reference: status $status, not 1: $(cat "$work/changed.err")"
+grep -q "shot heavy differs from .*first differing pixel (7, 5)" "$work/changed.err" \
+  || fail "a changed reference: the shot and its pixel are not named: $(cat "$work/changed.err")"
+grep -q "shot rest differs\|shot undamped differs" "$work/changed.err" \
+  && fail "a changed reference: an unchanged shot was reported: $(cat "$work/changed.err")"
+[[ -e $work/wine2/heavy.diff.png ]] || fail "a changed reference: no heavy.diff.png"
+
+# Keys, typed text (a Hungarian letter among it), the mouse, ticks and the close
+# request reach the program as they do on Linux.
+cat >"$work/input.txt" <<'SCRIPT'
+type "aő"
+key Left F1
+mousemove 17 9
+click 1
+ticks 2
+close
+SCRIPT
+"$native_run" --size 333x222 --script "$work/input.txt" --out "$work/native_input" -- "$native_probe" \
+  >"$work/native_input.out" 2>"$work/native_input.err"
+native_status=$?
+wine_genv_run input --size 333x222 --script "$work/input.txt" --out "$work/wine_input" -- "$probe_exe"
+[[ $status == "$native_status" ]] || fail "input: status $status, the native one's $native_status: $(cat "$work/input.err")"
+if cmp -s "$work/native_input.out" "$work/input.out"; then
+  echo "input: the same $(wc -l <"$work/input.out") lines"
+else
+  fail "input: the events differ: $(diff "$work/native_input.out" "$work/input.out" | head -n 20 | tr '\n' '|')"
+fi
+
+# Programs that cannot be run through it: not found (127), no genv program (its own
+# status, and a word why), and one that hangs after its first event (ended: 124).
+wine_genv_run missing --script "$work/input.txt" --out "$work/x" -- no-such-program.exe
+[[ $status == 127 ]] || fail "a missing program: status $status, not 127"
+grep -q "^genv-run: cannot start no-such-program.exe" "$work/missing.err" \
+  || fail "a missing program: no message: $(cat "$work/missing.err")"
+wine_genv_run plain --script "$work/input.txt" --out "$work/x" -- cmd.exe /c exit 3
+[[ $status == 3 ]] || fail "a program that is no genv program: status $status, not its own 3"
+grep -q "ended without waiting for an event" "$work/plain.err" \
+  || fail "a program that is no genv program: not said: $(cat "$work/plain.err")"
+# It gets its arguments as they were given, spaces, quotes and backslashes included.
+printf 'key a\nkey b\n' >"$work/keys.txt"
+args=('two words' 'a "quote"' 'back\slash\' '' 'end\\"' 'tab	in')
+wine_genv_run hang --timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
+[[ $status == 124 ]] || fail "a program that hangs: status $status, not 124: $(cat "$work/hang.err")"
+grep -q "did not handle an event within 1 s (line 1 of the script); ended it" "$work/hang.err" \
+  || fail "a program that hangs: not said: $(cat "$work/hang.err")"
+[[ $(cat "$work/hang.out") == "$(printf '[%s]\n' "${args[@]}")" ]] \
+  || fail "the program's arguments: $(tr '\n' '|' <"$work/hang.out"), not $(printf '[%s]|' "${args[@]}")"
+exit $failed
