@@ -38,9 +38,10 @@ void after_video_start();
 // service has started and before any video mode is set; {0, 0} when it knows none.
 screen_size system_screen_size();
 
-// What the start-up failure line adds after SDL's reason, e.g. " (DISPLAY is not
-// set)" on X11; empty when there is nothing to add.
-std::string start_failure_hint();
+// What the start-up failure line adds after SDL's reason, in parentheses: on X11
+// "DISPLAY is not set" when it is not. One line; empty when there is nothing to add
+// (always on Windows, where there is no DISPLAY, and in the browser).
+std::string video_failure_note();
 
 // A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
 // when the name is no regular file: a FIFO (opening it would wait for a reader), or on

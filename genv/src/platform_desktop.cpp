@@ -91,10 +91,10 @@ screen_size system_screen_size()
     return info != nullptr ? screen_size{info->current_w, info->current_h} : screen_size{0, 0};
 }
 
-std::string start_failure_hint()
+std::string video_failure_note()
 {
     const char* display = std::getenv("DISPLAY");
-    return !x11_desktop ? "" : display == nullptr || *display == '\0' ? " (DISPLAY is not set)" : "";
+    return !x11_desktop ? "" : display == nullptr || *display == '\0' ? "DISPLAY is not set" : "";
 }
 
 }  // namespace genv::platform

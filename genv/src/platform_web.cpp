@@ -20,6 +20,6 @@ screen_size system_screen_size()
     return info != nullptr ? screen_size{info->current_w, info->current_h} : screen_size{0, 0};
 }
 
-std::string start_failure_hint() { return ""; }
+std::string video_failure_note() { return ""; }
 
 }  // namespace genv::platform

@@ -38,7 +38,7 @@ screen_size system_screen_size()
 }
 
 // SDL's reason says it all: there is no DISPLAY to name.
-std::string start_failure_hint() { return ""; }
+std::string video_failure_note() { return ""; }
 
 namespace {
 

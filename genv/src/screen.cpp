@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::exit
+#include <string>      // std::string
 
 #include "platform.hpp"
 #include "surface.hpp"
@@ -26,8 +27,9 @@ screen_size desktop = {0, 0};
 // not start and SDL's reason.
 [[noreturn]] void cannot_start(const char* service)
 {
-    std::fprintf(stderr, "genv: cannot start the %s: %s%s\n", service, SDL_GetError(),
-                 platform::start_failure_hint().c_str());
+    const std::string note = platform::video_failure_note();
+    std::fprintf(stderr, "genv: cannot start the %s: %s%s%s%s\n", service, SDL_GetError(),
+                 note.empty() ? "" : " (", note.c_str(), note.empty() ? "" : ")");
     std::exit(1);
 }
 
