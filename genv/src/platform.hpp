@@ -40,7 +40,8 @@ screen_size system_screen_size();
 
 // Called when the video service could not start: what the failure line adds after
 // SDL's reason, in parentheses, to say what was tried (on X11 the display, or the
-// video driver the user chose). One line, empty when there is nothing to add.
+// video driver the user chose). One line; empty when there is nothing to add (always on
+// Windows, where there is no DISPLAY, and in the browser).
 std::string video_failure_note();
 
 // A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or

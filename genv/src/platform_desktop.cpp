@@ -104,13 +104,13 @@ screen_size system_screen_size()
 
 std::string video_failure_note()
 {
+    if (!x11_desktop) return "";  // SDL's reason is all there is
     // SDL gives one reason for every failure ("No available video device", or "x11 not
     // available" on sdl12-compat), whether the driver is unknown or cannot run.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && strcasecmp(driver, "x11") != 0)
         return "the video driver " + shown("SDL_VIDEODRIVER", driver) + " is unknown or cannot run here";
     const char* display = std::getenv("DISPLAY");
-    if (!x11_desktop) return "";  // SDL's reason is all there is
     if (display == nullptr || *display == '\0') return "DISPLAY is not set";
     return "cannot open the X display " + shown("DISPLAY", display);
 }
