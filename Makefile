@@ -4,9 +4,10 @@
 #   make test    build and test build/ (normal) on the classic SDL 1.2 and again on
 #                sdl12-compat, build-compat-dev/ (built against sdl12-compat's own
 #                headers), build-freetype/ (genv's text tests on its own FreeType text,
-#                the text of Windows and the browser), build-asan/ (ASan + UBSan), build-fuzz/ (the canvas fuzzer
-#                for a minute, the BMP loader's for half a minute; clang) and the web
-#                pages in headless chromium
+#                the text of Windows and the browser), build-asan/ (ASan + UBSan),
+#                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
+#                a minute; clang), the web pages and kit in headless chromium, and the
+#                Windows build under Wine (build-windows/)
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries and,
 #                beside them, the whole browser's for its page (headless chromium)
@@ -182,4 +183,4 @@ bench: deps compat web web-test-deps
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 
 clean:
-	rm -rf build build-asan build-fuzz build-compat-dev build-freetype build-web
+	rm -rf build build-asan build-fuzz build-compat-dev build-freetype build-web build-windows
