@@ -8,7 +8,7 @@ import { launch, serve } from './browser.mjs';
 const root = resolve(process.argv[2] || 'build-web');
 const out = resolve(process.argv[3] || 'docs/web-screenshot.png');
 const server = await serve(root);
-const context = await launch({ width: 1320, height: 820 });
+const context = await launch({ width: 1320, height: 900 });  // room for the screen 1:1 and the controls
 try {
   const page = await context.newPage();
   await page.goto(server.origin + '/site/spring.html?step&size=1280x720');
