@@ -14,13 +14,26 @@
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
 
+set(GENV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/genv
+    CACHE STRING "Where genvConfig.cmake is installed, relative to the prefix")
+
+# genv_install_config(): installs genvConfig.cmake, already made in the build folder,
+# with a version file that takes any version of the same major version.
+function(genv_install_config)
+  write_basic_package_version_file(
+    ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMajorVersion)
+  install(FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
+    DESTINATION ${GENV_INSTALL_CMAKEDIR})
+endfunction()
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/GenvWindowsPackage.cmake)
   return()
 endif()
-
-set(GENV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/genv
-    CACHE STRING "Where genvConfig.cmake is installed, relative to the prefix")
 
 install(EXPORT genvTargets
   NAMESPACE genv::
@@ -31,14 +44,7 @@ configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/genvConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake
   INSTALL_DESTINATION ${GENV_INSTALL_CMAKEDIR})
-write_basic_package_version_file(
-  ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
-  VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMajorVersion)
-install(FILES
-  ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake
-  ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
-  DESTINATION ${GENV_INSTALL_CMAKEDIR})
+genv_install_config()
 
 # genv.pc finds the prefix from its own place (${pcfiledir}), so an installed tree
 # may move, and `cmake --install --prefix` works without reconfiguring.

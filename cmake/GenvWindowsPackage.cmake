@@ -15,8 +15,6 @@
 # cmake/mingw-w64-x86_64.cmake).
 include_guard(GLOBAL)
 
-set(GENV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/genv
-    CACHE STRING "Where genvConfig.cmake is installed, relative to the prefix")
 set(genv_deps ${GENV_WINDOWS_DEPS})
 
 # What a program links after libgenv.a: the libraries and the Windows ones they use.
@@ -32,14 +30,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/genv.pc ${genv_deps}/lib/pkgconfig/sdl
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/genvConfig-windows.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake @ONLY)
-write_basic_package_version_file(
-  ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
-  VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMajorVersion)
-install(FILES
-  ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake
-  ${CMAKE_CURRENT_BINARY_DIR}/genvConfigVersion.cmake
-  DESTINATION ${GENV_INSTALL_CMAKEDIR})
+genv_install_config()
 
 install(FILES ${genv_deps}/lib/libSDL.a ${genv_deps}/lib/libfreetype.a DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${genv_deps}/include/SDL DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
