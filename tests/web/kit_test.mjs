@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, screenPixels, serve } from './browser.mjs';
+import { assertSamePixels, readBmp } from './pictures.mjs';
 
 const env = (name, fallback) => process.env[name] || fallback;
 const webBuild = resolve(env('GENV_WEB_BUILD', 'build-web'));
@@ -55,35 +56,6 @@ function bmpFile(px) {
     }
   }
   return b;
-}
-
-// A 24-bit BMP file (bottom-up or top-down) as { width, height, rgb }.
-function readBmp(file) {
-  const b = readFileSync(file);
-  assert.equal(b.toString('latin1', 0, 2), 'BM', `${file}: a BMP file`);
-  assert.equal(b.readUInt16LE(28), 24, `${file}: 24 bits per pixel`);
-  const width = b.readInt32LE(18), rows = b.readInt32LE(22), height = Math.abs(rows);
-  const stride = (3 * width + 3) & ~3, offset = b.readUInt32LE(10);
-  const rgb = Buffer.alloc(3 * width * height);
-  for (let y = 0; y < height; y++) {
-    const row = offset + (rows > 0 ? height - 1 - y : y) * stride;
-    for (let x = 0; x < width; x++) {
-      for (let c = 0; c < 3; c++) rgb[3 * (y * width + x) + c] = b[row + 3 * x + 2 - c];
-    }
-  }
-  return { width, height, rgb };
-}
-
-// Fails naming the first pixel, row by row, in which `actual` differs from `expected`.
-function assertSamePicture(actual, expected, what) {
-  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
-  for (let i = 0; i < expected.width * expected.height; i++) {
-    if (actual.rgb.compare(expected.rgb, 3 * i, 3 * i + 3, 3 * i, 3 * i + 3) !== 0) {
-      const hex = (p) => '#' + p.rgb.subarray(3 * i, 3 * i + 3).toString('hex');
-      assert.fail(`${what}: first different pixel (${i % expected.width}, ${Math.floor(i / expected.width)}): ` +
-                  `page ${hex(actual)}, desktop ${hex(expected)}`);
-    }
-  }
 }
 
 before(async () => {
@@ -143,7 +115,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     assert.equal((await page.textContent('#output')).trim(), desktopOutput.trim(), 'what the program printed');
     assert.match(desktopOutput, /^picture 1 13x7 font 1$/m, 'the desktop program read its picture and its font');
     assert.ok((await page.textContent('body')).includes(title), `the page shows the title "${title}"`);
-    assertSamePicture(await screenPixels(page), desktop, path);
+    assertSamePixels(await screenPixels(page), desktop, path, 'desktop');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => Module.genv.ended);
     assert.equal(await page.evaluate(() => Module.genv.exitStatus), 0);

@@ -21,6 +21,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, screenPixels as canvasPixels, serve } from './browser.mjs';
+import { assertSamePixels, readBmp } from './pictures.mjs';
 
 const env = (name, fallback) => process.env[name] || fallback;
 const webBuild = resolve(env('GENV_WEB_BUILD', 'build-web'));
@@ -96,25 +97,6 @@ async function settle(page, { ticks = 0, inputs = 0 } = {}) {
 // Pixels
 // ---------------------------------------------------------------------------
 
-// A 24-bit bottom-up BMP file as { width, height, rgb }.
-function readBmp(file) {
-  const b = readFileSync(file);
-  assert.equal(b.toString('latin1', 0, 2), 'BM');
-  assert.equal(b.readUInt16LE(28), 24, 'a 24-bit picture');
-  const width = b.readInt32LE(18), height = b.readInt32LE(22), offset = b.readUInt32LE(10);
-  const stride = (3 * width + 3) & ~3;
-  const rgb = Buffer.alloc(3 * width * height);
-  for (let y = 0; y < height; y++) {
-    const row = offset + (height - 1 - y) * stride;
-    for (let x = 0; x < width; x++) {
-      rgb[3 * (y * width + x)] = b[row + 3 * x + 2];
-      rgb[3 * (y * width + x) + 1] = b[row + 3 * x + 1];
-      rgb[3 * (y * width + x) + 2] = b[row + 3 * x];
-    }
-  }
-  return { width, height, rgb };
-}
-
 // The demo's frame after a script of steps (tN ticks, kC keys), drawn natively.
 function nativeFrame(size, steps) {
   const out = join(scratch, `frame-${size}-${steps.join('_')}.bmp`);
@@ -133,18 +115,6 @@ function readPicture(file) {
 // Writes { width, height, rgb } to a picture file (PNG by its name).
 function writePicture(px, file) {
   execFileSync('convert', ['ppm:-', file], { input: Buffer.concat([Buffer.from(`P6\n${px.width} ${px.height}\n255\n`), px.rgb]) });
-}
-
-// Fails naming the first pixel that differs, row by row.
-function assertSamePixels(actual, expected, what) {
-  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
-  const hex = (p, i) => '#' + p.rgb.subarray(3 * i, 3 * i + 3).toString('hex');
-  for (let i = 0; i < expected.width * expected.height; i++) {
-    const x = i % expected.width, y = Math.floor(i / expected.width);
-    if (actual.rgb.compare(expected.rgb, 3 * i, 3 * i + 3, 3 * i, 3 * i + 3) !== 0) {
-      assert.fail(`${what}: first different pixel (${x}, ${y}): page ${hex(actual, i)}, expected ${hex(expected, i)}`);
-    }
-  }
 }
 
 // ---------------------------------------------------------------------------
