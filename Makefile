@@ -150,13 +150,13 @@ test-web: deps web web-test-deps
 
 # Windows: SDL 1.2 and FreeType, and genv-run's libpng and giflib, are cross-built into
 # build-windows/deps/ once and kept;
-# the tree build-windows/tree/ is built with cmake/mingw-w64-x86_64.cmake.
+# the tree build-windows/tree/ is built with cmake/windows/mingw-w64-x86_64.cmake.
 WINDOWS_DIR := $(CURDIR)/build-windows
 windows: deps
 	JOBS=$(JOBS) scripts/build-windows-deps $(WINDOWS_DIR)/deps
 	JOBS=$(JOBS) scripts/build-windows-run-deps $(WINDOWS_DIR)/deps
 	$(CMAKE) -S . -B $(WINDOWS_DIR)/tree -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/mingw-w64-x86_64.cmake \
 	  -DGENV_WINDOWS_DEPS=$(WINDOWS_DIR)/deps/prefix -DGENV_NATIVE_BUILD=$(CURDIR)/build \
 	  -DGENV_WINDOWS_PACKAGE=$(WINDOWS_DIR)/genv-windows-x86_64
 	$(CMAKE) --build $(WINDOWS_DIR)/tree -j$(JOBS)
@@ -171,15 +171,11 @@ test-windows: windows
 	tests/windows/run_tests.sh $(WINDOWS_DIR)/tree -j$(JOBS)
 
 bench: deps compat web web-test-deps
-	@if [ -d bench ]; then \
-	  $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON && \
-	  $(CMAKE) --build build -j$(JOBS) && \
-	  scripts/with-xvfb 1920x1080 build/bench/genv_bench \
-	    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-	    --benchmark_out=build/bench.json --benchmark_out_format=json; \
-	else \
-	  echo "make bench: there is no bench/ directory yet"; \
-	fi
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_BUILD_BENCH=ON
+	$(CMAKE) --build build -j$(JOBS)
+	scripts/with-xvfb 1920x1080 build/bench/genv_bench \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build/bench.json --benchmark_out_format=json
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 
 clean:

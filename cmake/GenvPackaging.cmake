@@ -31,7 +31,7 @@ function(genv_install_config)
 endfunction()
 
 if(WIN32)
-  include(${CMAKE_CURRENT_LIST_DIR}/GenvWindowsPackage.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/windows-package.cmake)
   return()
 endif()
 

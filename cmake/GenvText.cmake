@@ -1,15 +1,15 @@
 # GenvText.cmake - which library draws TrueType text, and where its FreeType is.
 #
 #   GENV_TEXT=sdl_ttf    SDL_ttf 2.0 (pkg-config SDL_ttf), the Linux desktop's default.
-#   GENV_TEXT=freetype   genv's own text service on FreeType (genv/src/freetype_text.cpp,
-#                        with SDL_ttf's calls in genv/src/ttf_freetype.cpp): the same
+#   GENV_TEXT=freetype   genv's own text service on FreeType (genv/src/text/freetype_text.cpp,
+#                        with SDL_ttf's calls in genv/src/text/ttf_freetype.cpp): the same
 #                        pixels as SDL_ttf 2.0.11 on the same FreeType, for platforms
 #                        without SDL_ttf. The default for Windows and the browser.
 #
 # With GENV_TEXT=freetype, FreeType comes from GENV_FREETYPE_PREFIX when that is set (a
 # FreeType installed there: <prefix>/include/freetype2 and <prefix>/lib/libfreetype.a,
 # as when cross-building), else from pkg-config (freetype2). The browser build makes
-# its own (GenvWebFreetype.cmake). Either way the library is the target PkgConfig::FREETYPE,
+# its own (cmake/web/freetype-wasm.cmake). Either way the library is the target PkgConfig::FREETYPE,
 # and genv_text_target names the text library's target (PkgConfig::<genv_text_prefix>,
 # pkg-config module genv_text_module).
 include_guard(GLOBAL)

@@ -7,7 +7,7 @@
 #include <set>      // std::set
 #include <string>   // std::string
 
-#include "codepages.hpp"
+#include "core/codepages.hpp"
 #include "graphics.hpp"
 
 using genv::keycode_to_utf8;

@@ -15,8 +15,8 @@
 #include <string>   // std::string
 #include <vector>   // std::vector
 
-#include "freetype_text.hpp"
-#include "utf8.hpp"
+#include "text/freetype_text.hpp"
+#include "core/utf8.hpp"
 
 namespace ft = genv::freetype;
 

@@ -11,7 +11,7 @@
 #include <ostream>   // std::ostream
 
 #include "graphics.hpp"
-#include "timer.hpp"  // internal::longest_timer_interval
+#include "core/timer.hpp"  // internal::longest_timer_interval
 
 using namespace genv;
 

@@ -8,7 +8,7 @@
 #include <vector>   // std::vector
 
 #include "graphics.hpp"
-#include "platform.hpp"  // platform::sdl_over_sdl2
+#include "platform/platform.hpp"  // platform::sdl_over_sdl2
 #include "process.hpp"  // run_program
 #include "xserver.hpp"  // xserver, xdotool
 

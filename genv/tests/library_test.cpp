@@ -13,7 +13,7 @@
 #include <string>    // std::string
 
 #include "graphics.hpp"
-#include "platform.hpp"  // platform::sdl_over_sdl2
+#include "platform/platform.hpp"  // platform::sdl_over_sdl2
 
 #ifndef SDL_SETTINGS_BINARY
 #error "SDL_SETTINGS_BINARY must name the sdl_settings program"

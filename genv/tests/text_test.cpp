@@ -11,7 +11,7 @@
 
 #include "graphics.hpp"
 #include "probe.hpp"
-#include "surface.hpp"
+#include "core/surface.hpp"
 
 using namespace genv;
 using genv_test::painted;

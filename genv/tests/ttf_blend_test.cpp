@@ -10,7 +10,7 @@
 
 #include "graphics.hpp"
 #include "probe.hpp"
-#include "surface.hpp"
+#include "core/surface.hpp"
 
 using genv::canvas;
 using genv_test::probe;

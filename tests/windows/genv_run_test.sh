@@ -10,12 +10,12 @@
 #     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD
 #
 # NATIVE_BUILD is a native build tree with bin/genv-run, spring/spring and
-# tests/run/genv_run_input_probe (make test-windows builds them).
+# genv/tools/run/tests/genv_run_input_probe (make test-windows builds them).
 set -uo pipefail
 (( $# == 6 )) || { echo "usage: genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD" >&2; exit 2; }
 wine_run=$1 run_exe=$2 spring_exe=$3 probe_exe=$4 hang_exe=$5 native=$6
 native_run=$native/bin/genv-run native_spring=$native/spring/spring
-native_probe=$native/tests/run/genv_run_input_probe
+native_probe=$native/genv/tools/run/tests/genv_run_input_probe
 for p in "$native_run" "$native_spring" "$native_probe"; do
   [[ -x $p ]] || { echo "FAIL: no native $p (make test-windows builds it)" >&2; exit 1; }
 done

@@ -20,7 +20,7 @@ public:
     child(const child&) = delete;
     child& operator=(const child&) = delete;
 
-    // The prefix of the pipes' names (run_channel.hpp).
+    // The prefix of the pipes' names (genv/src/run/channel.hpp).
     const std::string& prefix() const { return prefix_; }
 
     // Starts argv[0] (looked up in PATH when it names no folder; on Windows as

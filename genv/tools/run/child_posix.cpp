@@ -17,7 +17,7 @@
 #include <stdexcept>  // std::runtime_error
 #include <thread>     // std::this_thread::sleep_for
 
-#include "run_channel.hpp"
+#include "run/channel.hpp"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include <cwctype>    // std::towupper
 #include <stdexcept>  // std::runtime_error
 
-#include "run_channel.hpp"
+#include "run/channel.hpp"
 
 namespace genv_run {
 

@@ -3,7 +3,7 @@
 //
 // The program runs as built, unchanged: genv-run starts it with GENV_RUN in its
 // environment, and genv, seeing it, opens no window and takes its events from
-// genv-run and sends it every frame shown (genv/src/scripted.cpp). Each event, timer
+// genv-run and sends it every frame shown (genv/src/run/scripted.cpp). Each event, timer
 // ticks among them, is sent only when the program asks for its next one, that is once
 // it has handled the one before, so a script gives the same frames on every machine.
 #include <cstdint>     // std::uint32_t
@@ -18,7 +18,7 @@
 
 #include "child.hpp"        // child, stderr_is_terminal
 #include "pictures.hpp"     // picture, write_png, read_png, compare, gif_writer
-#include "run_channel.hpp"  // message, kinds
+#include "run/channel.hpp"  // message, kinds
 #include "script.hpp"       // read_script, step
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>   // std::istringstream
 #include <utility>   // std::pair
 
-#include "utf8.hpp"  // genv::internal::utf8_at
+#include "core/utf8.hpp"  // genv::internal::utf8_at
 
 namespace genv_run {
 

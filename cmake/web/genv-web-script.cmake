@@ -1,4 +1,4 @@
-# genv-web.cmake - genv-web's part in CMake, run as cmake -P with genv's web kit: writes
+# genv-web-script.cmake - genv-web's part in CMake, run as cmake -P with genv's web kit: writes
 # the page into GENV_WEB_OUT and, one to a line, the arguments em++ needs besides the
 # sources into GENV_WEB_ARGS (the kit's include folders, compile and link options and
 # libraries, and the files to pack). Its variables (-D):
@@ -12,7 +12,7 @@
 #   GENV_WEB_ARGS     the file of em++'s arguments
 cmake_minimum_required(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/genvWebKit.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/GenvWebPage.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/web-page.cmake)
 
 set(title "${GENV_WEB_TITLE}")
 if(title STREQUAL "")

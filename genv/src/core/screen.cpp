@@ -8,8 +8,8 @@
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
-#include "platform.hpp"
-#include "scripted.hpp"
+#include "platform/platform.hpp"
+#include "run/scripted.hpp"
 #include "surface.hpp"
 
 namespace genv {

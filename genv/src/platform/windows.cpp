@@ -1,4 +1,4 @@
-// platform_windows.cpp - Windows: what SDL's WinMain wrapper would set up, the primary
+// windows.cpp - Windows: what SDL's WinMain wrapper would set up, the primary
 // screen's size from the system, and files through the ANSI file calls.
 //
 // Programs are console programs with their own main (genv's header does not include

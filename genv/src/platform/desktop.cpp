@@ -1,4 +1,4 @@
-// platform_desktop.cpp - the desktop's run-time choices: which SDL 1.2 was loaded, the
+// desktop.cpp - the desktop's run-time choices: which SDL 1.2 was loaded, the
 // hints that make sdl12-compat cheap to run, the end of the process when the X server
 // goes away, and what a video service that cannot start had tried.
 #include "platform.hpp"

@@ -12,7 +12,7 @@
 #include <cstdint>  // std::uint8_t, std::uint32_t
 #include <vector>   // std::vector
 
-#include "platform.hpp"  // input_file
+#include "platform/platform.hpp"  // input_file
 #include "surface.hpp"
 
 namespace genv::internal {

@@ -11,7 +11,7 @@
 #include <utility>     // std::pair
 #include <vector>      // std::vector
 
-#include "platform.hpp"  // input_file
+#include "platform/platform.hpp"  // input_file
 #include "surface.hpp"
 #include "utf8.hpp"
 

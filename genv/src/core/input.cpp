@@ -7,7 +7,7 @@
 #include <cstdint>  // std::uintptr_t
 
 #include "codepages.hpp"
-#include "scripted.hpp"
+#include "run/scripted.hpp"
 #include "timer.hpp"
 
 namespace genv {

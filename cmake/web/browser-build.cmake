@@ -1,9 +1,9 @@
-# GenvWeb.cmake - settings of the browser build (Emscripten): where SDL 1.2's headers
+# browser-build.cmake - settings of the browser build (Emscripten): where SDL 1.2's headers
 # are, how every program is linked into a page's JavaScript and WebAssembly, and the
 # web kit that cmake --install installs for programs outside this tree.
 #
 # genv compiles against SDL 1.2's own headers (Debian's libsdl1.2-dev) and implements
-# the calls it makes itself (genv/src/web/), so Emscripten's JavaScript SDL is left out.
+# the calls it makes itself (genv/src/platform/web/), so Emscripten's JavaScript SDL is left out.
 include_guard(GLOBAL)
 
 if(GENV_BUILD_TESTS)
@@ -43,11 +43,13 @@ set(CMAKE_INSTALL_LIBDIR lib/wasm32-emscripten)
 # CMake targets of static libraries, .a archives, and .js files (--js-library). A library
 # genv's web build links (FreeType's, for one) is added to this list.
 # TrueType text is genv's own on FreeType, built for WebAssembly (PkgConfig::FREETYPE).
-include(${CMAKE_CURRENT_LIST_DIR}/GenvWebFreetype.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/freetype-wasm.cmake)
 
-set(GENV_WEB_KIT_LIBRARIES genv ${GENV_WEB_FREETYPE_LIBRARY} ${PROJECT_SOURCE_DIR}/genv/src/web/genv_web.js)
+set(GENV_WEB_KIT_LIBRARIES genv ${GENV_WEB_FREETYPE_LIBRARY} ${PROJECT_SOURCE_DIR}/genv/src/platform/web/genv_web.js)
 
-include(${CMAKE_CURRENT_LIST_DIR}/GenvWebPage.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/web-page.cmake)
+
+set(genv_web_cmake_dir ${CMAKE_CURRENT_LIST_DIR})  # the kit's CMake files and genv-web
 
 # genv_web_install_kit(): the kit's install rules, once the libraries' targets exist.
 function(genv_web_install_kit)
@@ -89,16 +91,15 @@ set(GENV_WEB_ASSETS_DIR \"\${_genv_web_prefix}/${assets_dir}\")
   write_basic_package_version_file(${kit}/genvConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES
-    ${PROJECT_SOURCE_DIR}/cmake/genvWebConfig.cmake RENAME genvConfig.cmake
-    DESTINATION ${cmake_dir})
-  install(FILES
     ${kit}/genvWebKit.cmake ${kit}/genvConfigVersion.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/GenvWebPage.cmake ${PROJECT_SOURCE_DIR}/cmake/genv-web.cmake
+    ${genv_web_cmake_dir}/genvConfig.cmake
+    ${genv_web_cmake_dir}/web-page.cmake
+    ${genv_web_cmake_dir}/genv-web-script.cmake
     DESTINATION ${cmake_dir})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/ DESTINATION ${assets_dir}
     PATTERN CMakeLists.txt EXCLUDE)
   # genv-web finds the kit relative to itself.
   file(RELATIVE_PATH GENV_WEB_BIN_TO_KIT /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${cmake_dir})
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/genv-web.in ${kit}/genv-web @ONLY)
+  configure_file(${genv_web_cmake_dir}/genv-web.sh.in ${kit}/genv-web @ONLY)
   install(PROGRAMS ${kit}/genv-web DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

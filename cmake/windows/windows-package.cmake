@@ -1,4 +1,4 @@
-# GenvWindowsPackage.cmake - installs genv for 64-bit Windows programs (MinGW-w64) as
+# windows-package.cmake - installs genv for 64-bit Windows programs (MinGW-w64) as
 # one relocatable folder, the one `make windows` zips:
 #
 #   include/genv/graphics.hpp   genv's header; include/SDL/ SDL 1.2's headers
@@ -12,7 +12,7 @@
 #                               (genv-run.exe's, which installs into bin/ with the demo)
 #
 # GENV_WINDOWS_DEPS is the prefix of the cross-built SDL and FreeType (see
-# cmake/mingw-w64-x86_64.cmake).
+# cmake/windows/mingw-w64-x86_64.cmake).
 include_guard(GLOBAL)
 
 set(genv_deps ${GENV_WINDOWS_DEPS})
@@ -24,11 +24,11 @@ list(TRANSFORM GENV_WINDOWS_LIBS PREPEND "-l" OUTPUT_VARIABLE genv_pc_libs)
 list(TRANSFORM GENV_WINDOWS_SYSTEM_LIBS PREPEND "-l" OUTPUT_VARIABLE genv_pc_system_libs)
 list(JOIN genv_pc_libs " " genv_pc_libs)
 list(JOIN genv_pc_system_libs " " genv_pc_system_libs)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/genv-windows.pc.in ${CMAKE_CURRENT_BINARY_DIR}/genv.pc @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/genv.pc.in ${CMAKE_CURRENT_BINARY_DIR}/genv.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/genv.pc ${genv_deps}/lib/pkgconfig/sdl.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/genvConfig-windows.cmake.in
+configure_file(${CMAKE_CURRENT_LIST_DIR}/genvConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake @ONLY)
 genv_install_config()
 

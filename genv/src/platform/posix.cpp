@@ -1,4 +1,4 @@
-// platform_posix.cpp - files the POSIX way, on the desktop and in the browser: read
+// posix.cpp - files the POSIX way, on the desktop and in the browser: read
 // opened without blocking (a FIFO never stalls the reader) and with pread, written
 // through SDL's own file stream unless the name is a FIFO.
 #include "platform.hpp"

@@ -1,6 +1,6 @@
 # genvConfig.cmake - genv's web kit for Emscripten builds (emcmake cmake): the imported
 # library genv::genv (genv::genv_static is another name for it) with what a page links,
-# and genv_web_page(), which makes a program's page (GenvWebPage.cmake says how).
+# and genv_web_page(), which makes a program's page (web-page.cmake says how).
 #
 #   find_package(genv CONFIG REQUIRED)
 #   add_executable(my_game main.cpp)
@@ -37,4 +37,4 @@ if(NOT TARGET genv::genv)
   set_target_properties(genv::genv_static PROPERTIES INTERFACE_LINK_LIBRARIES genv::genv)
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/GenvWebPage.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/web-page.cmake)

@@ -1,8 +1,8 @@
 // platform.hpp - the choices that differ between the places genv runs on
 // (library-internal): the classic SDL 1.2 and sdl12-compat, SDL 1.2 over SDL 2, on the
-// desktop (platform_desktop.cpp), Windows (platform_windows.cpp) and the browser
-// (platform_web.cpp); reading files the POSIX way (platform_posix.cpp: the desktop and
-// the browser) or the Windows way (platform_windows.cpp).
+// desktop (desktop.cpp), Windows (windows.cpp) and the browser (web.cpp); reading
+// files the POSIX way (posix.cpp: the desktop and the browser) or the Windows way
+// (windows.cpp).
 //
 // The same desktop binary runs on either library, so that choice is made when the
 // program starts, from the version of the library that was loaded. The browser build

@@ -8,7 +8,7 @@
 #include <cstring>     // std::memset
 
 #include "bmp.hpp"
-#include "platform.hpp"  // create_file
+#include "platform/platform.hpp"  // create_file
 #include "surface.hpp"
 
 namespace genv {

@@ -1,4 +1,4 @@
-# GenvWebPage.cmake - genv programs as web pages. genv_web_page() makes a target's page;
+# web-page.cmake - genv programs as web pages. genv_web_page() makes a target's page;
 # genv's own tree makes its pages with it, and so does a project built against the
 # installed web kit. genv-web runs the helpers beneath it in script mode (cmake -P).
 #

@@ -1,4 +1,4 @@
-# GenvWebFreetype.cmake - FreeType for WebAssembly, built from Debian's source package of
+# freetype-wasm.cmake - FreeType for WebAssembly, built from Debian's source package of
 # the FreeType the desktop uses, so that the browser's TrueType text (genv's own,
 # GENV_TEXT=freetype) has the desktop's pixels. Makes the imported target
 # PkgConfig::FREETYPE, the static library GENV_WEB_FREETYPE_LIBRARY

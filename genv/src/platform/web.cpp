@@ -1,4 +1,4 @@
-// platform_web.cpp - the browser's side of platform.hpp: genv's own SDL calls (web/)
+// web.cpp - the browser's side of platform.hpp: genv's own SDL calls (web/)
 // draw into the page's canvas, so there is no library to tell apart, no driver or
 // hint to choose and no display connection that can be lost.
 #include "platform.hpp"

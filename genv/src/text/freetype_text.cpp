@@ -11,7 +11,7 @@
 #include <cstring>        // std::memcpy
 #include <unordered_map>  // the glyph cache
 
-#include "utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace genv::freetype {
 

@@ -1,7 +1,7 @@
 # mingw-w64-x86_64.cmake - a CMake toolchain file: 64-bit Windows programs built on
 # Debian with MinGW-w64 (the posix threads variant), run under Wine.
 #
-#   cmake -S . -B build-windows/tree -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#   cmake -S . -B build-windows/tree -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
 #         -DGENV_WINDOWS_DEPS=<prefix of the cross-built SDL 1.2 and FreeType>
 #
 # GENV_WINDOWS_DEPS (a cache variable, or the environment variable of that name) is
@@ -46,5 +46,5 @@ endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-get_filename_component(genv_toolchain_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+get_filename_component(genv_toolchain_dir ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${genv_toolchain_dir}/scripts/wine-run)

@@ -1,4 +1,4 @@
-// run_channel.hpp - the messages between genv-run and the genv program it runs
+// channel.hpp - the messages between genv-run and the genv program it runs
 // (library-internal; genv-run includes it too).
 //
 // genv-run starts the program with GENV_RUN="WIDTHxHEIGHT FRAMES PREFIX" in its

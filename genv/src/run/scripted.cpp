@@ -1,6 +1,6 @@
 // scripted.cpp - a scripted run: the program's screen and events when genv-run runs it.
 //
-// genv-run names two pipes in the environment (run_channel.hpp). The screen is then a
+// genv-run names two pipes in the environment (channel.hpp). The screen is then a
 // plain surface, no window is opened (SDL's dummy video driver, which both SDL 1.2
 // libraries have, starts the video service), each `refresh` sends the frame through
 // one pipe (or keeps it until genv-run asks for it), and each wait for an event writes
@@ -16,8 +16,8 @@
 #include <string>     // std::string
 #include <vector>     // std::vector
 
-#include "run_channel.hpp"
-#include "surface.hpp"  // new_surface, pixel_access, max_width, max_height
+#include "channel.hpp"
+#include "core/surface.hpp"  // new_surface, pixel_access, max_width, max_height
 
 namespace genv::scripted {
 
