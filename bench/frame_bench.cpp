@@ -21,7 +21,7 @@ const genv::screen_size screen = [] {
     return s;
 }();
 
-Ball start_ball() { return Ball(screen.width / 2, screen.height / 2 + 50, 20, Color(255, 255, 255)); }
+Ball start_ball() { return ::start_ball(screen.width, screen.height); }
 
 // The ball and history as n frames of running leave them: each frame shifts the
 // history (what its plots do to it) and steps the ball; nothing is drawn.

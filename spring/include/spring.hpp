@@ -12,6 +12,10 @@
 #include <initializer_list>  // std::initializer_list
 #include <vector>            // std::vector
 
+namespace genv {
+struct event;  // graphics.hpp
+}
+
 // Gravity, pixels per tick per tick, downwards: 9.81.
 extern const double g;
 // Spring constant: 0.1.
@@ -116,9 +120,9 @@ public:
     void m_plus();
     // Halves the mass.
     void m_minus();
-    // Raises the damping by 0.01 per tick.
+    // Raises the damping by 0.01 (once per key press).
     void csillap_p();
-    // Lowers the damping by 0.01 per tick.
+    // Lowers the damping by 0.01 (once per key press).
     void csillap_m();
 
     // Draws the white spring from (x, 0) to the centre and the disc shaded by the
@@ -182,8 +186,26 @@ Panel_number damping_text(double csillap);
 // (shifting the history), advances the ball one step, draws ball and spring, draws the panel.
 void frame(Ball& b, Wave& wave);
 
-// Applies a key code to the ball: '+' doubles the mass, '-' halves it, 'w' raises the
-// damping, 's' lowers it; every other code (releases are negative) changes nothing.
-void key_command(Ball& b, int keycode);
+// What the demo's loop works on: the ball and the plots' history.
+struct Demo {
+    Ball ball;
+    Wave wave;
+};
+
+// The ball as the demo starts on a screen of width x height pixels: white, radius 20,
+// at rest at (width / 2, height / 2 + 50) in integer division.
+Ball start_ball(int width, int height);
+// The demo as it starts on a screen of width x height pixels: start_ball, no history.
+Demo start_demo(int width, int height);
+
+// Applies a key code to the demo: '+' doubles the mass, '-' halves it, 'w' raises the
+// damping, 's' lowers it; every other code (releases are negative, 0 is no key)
+// changes nothing.
+void key_command(Demo& d, int keycode);
+
+// What the loop does with one event: a timer tick draws the next frame without showing
+// it, and returns true (the caller shows it); a key press applies its command (an
+// event's keycode is 0 for every other event). Esc is the caller's to handle.
+bool step(Demo& d, const genv::event& ev);
 
 #endif  // SPRING_SPRING_HPP

@@ -1,10 +1,9 @@
 // main.cpp - the damped-spring demo: opens the full screen, then draws one frame per
 // 40 ms timer tick and applies the key commands until Esc or the window is closed.
 #include <cstdio>  // std::fprintf
-#include <vector>  // std::vector
 
 #include "graphics.hpp"  // genv::gout, gin, event, refresh, primary_screen_size
-#include "spring.hpp"    // Ball, Coord, Color, frame, key_command
+#include "spring.hpp"    // Demo, start_demo, step
 
 int main()
 {
@@ -18,22 +17,13 @@ int main()
         return 1;
     }
     gin.timer(40);
-    const Ball b(primary_screen_size().width / 2, primary_screen_size().height / 2 + 50, 20,
-                 Color(255, 255, 255));
-    std::vector<Ball> balls{b};
-    Wave wave;
+    Demo demo = start_demo(screen.width, screen.height);
 
     // The loop: one event at a time; a frame is drawn and shown before the next is read.
     event ev;
     while (gin >> ev) {
         if (ev.type == ev_key && ev.keycode == key_escape) break;
-        for (Ball& ball : balls) {
-            if (ev.type == ev_timer) {
-                frame(ball, wave);
-                gout << refresh;
-            }
-            key_command(ball, ev.keycode);
-        }
+        if (step(demo, ev)) gout << refresh;
     }
 
     // Shutdown: the history and the ball are released; the screen closes at exit.

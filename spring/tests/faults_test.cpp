@@ -26,7 +26,7 @@
 #include "graphics.hpp"  // genv::canvas, move_to, color, text
 #include "probe.hpp"     // probe, rgb
 #include "process.hpp"   // child_process
-#include "spring.hpp"    // Ball, key_command, mass_text, damping_text
+#include "spring.hpp"    // Ball, Demo, key_command, mass_text, damping_text
 #include "xserver.hpp"   // xserver, screen_image, xdotool
 
 #ifndef SPRING_BINARY
@@ -137,9 +137,9 @@ std::vector<std::string> key_names(const std::string& keys)
 // A ball as the program starts it, after these key codes.
 Ball after_keys(const std::string& keys)
 {
-    Ball b(0, 0, 20, Color(255, 255, 255));
-    for (char k : keys) key_command(b, k);
-    return b;
+    Demo d{Ball(0, 0, 20, Color(255, 255, 255)), Wave()};
+    for (char k : keys) key_command(d, k);
+    return d.ball;
 }
 
 class SpringUnderStress : public ::testing::Test {

@@ -31,9 +31,10 @@ struct scenario {
 void run_side_by_side(const scenario& sc)
 {
     const genv::screen_size s = genv::primary_screen_size();
-    const Ball start(s.width / 2, s.height / 2 + 50, 20, Color(255, 255, 255));
-    Ball b = start;
-    Wave wave;
+    const Ball start = start_ball(s.width, s.height);
+    Demo d{start, Wave()};
+    Ball& b = d.ball;
+    Wave& wave = d.wave;
     oracle_run oracle(start);
     const int frames = s.width <= 400 ? 3 * s.width / 2 + 200 : s.width / 2 + 100;
     std::size_t k = 0;
@@ -42,8 +43,8 @@ void run_side_by_side(const scenario& sc)
     for (int f = 0; f < frames; ++f) {
         for (; k < sc.keys.size() && sc.keys[k].frame == f; ++k)
             for (int i = 0; i < sc.keys[k].times; ++i) {
-                key_command(b, sc.keys[k].key);
-                key_command(oracle.ball, sc.keys[k].key);
+                key_command(d, sc.keys[k].key);
+                oracle.key(sc.keys[k].key);
             }
         frame(b, wave);
         product.blitfrom(genv::gout, -1, -1, -1, -1, 0, 0);

@@ -29,7 +29,7 @@ namespace {
 Ball start_ball()
 {
     const genv::screen_size s = genv::primary_screen_size();
-    return Ball(s.width / 2, s.height / 2 + 50, 20, Color(255, 255, 255));
+    return ::start_ball(s.width, s.height);
 }
 
 // n frames' worth of change to the ball and the history, without drawing: each frame

@@ -6,15 +6,17 @@
 #include <string>     // std::string
 #include <vector>     // std::vector
 
-#include "spring.hpp"  // Ball, Coord, Color, l, key_command
+#include "spring.hpp"  // Ball, Coord, Color, Demo, l, start_ball, key_command
 
 namespace {
 
-Ball start_ball() { return Ball(960, 590, 20, Color(255, 255, 255)); }
+Ball start_ball() { return ::start_ball(1920, 1080); }
 
 void press(Ball& b, const std::string& keys)
 {
-    for (char k : keys) key_command(b, k);
+    Demo d{b, Wave()};
+    for (char k : keys) key_command(d, k);
+    b = d.ball;
 }
 
 TEST(Model, RestLengthIsAThirdOfTheScreenHeight) { EXPECT_EQ(l, 360.0); }
@@ -88,11 +90,11 @@ TEST(Model, Commands)
         EXPECT_NEAR(b.damping(), r.damping, r.tolerance);
     }
     // Releases arrive as negated codes.
-    Ball b = start_ball();
-    key_command(b, -'+');
-    key_command(b, -'w');
-    EXPECT_EQ(b.mass(), 1.0);
-    EXPECT_EQ(b.damping(), 0.0);
+    Demo d = start_demo(1920, 1080);
+    key_command(d, -'+');
+    key_command(d, -'w');
+    EXPECT_EQ(d.ball.mass(), 1.0);
+    EXPECT_EQ(d.ball.damping(), 0.0);
 }
 
 TEST(Model, RestPositionDependsOnTheMass)

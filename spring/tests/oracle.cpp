@@ -50,3 +50,10 @@ void oracle_run::frame()
     ball.paint();
     ball.sz_ki();
 }
+
+void oracle_run::key(int keycode)
+{
+    Demo d{ball, Wave()};
+    key_command(d, keycode);
+    ball = d.ball;
+}

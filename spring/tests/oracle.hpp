@@ -19,6 +19,8 @@ struct oracle_run {
     explicit oracle_run(const Ball& b) : ball(b) {}
     // One frame, as frame() draws it: clear, plots, step, ball, panel.
     void frame();
+    // The demo's key command for this key code, on the ball.
+    void key(int keycode);
 };
 
 #endif

@@ -10,7 +10,7 @@
 
 #include "graphics.hpp"  // genv::gout, canvas, move_to, color, text
 #include "probe.hpp"     // first_difference, probe
-#include "spring.hpp"    // Ball, mass_text, damping_text, key_command, blankscr
+#include "spring.hpp"    // Ball, Demo, mass_text, damping_text, key_command, blankscr
 
 namespace {
 
@@ -37,8 +37,9 @@ protected:
 
 TEST_P(Panel, MatchesTheTextsDrawnAtTheirPlaces)
 {
-    Ball b(960, 590, 20, Color(255, 255, 255));
-    for (char k : GetParam().keys) key_command(b, k);
+    Demo d = start_demo(1920, 1080);
+    for (char k : GetParam().keys) key_command(d, k);
+    const Ball& b = d.ball;
     blankscr();
     b.sz_ki();
 
@@ -105,9 +106,9 @@ TEST(PanelText, DampingIsTheTruncatedPerCent)
         {repeat('s', 100), "-100"},
     };
     for (const row& r : table) {
-        Ball b(0, 0, 20, Color(255, 255, 255));
-        for (char k : r.keys) key_command(b, k);
-        EXPECT_EQ(std::string(damping_text(b.damping()).str), r.text) << r.keys;
+        Demo d{Ball(0, 0, 20, Color(255, 255, 255)), Wave()};
+        for (char k : r.keys) key_command(d, k);
+        EXPECT_EQ(std::string(damping_text(d.ball.damping()).str), r.text) << r.keys;
     }
     EXPECT_EQ(std::string(damping_text(1e300).str), "2147483647");
     EXPECT_EQ(std::string(damping_text(-1e300).str), "-2147483648");

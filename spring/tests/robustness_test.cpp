@@ -11,7 +11,7 @@
 
 #include "graphics.hpp"  // genv::gout
 #include "probe.hpp"     // probe, rgb
-#include "spring.hpp"    // Ball, Coord, frame, key_command
+#include "spring.hpp"    // Ball, Coord, Demo, start_demo, frame, key_command
 
 namespace {
 
@@ -40,9 +40,10 @@ protected:
 TEST_P(Diverging, EveryFrameCompletes)
 {
     const divergence& d = GetParam();
-    Ball b(W / 2, H / 2 + 50, 20, Color(255, 255, 255));
-    for (char k : d.keys) key_command(b, k);
-    Wave wave;
+    Demo demo = start_demo(W, H);
+    for (char k : d.keys) key_command(demo, k);
+    Ball& b = demo.ball;
+    Wave& wave = demo.wave;
     for (int i = 0; i < d.steps; ++i) b.moving(wave);
     ASSERT_LT(b.pos_y() + b.radius(), INT_MAX) << "the frames start too late";
     wave.clear();

@@ -19,7 +19,7 @@
 
 #include "graphics.hpp"
 #include "process.hpp"  // resident_kib  // genv::gout, primary_screen_size, key_escape, key_up
-#include "spring.hpp"    // Ball, Wave, Color, frame, key_command
+#include "spring.hpp"    // Ball, Wave, Demo, start_demo, start_ball, frame, key_command
 
 namespace {
 
@@ -90,8 +90,9 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
     constexpr int n_no_op = sizeof no_op_keys / sizeof no_op_keys[0];
     constexpr int n_any = sizeof any_keys / sizeof any_keys[0];
 
-    Wave wave;  // one history for the whole run, across the balls of all phases
-    Ball b(s.width / 2, s.height / 2 + 50, 20, Color(255, 255, 255));
+    Demo d = start_demo(s.width, s.height);  // one history for the whole run, across the balls of all phases
+    Ball& b = d.ball;
+    Wave& wave = d.wave;
     int kind = kinds - 1;
     long phase_left = 0, presses_left = 0;
     int reached[kinds] = {};  // phases of each kind that got where they were going
@@ -112,20 +113,20 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
                                                   : true;
             reached[kind] += done > 0 && got_there;
             kind = (kind + 1) % kinds;
-            b = Ball(s.width / 2, s.height / 2 + 50, 20, Color(255, 255, 255));
+            b = start_ball(s.width, s.height);
             phase_left = between(2000, 12000);
             presses_left = cycle[kind].key != 0 ? between(cycle[kind].min_presses, cycle[kind].max_presses) : 0;
         }
         --phase_left;
         if (presses_left > 0) {
             // Only no-ops besides, so that the count of the phase's key is what it does.
-            key_command(b, cycle[kind].key);
+            key_command(d, cycle[kind].key);
             --presses_left;
-            if (below(8) == 0) key_command(b, no_op_keys[below(n_no_op)]);
+            if (below(8) == 0) key_command(d, no_op_keys[below(n_no_op)]);
         } else if (below(8) == 0) {
             int key = any_keys[below(n_any)];
             if (cycle[kind].key == 0) key = keep_normal(b, key);
-            key_command(b, key);
+            key_command(d, key);
         }
 
         frame(b, wave);
