@@ -1,14 +1,13 @@
-// input.cpp - the input: keyboard, mouse, window close and the periodic timer.
+// input.cpp - the input: keyboard, mouse, window close and the periodic timer's ticks,
+// as the backend delivers them, turned into genv's events.
 #include "graphics.hpp"
 
-#include <SDL.h>  // SDL_WaitEvent, SDL_AddTimer, SDL_PushEvent, SDL_PeepEvents
+#include <SDL.h>  // SDL_Event, SDL_keysym, SDLK_*
 
-#include <atomic>   // std::atomic
-#include <cstdint>  // std::uintptr_t
+#include <cstddef>  // std::size_t
 
 #include "codepages.hpp"
-#include "run/scripted.hpp"
-#include "timer.hpp"
+#include "platform/platform.hpp"  // current_backend
 
 namespace genv {
 
@@ -72,65 +71,6 @@ int translate(const SDL_keysym& k)
     return k.unicode;
 }
 
-// With this many ticks already waiting, the timer posts none: when frames take
-// longer than the period, undelivered ticks would otherwise fill SDL's 127-event
-// queue, and key presses and the window-close request pushed into a full queue are
-// lost. The backlog still gives one frame per tick that was delivered.
-constexpr int max_queued_ticks = 32;
-
-SDL_TimerID timer_id = nullptr;
-
-// Posts one tick, unless the queue already holds max_queued_ticks of them. Safe from
-// SDL's timer thread: it only peeks at and posts into SDL's event queue.
-void post_tick()
-{
-    SDL_Event queued[max_queued_ticks];
-    if (SDL_PeepEvents(queued, max_queued_ticks, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT))
-        < max_queued_ticks) {
-        SDL_Event tick{};
-        tick.type = SDL_USEREVENT;
-        tick.user.code = static_cast<int>(SDL_GetTicks());
-        SDL_PushEvent(&tick);
-    }
-}
-
-// A period up to the longest interval is SDL's own: every call posts a tick and keeps
-// the interval.
-Uint32 timer_event(Uint32 interval, void*)
-{
-    post_tick();
-    return interval;
-}
-
-// When the next tick of a longer period is due, in SDL's milliseconds (which wrap
-// after 49 days; a period is under 25 days, so a signed difference tells early from
-// late).
-std::atomic<Uint32> long_due{0};
-
-// The next interval to hand SDL for a longer period: what is left of it, at most the
-// longest interval, and at least 1 ms (0 would stop the timer).
-Uint32 piece(Sint32 left, Uint32 longest)
-{
-    return left <= 0 ? 1 : static_cast<Uint32>(left) < longest ? static_cast<Uint32>(left) : longest;
-}
-
-// A longer period is counted down: SDL is handed pieces of at most the longest
-// interval, and the tick is posted once the period is over. The parameter holds the
-// period. A stopped timer that is still in its callback finds the due time changed
-// and posts nothing.
-Uint32 long_timer_event(Uint32, void* param)
-{
-    const auto period = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
-    const Uint32 longest = internal::longest_timer_interval.load();
-    Uint32 due = long_due.load();
-    const auto left = static_cast<Sint32>(due - SDL_GetTicks());
-    if (left <= 0 && long_due.compare_exchange_strong(due, due + period)) {
-        post_tick();
-        return piece(static_cast<Sint32>(due + period - SDL_GetTicks()), longest);
-    }
-    return piece(left, longest);
-}
-
 }  // namespace
 
 grinput::grinput() : quit(false)
@@ -150,7 +90,7 @@ grinput& grinput::wait_event(event& ev)
     if (quit) return *this;
     SDL_Event e;
     for (;;) {
-        if (scripted::active() ? !scripted::next_event(e) : SDL_WaitEvent(&e) == 0) {
+        if (!platform::current_backend().next_event(e)) {
             quit = true;
             return *this;
         }
@@ -188,31 +128,10 @@ grinput& grinput::wait_event(event& ev)
     }
 }
 
-void grinput::timer(int ms)
-{
-    if (scripted::active()) return scripted::set_timer(ms);
-    if (timer_id != nullptr) {
-        SDL_RemoveTimer(timer_id);
-        timer_id = nullptr;
-    }
-    if (ms <= 0) return;
-    const auto period = static_cast<Uint32>(ms);
-    const Uint32 longest = internal::longest_timer_interval.load();
-    if (period <= longest) {
-        timer_id = SDL_AddTimer(period, timer_event, nullptr);
-    } else {
-        long_due = SDL_GetTicks() + period;
-        timer_id = SDL_AddTimer(longest, long_timer_event,
-                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(period)));
-    }
-}
+void grinput::timer(int ms) { platform::current_backend().set_timer(ms); }
 
 grinput::operator const void*() const { return quit ? nullptr : this; }
 
 grinput& gin = grinput::instance();
-
-namespace internal {
-std::atomic<std::uint32_t> longest_timer_interval{1u << 30};
-}
 
 }  // namespace genv

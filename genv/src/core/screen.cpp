@@ -2,15 +2,13 @@
 // and the primary screen's size.
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip
+#include <SDL.h>       // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption
 #include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
-#include "platform/platform.hpp"
-#include "run/scripted.hpp"
-#include "surface.hpp"
+#include "platform/platform.hpp"  // the place's start-up, the backends
 
 namespace genv {
 
@@ -23,6 +21,9 @@ constexpr screen_size fallback_screen = {1024, 768};
 // set (afterwards SDL would report the mode instead). Constant-initialised, so it
 // is valid whatever order the files' static initialisers run in.
 screen_size desktop = {0, 0};
+
+// The backend, chosen once when the screen starts.
+platform::backend* chosen = nullptr;
 
 // Ends the process with status 1 and one line on stderr naming the service that could
 // not start, SDL's reason and, for the video service, what was tried.
@@ -37,7 +38,9 @@ screen_size desktop = {0, 0};
 
 groutput::groutput()
 {
-    scripted::start();  // run by genv-run: no window, its events and ticks
+    // Run by genv-run: no window, its events and ticks; else a window on the display.
+    platform::backend* scripted = platform::scripted_backend();
+    chosen = scripted != nullptr ? scripted : &platform::window_backend();
     platform::before_video_start();
     if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
@@ -45,8 +48,7 @@ groutput::groutput()
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) cannot_start("font service");
     const screen_size system = platform::system_screen_size();
-    desktop = system.width > 0 && system.height > 0 ? system : fallback_screen;
-    if (scripted::active()) desktop = scripted::screen();
+    desktop = chosen->screen(system.width > 0 && system.height > 0 ? system : fallback_screen);
 }
 
 groutput::~groutput()
@@ -68,12 +70,7 @@ groutput& groutput::instance()
 
 bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 {
-    Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
-    if (fullscreen) flags |= SDL_FULLSCREEN;
-    if (scripted::active()) buf = scripted::open_screen(buf, width, height);
-    else buf = width <= internal::max_width && height <= internal::max_height
-                   ? SDL_SetVideoMode(static_cast<int>(width), static_cast<int>(height), 32, flags)
-                   : nullptr;
+    buf = platform::current_backend().open(buf, width, height, fullscreen);
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     return buf != nullptr;
@@ -81,19 +78,22 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 
 void groutput::refresh()
 {
-    if (scripted::active()) return scripted::show(buf);
-    if (buf != nullptr) SDL_Flip(buf);
+    platform::current_backend().show(buf);
 }
 
 void groutput::showmouse(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
 void groutput::movemouse(int x, int y)
 {
-    if (scripted::active()) return scripted::move_pointer(x, y);
-    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    platform::current_backend().move_pointer(x, y);
 }
 
 void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
+
+platform::backend& platform::current_backend()
+{
+    return chosen != nullptr ? *chosen : window_backend();
+}
 
 screen_size primary_screen_size()
 {

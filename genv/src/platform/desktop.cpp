@@ -1,9 +1,9 @@
-// desktop.cpp - the desktop's run-time choices: which SDL 1.2 was loaded, the
-// hints that make sdl12-compat cheap to run, the end of the process when the X server
-// goes away, and what a video service that cannot start had tried.
+// desktop.cpp - the desktop's run-time choices: the video driver and the hints that
+// make sdl12-compat cheap to run, the end of the process when the X server goes away,
+// and what a video service that cannot start had tried. (Which SDL 1.2 was loaded:
+// sdl_library.cpp; the screen's size: sdl_screen.cpp.)
 #include "platform.hpp"
 
-#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_GetVideoInfo
 #include <dlfcn.h>    // dlopen, dlsym, dlclose
 #include <strings.h>  // strcasecmp
 #include <unistd.h>   // _exit, write
@@ -64,12 +64,6 @@ int lost_display(x_display* dpy)
 
 }  // namespace
 
-bool sdl_over_sdl2()
-{
-    const SDL_version* v = SDL_Linked_Version();
-    return v != nullptr && SDL_VERSIONNUM(v->major, v->minor, v->patch) >= SDL_VERSIONNUM(1, 2, 50);
-}
-
 void before_video_start()
 {
     if (!x11_desktop) return;
@@ -94,12 +88,6 @@ void after_video_start()
     display_string = reinterpret_cast<display_string_fn>(dlsym(x11, "XDisplayString"));
     if (set_handler != nullptr) set_handler(lost_display);
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
-}
-
-screen_size system_screen_size()
-{
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    return info != nullptr ? screen_size{info->current_w, info->current_h} : screen_size{0, 0};
 }
 
 std::string video_failure_note()

@@ -1,12 +1,23 @@
-// platform.hpp - the choices that differ between the places genv runs on
-// (library-internal): the classic SDL 1.2 and sdl12-compat, SDL 1.2 over SDL 2, on the
-// desktop (desktop.cpp), Windows (windows.cpp) and the browser (web.cpp); reading
-// files the POSIX way (posix.cpp: the desktop and the browser) or the Windows way
-// (windows.cpp).
+// platform.hpp - everything a place genv runs on provides (library-internal), one line
+// per item on what it must do. The places, and the files that provide the list there:
 //
-// The same desktop binary runs on either library, so that choice is made when the
-// program starts, from the version of the library that was loaded. The browser build
-// brings its own SDL calls (web/) and needs none of these choices.
+//   item                        desktop (X11)     Windows             browser
+//   sdl_over_sdl2               sdl_library.cpp   sdl_library.cpp     web.cpp
+//   before/after_video_start    desktop.cpp       windows.cpp         web.cpp
+//   system_screen_size          sdl_screen.cpp    windows.cpp         sdl_screen.cpp
+//   video_failure_note          desktop.cpp       windows.cpp         web.cpp
+//   create_file, input_file     posix.cpp         windows_files.cpp   posix.cpp
+//   the SDL 1.2 calls           the system's      the package's       web/sdl_web.cpp
+//
+// The desktop binary runs on either SDL 1.2 (classic, or sdl12-compat over SDL 2), so
+// that choice is made when the program starts, from the version of the library loaded.
+// genv's core calls only the SDL functions listed in core/sdl_calls.txt, which every
+// place must provide; the build stops at compile time when the core uses another.
+//
+// Besides the place, a run has a backend: where the screen's frames go and where its
+// events come from. It is chosen once, when the screen starts: a window on the system's
+// display (core/window.cpp), or genv-run's channel when genv-run started the program
+// (run/backend.cpp).
 #ifndef GENV_PLATFORM_HPP
 #define GENV_PLATFORM_HPP
 
@@ -17,8 +28,14 @@
 #include "graphics.hpp"  // screen_size
 
 struct SDL_RWops;
+struct SDL_Surface;
+union SDL_Event;
 
 namespace genv::platform {
+
+// ---------------------------------------------------------------------------
+// The place
+// ---------------------------------------------------------------------------
 
 // True when the SDL 1.2 in use is sdl12-compat (it reports version 1.2.50 or later).
 // May be called before SDL_Init.
@@ -69,6 +86,42 @@ private:
     std::intptr_t handle_;  // a descriptor or a HANDLE; -1 when not open
     long long size_ = -1;
 };
+
+// ---------------------------------------------------------------------------
+// The backend
+// ---------------------------------------------------------------------------
+
+// Where the screen's frames go and where the events come from.
+class backend {
+public:
+    virtual ~backend() = default;
+    // The primary screen's size, given the size the system reports (never {0, 0}).
+    virtual screen_size screen(screen_size system) const = 0;
+    // The screen's surface for a mode of width x height pixels (full screen or a
+    // window); `old`, the previous one or null, is the backend's to free or reuse.
+    // Null when the mode cannot be had, and always beyond the canvas limits.
+    virtual SDL_Surface* open(SDL_Surface* old, unsigned width, unsigned height, bool fullscreen) = 0;
+    // Shows the surface's pixels as the frame (nothing for a null surface).
+    virtual void show(SDL_Surface* screen) = 0;
+    // Puts the pointer at (x, y) of the screen, window pixels; the move is an event.
+    virtual void move_pointer(int x, int y) = 0;
+    // Waits for the next event; false when no more can come (the input then ends).
+    virtual bool next_event(SDL_Event& e) = 0;
+    // Starts the periodic timer, one tick each `ms` milliseconds (0 or less: stops it).
+    virtual void set_timer(int ms) = 0;
+};
+
+// A window on the system's display, through SDL's video, events and timer.
+backend& window_backend();
+
+// genv-run's channel when genv-run started this program (its variable is set): connects
+// to it and chooses SDL's dummy video driver, once; null otherwise. A channel that
+// cannot be opened ends the process with status 1 and a message. Called first when the
+// screen starts, before SDL_Init.
+backend* scripted_backend();
+
+// The backend chosen when the screen started (the window's until then).
+backend& current_backend();
 
 }  // namespace genv::platform
 
