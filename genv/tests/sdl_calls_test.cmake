@@ -1,0 +1,81 @@
+# sdl_calls_test.cmake - the list of SDL calls genv's core may use holds: the browser's
+# SDL defines each SDL_ function on it and genv's own text each TTF_ one; in a source
+# of the core, a call off the list fails to compile, naming the call, and the calls on
+# it compile.
+#
+#   cmake -DCXX=<compiler> -DHEADER=<generated sdl_calls.h> -DLIST=<sdl_calls.txt>
+#         -DSDL_WEB=<sdl_web.cpp> -DTTF=<ttf_freetype.cpp> -DFLAGS=<SDL's cflags>
+#         -DWORK=<scratch dir> -P sdl_calls_test.cmake
+
+foreach(var CXX HEADER LIST SDL_WEB TTF WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "sdl_calls_test: -D${var}=... is required")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${WORK})
+set(failures "")
+
+# Every function on the list is defined where no SDL library is: a line that starts
+# with its return type and has the name before an opening parenthesis.
+file(READ ${SDL_WEB} sdl_web)
+file(READ ${TTF} ttf)
+file(STRINGS ${LIST} lines REGEX "^[A-Za-z]")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[A-Za-z_0-9]+" name "${line}")
+  if(line MATCHES " macro$")
+    continue()
+  endif()
+  if(name MATCHES "^TTF_")
+    set(where ttf_freetype.cpp)
+    set(text "${ttf}")
+  else()
+    set(where sdl_web.cpp)
+    set(text "${sdl_web}")
+  endif()
+  if(NOT text MATCHES "\n[A-Za-z][^\n;]* \\**${name}\\(")
+    list(APPEND failures "${name} is on the list but ${where} does not define it")
+  endif()
+endforeach()
+
+# compile(<name> <statement> <result var> <output var>): a core source's function body,
+# compiled (syntax only) with the generated header first, as the build does.
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+function(compile name body result output)
+  set(file ${WORK}/${name}.cpp)
+  file(WRITE ${file} "void f(SDL_Surface* s)\n{\n    static_cast<void>(s);\n    ${body};\n}\n")
+  execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only ${flags} -include ${HEADER} ${file}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${result} ${code} PARENT_SCOPE)
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Entries are name|statement. Off the list: a function, one behind an object-like
+# macro (SDL_malloc is malloc) and a function-like macro.
+foreach(entry "gl_swap|SDL_GL_SwapBuffers()" "malloc|SDL_malloc(4)" "load_bmp|SDL_LoadBMP(\"a.bmp\")"
+              "ttf_style|TTF_SetFontStyle(nullptr, 0)")
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 body)
+  string(REGEX MATCH "^[A-Za-z_0-9]+" call "${body}")
+  compile(${name} "${body}" code out)
+  if(code EQUAL 0)
+    list(APPEND failures "${body} compiled in the core")
+  elseif(NOT out MATCHES "poisoned" OR NOT out MATCHES "${call}")
+    list(APPEND failures "${body} failed, but not as a call off the list:\n${out}")
+  endif()
+endforeach()
+foreach(entry "flip|SDL_Flip(s)" "blit|SDL_BlitSurface(s, nullptr, s, nullptr)" "lock|SDL_MUSTLOCK(s)"
+              "ticks|SDL_GetTicks()" "ttf_init|TTF_Init()")
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 body)
+  compile(${name} "${body}" code out)
+  if(NOT code EQUAL 0)
+    list(APPEND failures "${body} is on the list but did not compile:\n${out}")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
