@@ -7,6 +7,7 @@
 #         -DSDL_WEB=<sdl_web.cpp> -DTTF=<ttf_freetype.cpp> -DFLAGS=<SDL's cflags>
 #         -DWORK=<scratch dir> -P sdl_calls_test.cmake
 
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 foreach(var CXX HEADER LIST SDL_WEB TTF WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "sdl_calls_test: -D${var}=... is required")
@@ -49,29 +50,24 @@ function(compile name body result output)
   set(${output} "${out}" PARENT_SCOPE)
 endfunction()
 
-# Entries are name|statement. Off the list: a function, one behind an object-like
-# macro (SDL_malloc is malloc) and a function-like macro.
-foreach(entry "gl_swap|SDL_GL_SwapBuffers()" "malloc|SDL_malloc(4)" "load_bmp|SDL_LoadBMP(\"a.bmp\")"
-              "ttf_style|TTF_SetFontStyle(nullptr, 0)")
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 name)
-  list(GET parts 1 body)
+# Off the list: a function, one behind an object-like macro (SDL_malloc is malloc), a
+# function-like macro and a text call; each must fail as a poisoned name.
+set(off_list "SDL_GL_SwapBuffers()" "SDL_malloc(4)" "SDL_LoadBMP(\"a.bmp\")" "TTF_SetFontStyle(nullptr, 0)")
+# On it: functions, a macro over one (SDL_BlitSurface is SDL_UpperBlit), a listed macro.
+set(on_list "SDL_Flip(s)" "SDL_BlitSurface(s, nullptr, s, nullptr)" "SDL_MUSTLOCK(s)" "SDL_GetTicks()" "TTF_Init()")
+set(n 0)
+foreach(body IN LISTS off_list on_list)
+  math(EXPR n "${n} + 1")
   string(REGEX MATCH "^[A-Za-z_0-9]+" call "${body}")
-  compile(${name} "${body}" code out)
-  if(code EQUAL 0)
+  compile(call_${n} "${body}" code out)
+  if(body IN_LIST on_list)
+    if(NOT code EQUAL 0)
+      list(APPEND failures "${body} is on the list but did not compile:\n${out}")
+    endif()
+  elseif(code EQUAL 0)
     list(APPEND failures "${body} compiled in the core")
   elseif(NOT out MATCHES "poisoned" OR NOT out MATCHES "${call}")
     list(APPEND failures "${body} failed, but not as a call off the list:\n${out}")
-  endif()
-endforeach()
-foreach(entry "flip|SDL_Flip(s)" "blit|SDL_BlitSurface(s, nullptr, s, nullptr)" "lock|SDL_MUSTLOCK(s)"
-              "ticks|SDL_GetTicks()" "ttf_init|TTF_Init()")
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 name)
-  list(GET parts 1 body)
-  compile(${name} "${body}" code out)
-  if(NOT code EQUAL 0)
-    list(APPEND failures "${body} is on the list but did not compile:\n${out}")
   endif()
 endforeach()
 
