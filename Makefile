@@ -8,6 +8,8 @@
 #                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
 #                a minute; clang), the web pages and kit in headless chromium, and the
 #                Windows build under Wine (build-windows/)
+#   make check   the quick round: build build/'s unit tests (label `check`: every test but
+#                those labelled `slow`) and run them, on the classic SDL 1.2
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries and,
 #                beside them, the whole browser's for its page (headless chromium)
@@ -46,16 +48,16 @@ define configure_build
 	$(CMAKE) --build $(1) -j$(JOBS)
 endef
 
-# configure_build_test(DIR, CMAKE OPTIONS, ENVIRONMENT): configure, build and run the
-# tests of one tree, with the environment assignments given.
+# configure_build_test(DIR, CMAKE OPTIONS, ENVIRONMENT[, CTEST OPTIONS]): configure,
+# build and run the tests of one tree, with the environment assignments given.
 define configure_build_test
 	$(call configure_build,$(1),$(2))
-	cd $(1) && $(3) $(CTEST) --output-on-failure -j$(JOBS)
+	cd $(1) && $(3) $(CTEST) --output-on-failure -j$(JOBS) $(4)
 endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
+.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
 
 deps:
 	@scripts/setup-deps
@@ -78,6 +80,13 @@ run: build
 	  scripts/run-headless build/spring/spring build/screenshot.png 5; \
 	fi
 
+# The quick round, for the tests of what was just changed: `make check`, or one
+# test: cd build && ctest -R canvas_test.
+check: deps
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS) --target tests_check
+	cd build && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) -L check
+
 # Every tree is tested even when an earlier one fails (-k); `make test` fails if any did.
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
@@ -87,27 +96,27 @@ test: deps
 test-normal:
 	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
 
-# The normal tree's programs once more, on sdl12-compat.
+# The normal tree's programs once more, on sdl12-compat (all but those declared
+# NOT_ON compat, cmake/GenvTesting.cmake).
 test-compat: compat
-	$(call configure_build_test,build,,$(ON_COMPAT))
+	$(call configure_build_test,build,,$(ON_COMPAT),-LE not_on_compat)
 
 # Everything built against sdl12-compat's headers and sdl.pc, as users of systems that
-# ship it as their SDL 1.2 build; genv's own tests run on it. The programs find the
+# ship it as their SDL 1.2 build; genv's own tests and the memcheck run on it. The programs find the
 # library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH.
 test-compat-dev: export PKG_CONFIG_PATH := $(COMPAT_PC)
 test-compat-dev: compat
 	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
-	  $(CTEST) --output-on-failure -j$(JOBS)
+	  $(CTEST) --output-on-failure -j$(JOBS) -LE not_on_compat
+	cd build-compat-dev && $(ON_COMPAT_DEV) $(CTEST) --output-on-failure -R "^memcheck$$"
 
 # genv built with its own FreeType text (GENV_TEXT=freetype), the text of Windows and
-# the browser, in place of SDL_ttf: the text tests once more on it.
-FREETYPE_TESTS := text_test ttf_bearing_test ttf_blend_test bad_input_test regression_test
+# the browser, in place of SDL_ttf: the text tests (label `text`) once more on it.
 test-freetype:
 	$(CMAKE) -S . -B build-freetype -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_TEXT=freetype -DGENV_BUILD_EXAMPLES=OFF
-	$(CMAKE) --build build-freetype -j$(JOBS) --target $(FREETYPE_TESTS)
-	cd build-freetype/genv && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) \
-	  -R "^($(subst $(eval) ,|,$(FREETYPE_TESTS)))$$"
+	$(CMAKE) --build build-freetype -j$(JOBS) --target tests_text
+	cd build-freetype && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) -L text
 
 test-asan:
 	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON,GENV_EXPECT_SDL=classic)

@@ -1,13 +1,34 @@
-# GenvTesting.cmake - genv_add_test(): a GoogleTest program that runs on an X server of its own.
+# GenvTesting.cmake - genv_add_test(): a GoogleTest program and where it runs, declared
+# in one place.
 #
-#   genv_add_test(NAME <name> SCREEN <WxH> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>]
-#                 [ARGS <program arguments...>])
+#   genv_add_test(NAME <name> {SCREEN <WxH> | NO_WINDOW} SOURCES <files...>
+#                 [LIBS <libs...>] [INCLUDES <dirs...>] [DEFINES <NAME=value...>]
+#                 [TIMEOUT <s>] [ARGS <arguments...>]
+#                 [LABELS <labels...>] [NOT_ON <place> <why> ...]
+#                 [EXCEPT_ON wine <gtest filter> <why> ...])
 #
 # Builds the executable <name> from SOURCES, linked with GoogleTest's main, genv, the
-# shared test support (genv_test_support) and LIBS, and registers it as one ctest test
-# that runs the whole program under `with-xvfb <WxH>`: a program linking genv starts the
-# video system while it initialises, so it cannot even list its tests without a display.
-# TIMEOUT (seconds, default 300) only stops a hung program.
+# shared test support (genv_test_support) and LIBS, and registers it as one ctest test.
+# SCREEN runs the whole program under `with-xvfb <WxH>`: a program linking genv starts
+# the video service while it initialises, so it cannot even list its tests without
+# one. NO_WINDOW runs it without an X server, on SDL's dummy video driver (a screen of
+# 1024 x 768), for programs that draw only into canvases. TIMEOUT (seconds, default
+# 300) only stops a hung program.
+#
+# A test runs everywhere unless it says where not, and why:
+#   native    every tree on this machine (always)
+#   compat    the trees on sdl12-compat (make test-compat, test-compat-dev); a test
+#             NOT_ON compat gets the label not_on_compat, which those runs leave out
+#   wine      the Windows tree under Wine (make test-windows), which builds every
+#             test not NOT_ON wine from the same declaration; EXCEPT_ON wine leaves
+#             out the cases of a gtest filter there (EXCEPT_ON wine "A.b:C.d" "why")
+#   memcheck  valgrind's memcheck over the program, on an X server of its SCREEN size
+#             or the dummy driver (the memcheck test, tests/CMakeLists.txt; the global
+#             property GENV_MEMCHECK_PROGRAMS holds SCREEN:program or dummy:program)
+# LABELS are free: `text` marks the tests of TrueType text (the text-path tree runs
+# `ctest -L text`), `slow` the ones make check leaves out (over half a minute, or a
+# whole program's run); every test without `slow` gets the label `check`. For each
+# label L the target tests_L builds the programs of its tests.
 include_guard(GLOBAL)
 
 # Environment of every test. In a sanitized build, the sanitizers print stacks, and
@@ -20,30 +41,113 @@ if(GENV_SANITIZE)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${genv_lsan_supp}")
 endif()
+# Where a test may be said not to run.
+set(genv_test_places compat wine memcheck)
+
+# genv_test_label(<test> <target> <labels...>): the labels on the test, and the target
+# among the programs of each label's tests_<label> target.
+function(genv_test_label test target)
+  set_property(TEST ${test} APPEND PROPERTY LABELS ${ARGN})
+  foreach(label IN LISTS ARGN)
+    if(NOT TARGET tests_${label})
+      add_custom_target(tests_${label})
+    endif()
+    add_dependencies(tests_${label} ${target})
+  endforeach()
+endfunction()
 
 function(genv_add_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCREEN;TIMEOUT" "SOURCES;LIBS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "NO_WINDOW" "NAME;SCREEN;TIMEOUT"
+                        "SOURCES;LIBS;INCLUDES;DEFINES;ARGS;LABELS;NOT_ON;EXCEPT_ON")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "genv_add_test: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "genv_add_test: NAME and SOURCES are required")
   endif()
-  if(NOT arg_SCREEN MATCHES "^[1-9][0-9]*x[1-9][0-9]*$")
+  if(arg_NO_WINDOW AND arg_SCREEN)
+    message(FATAL_ERROR "genv_add_test(${arg_NAME}): SCREEN and NO_WINDOW exclude each other")
+  elseif(NOT arg_NO_WINDOW AND NOT arg_SCREEN MATCHES "^[1-9][0-9]*x[1-9][0-9]*$")
     message(FATAL_ERROR "genv_add_test(${arg_NAME}): SCREEN must be WIDTHxHEIGHT, got '${arg_SCREEN}'")
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
+
+  # NOT_ON: place-reason pairs; EXCEPT_ON: place-filter-reason triples (a reason left
+  # out shows as an empty one).
+  set(not_on "")
+  while(arg_NOT_ON)
+    list(POP_FRONT arg_NOT_ON place why)
+    if(NOT place IN_LIST genv_test_places OR why STREQUAL "")
+      message(FATAL_ERROR "genv_add_test(${arg_NAME}): NOT_ON ${place} '${why}': the place must be one "
+                          "of ${genv_test_places}, the reason not empty")
+    endif()
+    list(APPEND not_on ${place})
+  endwhile()
+  set(wine_filter "")
+  while(arg_EXCEPT_ON)
+    list(POP_FRONT arg_EXCEPT_ON place filter why)
+    if(NOT place STREQUAL "wine" OR why STREQUAL "")
+      message(FATAL_ERROR "genv_add_test(${arg_NAME}): EXCEPT_ON wine <filter> <reason>, got ${place} '${why}'")
+    endif()
+    list(APPEND wine_filter ${filter})
+  endwhile()
+
+  if(WIN32)
+    # The Windows tree: the program for Wine, its few POSIX calls from posix_calls.hpp.
+    if("wine" IN_LIST not_on)
+      return()
+    endif()
+    add_executable(${arg_NAME} ${arg_SOURCES})
+    target_include_directories(${arg_NAME} PRIVATE ${arg_INCLUDES})
+    target_compile_definitions(${arg_NAME} PRIVATE ${arg_DEFINES})
+    target_link_libraries(${arg_NAME} PRIVATE genv_test_support ${arg_LIBS} GTest::gtest_main)
+    target_compile_options(${arg_NAME} PRIVATE
+      -include ${PROJECT_SOURCE_DIR}/tests/windows/posix_calls.hpp)
+    set(args ${arg_ARGS})
+    if(wine_filter)
+      list(JOIN wine_filter ":" filter)
+      list(APPEND args --gtest_filter=-${filter})
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${arg_NAME} ${args})
+    set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    return()
+  endif()
+
   if(NOT GENV_WITH_XVFB)
     message(FATAL_ERROR "genv_add_test: GENV_WITH_XVFB is not set (tests are off?)")
   endif()
-
   add_executable(${arg_NAME} ${arg_SOURCES})
+  target_include_directories(${arg_NAME} PRIVATE ${arg_INCLUDES})
+  target_compile_definitions(${arg_NAME} PRIVATE ${arg_DEFINES})
   target_link_libraries(${arg_NAME} PRIVATE genv_test_support genv::genv ${arg_LIBS} GTest::gtest_main)
-  add_test(NAME ${arg_NAME}
-           COMMAND ${GENV_WITH_XVFB} ${arg_SCREEN} $<TARGET_FILE:${arg_NAME}> ${arg_ARGS})
+  set(environment ${GENV_TEST_ENVIRONMENT})
+  if(arg_NO_WINDOW)
+    add_test(NAME ${arg_NAME} COMMAND $<TARGET_FILE:${arg_NAME}> ${arg_ARGS})
+    list(APPEND environment SDL_VIDEODRIVER=dummy DISPLAY=)
+  else()
+    add_test(NAME ${arg_NAME}
+             COMMAND ${GENV_WITH_XVFB} ${arg_SCREEN} $<TARGET_FILE:${arg_NAME}> ${arg_ARGS})
+  endif()
   set_tests_properties(${arg_NAME} PROPERTIES
     TIMEOUT ${arg_TIMEOUT}
-    ENVIRONMENT "${GENV_TEST_ENVIRONMENT}")
+    ENVIRONMENT "${environment}")
+
+  set(labels ${arg_LABELS})
+  if(NOT "slow" IN_LIST labels)
+    list(APPEND labels check)
+  endif()
+  if("compat" IN_LIST not_on)
+    list(APPEND labels not_on_compat)
+  endif()
+  if(labels)
+    genv_test_label(${arg_NAME} ${arg_NAME} ${labels})
+  endif()
+  if(NOT "memcheck" IN_LIST not_on)
+    if(arg_NO_WINDOW)
+      set(arg_SCREEN dummy)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY GENV_MEMCHECK_PROGRAMS ${arg_SCREEN}:$<TARGET_FILE:${arg_NAME}>)
+  endif()
 endfunction()

@@ -54,11 +54,53 @@ enum load_source {
     load_source_count
 };
 
+// Every kind of step, with the public calls of genv's header it makes: canvas members
+// (canvas for a constructor) and drawing operators. The regression test reads the
+// header and fails when one of its canvas calls or operators is in no entry, so a new
+// drawing call cannot go unfuzzed. A new entry needs a case in `world::apply` (the
+// compiler warns of a missing one), in the fuzzer's decoder and in `describe`.
+#define GENV_CANVAS_OPS(X)                                  \
+    X(open, "open width height")                            \
+    X(construct, "canvas ~canvas")                          \
+    X(set_color, "set_color")                               \
+    X(move_point, "move_point")                             \
+    X(draw_dot, "draw_dot")                                 \
+    X(draw_line, "draw_line")                               \
+    X(draw_box, "draw_box")                                 \
+    X(move_to, "move_to")                                   \
+    X(line_to, "line_to")                                   \
+    X(move_to_real, "move_to")                              \
+    X(line_to_real, "line_to")                              \
+    X(box, "box call_with_rel")                             \
+    X(color, "color")                                       \
+    X(dot, "dot")                                           \
+    X(text, "text")                                         \
+    X(text_char, "text")                                    \
+    X(blitfrom, "blitfrom")                                 \
+    X(set_transparent, "set_transparent transparent")       \
+    X(copy, "canvas")                                       \
+    X(assign, "operator=")                                  \
+    X(draw_text, "draw_text")                               \
+    X(load_font, "load_font")                               \
+    X(twidth, "twidth")                                     \
+    X(metrics, "cascent cdescent")                          \
+    X(save, "save")                                         \
+    X(pen_at, "x y")                                        \
+    X(refresh, "refresh")                                   \
+    X(load, "load")
+
 enum class kind {
-    open, construct, set_color, move_point, draw_dot, draw_line, draw_box,
-    move_to, line_to, move_to_real, line_to_real, box, color, dot, text, text_char,
-    blitfrom, set_transparent, copy, assign, draw_text, load_font, twidth, metrics,
-    save, pen_at, refresh, load, kind_count
+#define GENV_CANVAS_OP_KIND(name, calls) name,
+    GENV_CANVAS_OPS(GENV_CANVAS_OP_KIND)
+#undef GENV_CANVAS_OP_KIND
+    kind_count
+};
+
+// The header's calls each kind of step makes, space-separated, by kind.
+inline const char* const kind_calls[] = {
+#define GENV_CANVAS_OP_CALLS(name, calls) calls,
+    GENV_CANVAS_OPS(GENV_CANVAS_OP_CALLS)
+#undef GENV_CANVAS_OP_CALLS
 };
 
 // One operation on canvas `on`; `other` is the second canvas of a blit, copy or assignment.
@@ -145,10 +187,10 @@ inline step load(int on, load_source from) { return make(kind::load, on, {from})
 inline std::string describe(const step& s)
 {
     static const char* const names[] = {
-        "open", "construct", "set_color", "move_point", "draw_dot", "draw_line", "draw_box",
-        "move_to", "line_to", "move_to_real", "line_to_real", "box", "color", "dot", "text", "text_char",
-        "blitfrom", "set_transparent", "copy", "assign", "draw_text", "load_font", "twidth", "metrics",
-        "save", "pen_at", "refresh", "load"};
+#define GENV_CANVAS_OP_NAME(name, calls) #name,
+        GENV_CANVAS_OPS(GENV_CANVAS_OP_NAME)
+#undef GENV_CANVAS_OP_NAME
+    };
     static_assert(sizeof names / sizeof names[0] == static_cast<int>(kind::kind_count), "one name per kind");
     std::ostringstream os;
     os.precision(17);

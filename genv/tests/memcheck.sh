@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # memcheck.sh - runs test programs under valgrind's memcheck, each on an X server of
-# its own, side by side.
+# its own of the size given, or without one on SDL's dummy video driver, side by side.
 #
-#     memcheck.sh WITH_XVFB SUPPRESSIONS program...
+#     memcheck.sh WITH_XVFB SUPPRESSIONS {WIDTHxHEIGHT|dummy}:program...
 #
 # Fails when a program fails or memcheck reports an error in it: an invalid read or
 # write, a jump on uninitialised memory, a bad free. Leaks are not errors here. The
 # output of every program that failed is shown.
 set -uo pipefail
 
-(( $# >= 3 )) || { echo "usage: memcheck.sh WITH_XVFB SUPPRESSIONS program..." >&2; exit 2; }
+(( $# >= 3 )) || { echo "usage: memcheck.sh WITH_XVFB SUPPRESSIONS {WIDTHxHEIGHT|dummy}:program..." >&2; exit 2; }
 with_xvfb=$1 supp=$2
 shift 2
 command -v valgrind >/dev/null || { echo "memcheck.sh: valgrind not found (install valgrind)" >&2; exit 2; }
@@ -18,15 +18,23 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/memcheck.XXXXXX") || exit 2
 trap 'rm -rf "$logs"' EXIT
 
 pids=()
-for program in "$@"; do
-  "$with_xvfb" 320x240 valgrind --tool=memcheck --error-exitcode=9 --errors-for-leak-kinds=none \
+programs=()
+for entry in "$@"; do
+  size=${entry%%:*} program=${entry#*:}
+  programs+=("$program")
+  if [[ $size == dummy ]]; then
+    run=(env -u DISPLAY SDL_VIDEODRIVER=dummy)
+  else
+    run=("$with_xvfb" "$size")
+  fi
+  "${run[@]}" valgrind --tool=memcheck --error-exitcode=9 --errors-for-leak-kinds=none \
     --num-callers=30 --suppressions="$supp" "$program" >"$logs/$(basename "$program").log" 2>&1 </dev/null &
   pids+=($!)
 done
 
 failed=0
 for i in "${!pids[@]}"; do
-  program=$(basename "${@:i+1:1}")
+  program=$(basename "${programs[i]}")
   wait "${pids[i]}"
   status=$?
   summary=$(grep -h "ERROR SUMMARY" "$logs/$program.log" | tail -1 | sed 's/^==[0-9]*== //')

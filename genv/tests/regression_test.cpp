@@ -1,7 +1,8 @@
 // regression_test.cpp - operation sequences that broke a canvas once, or that are the
 // nastiest the fuzzer was given, replayed on three canvases by the fuzzer's engine
 // (fuzz/canvas_ops.hpp): every step's result and every canvas afterwards are checked.
-// A finding's steps come from `GENV_FUZZ_DUMP=1 canvas_fuzzer crash-file`.
+// A finding's steps come from `GENV_FUZZ_DUMP=1 canvas_fuzzer crash-file`. And every
+// public drawing call of the header is a kind of step the fuzzer makes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>    // mkdtemp
@@ -9,6 +10,10 @@
 #include <climits>     // INT_MAX, INT_MIN
 #include <cmath>       // NAN, INFINITY
 #include <filesystem>  // std::filesystem::temp_directory_path, remove_all
+#include <fstream>     // std::ifstream
+#include <regex>       // std::regex, std::smatch
+#include <set>         // std::set
+#include <sstream>     // std::istringstream
 #include <string>      // std::string
 #include <vector>      // std::vector
 
@@ -117,6 +122,61 @@ TEST_F(Regression, TheEngineCatchesABrokenCanvas)
     ASSERT_EQ(w.apply(open(0, 5, 5)), "");
     genv_test::probe::set_pen(w.at(0), 5, 2);
     EXPECT_NE(w.check(), "");
+}
+
+// The header's drawing calls: the public members of `canvas` (its constructors as
+// "canvas"), the operator types with an operator()(canvas&), and the functions of a
+// canvas& alone (dot, refresh).
+std::set<std::string> header_calls(const std::string& file)
+{
+    std::ifstream in(file);
+    std::set<std::string> calls;
+    const std::regex member(R"((operator[^\s(]*|~?[A-Za-z_]\w*)\s*\()");
+    const std::regex op_type(R"(^struct (\w+) \{)");
+    const std::regex op_function(R"(^inline void (\w+)\(canvas& \w+\))");
+    std::string line, op;
+    int depth = 0;  // braces open inside the canvas class; 0 outside it
+    bool in_public = false;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        const std::string code = line.substr(0, line.find("//"));
+        if (code.rfind("class canvas {", 0) == 0) {
+            depth = 1;
+            continue;
+        }
+        if (depth > 0) {
+            if (code.find("public:") != std::string::npos) in_public = true;
+            if (code.find("protected:") != std::string::npos || code.find("private:") != std::string::npos)
+                in_public = false;
+            if (depth == 1 && in_public && std::regex_search(code, m, member)) calls.insert(m[1]);
+            for (char ch : code) depth += ch == '{' ? 1 : ch == '}' ? -1 : 0;
+            continue;
+        }
+        if (std::regex_search(code, m, op_type)) op = m[1];
+        if (!op.empty() && code.find("void operator()(canvas&") != std::string::npos) calls.insert(op);
+        if (code.rfind("};", 0) == 0) op.clear();
+        if (std::regex_search(code, m, op_function)) calls.insert(m[1]);
+    }
+    return calls;
+}
+
+TEST(CanvasOps, EveryDrawingCallOfTheHeaderIsFuzzed)
+{
+    const std::set<std::string> in_header = header_calls(GENV_PUBLIC_HEADER);
+    // Sanity: the reading found the calls it must (a member, a constructor, an operator
+    // type, an operator function).
+    for (const char* known : {"draw_line", "canvas", "operator=", "move_to", "dot"})
+        ASSERT_EQ(in_header.count(known), 1u) << "the header's " << known << " was not found";
+    std::set<std::string> fuzzed;
+    for (const char* calls : genv_ops::kind_calls) {
+        std::istringstream words(calls);
+        for (std::string w; words >> w;) fuzzed.insert(w);
+    }
+    for (const std::string& call : in_header)
+        EXPECT_EQ(fuzzed.count(call), 1u) << call << " is in graphics.hpp but no kind of step in "
+                                          << "canvas_ops.hpp makes it (GENV_CANVAS_OPS)";
+    for (const std::string& call : fuzzed)
+        EXPECT_EQ(in_header.count(call), 1u) << call << " is in GENV_CANVAS_OPS but not in graphics.hpp";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// spring_window_test.cpp - the real spring program on a 1920x1080 screen of its own:
+// window_test.cpp - the real spring program on a 1920x1080 screen of its own:
 // it fills the screen with a full-screen window, Esc and a window-manager close
 // request end it with status 0, and other input (a click, an upper-case W) does not.
 #include <gtest/gtest.h>  // TEST_F, TEST_P
