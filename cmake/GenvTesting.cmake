@@ -25,6 +25,10 @@
 #   memcheck  valgrind's memcheck over the program, on an X server of its SCREEN size
 #             or the dummy driver (the memcheck test, tests/CMakeLists.txt; the global
 #             property GENV_MEMCHECK_PROGRAMS holds SCREEN:program or dummy:program)
+# A test of a part's tests/ folder registered with add_test instead says why it runs
+# only where it does: genv_test_here_only(<test> <why>). genv_check_test_places(<dirs>)
+# stops the configuration when a test of those folders did neither.
+#
 # LABELS are free: `text` marks the tests of TrueType text (the text-path tree runs
 # `ctest -L text`), `slow` the ones make check leaves out (over half a minute, or a
 # whole program's run); every test without `slow` gets the label `check`. For each
@@ -53,6 +57,26 @@ function(genv_test_label test target)
       add_custom_target(tests_${label})
     endif()
     add_dependencies(tests_${label} ${target})
+  endforeach()
+endfunction()
+
+function(genv_test_here_only test why)
+  if(why STREQUAL "")
+    message(FATAL_ERROR "genv_test_here_only(${test}): the reason is empty")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY GENV_DECLARED_TESTS ${test})
+endfunction()
+
+function(genv_check_test_places)
+  get_property(declared GLOBAL PROPERTY GENV_DECLARED_TESTS)
+  foreach(dir IN LISTS ARGN)
+    get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+      if(NOT test IN_LIST declared)
+        message(FATAL_ERROR "the test ${test} (${dir}) does not say where it runs: declare it with "
+                            "genv_add_test, or say why not with genv_test_here_only (cmake/GenvTesting.cmake)")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
@@ -94,6 +118,7 @@ function(genv_add_test)
     list(APPEND wine_filter ${filter})
   endwhile()
 
+  set_property(GLOBAL APPEND PROPERTY GENV_DECLARED_TESTS ${arg_NAME})
   if(WIN32)
     # The Windows tree: the program for Wine, its few POSIX calls from posix_calls.hpp.
     if("wine" IN_LIST not_on)
