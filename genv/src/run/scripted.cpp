@@ -25,7 +25,6 @@ namespace {
 
 namespace channel = genv::run_channel;
 
-bool running = false;
 std::FILE* events = nullptr;  // from genv-run
 std::FILE* frames = nullptr;  // to genv-run
 screen_size size = {0, 0};
@@ -73,11 +72,8 @@ bool start()
     // No window; and a genv program this one starts runs on its own display again.
     SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
     SDL_putenv(const_cast<char*>("GENV_RUN="));
-    running = true;
     return true;
 }
-
-bool active() { return running; }
 
 screen_size screen() { return size; }
 

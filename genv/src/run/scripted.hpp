@@ -10,13 +10,11 @@
 
 namespace genv::scripted {
 
-// Called first when the screen starts. Without genv-run's variable in the environment,
-// does nothing and returns false; with it, connects to genv-run, chooses SDL's dummy
-// video driver and returns true. A channel that cannot be opened ends the process with
-// status 1 and a message.
+// Called once, first when the screen starts (platform::scripted_backend). Without
+// genv-run's variable in the environment, does nothing and returns false; with it,
+// connects to genv-run, chooses SDL's dummy video driver and returns true. A channel
+// that cannot be opened ends the process with status 1 and a message.
 bool start();
-// True once start() connected.
-bool active();
 // The virtual screen's size (genv-run's --size).
 screen_size screen();
 // The screen's surface for a mode of width x height: `old` freed, a new black surface
