@@ -3,13 +3,13 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_Init, SDL_SetVideoMode, SDL_Flip
-#include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
 #include "platform/platform.hpp"
 #include "run/scripted.hpp"
+#include "text/truetype.hpp"  // start, stop, close
 #include "surface.hpp"
 
 namespace genv {
@@ -43,7 +43,7 @@ groutput::groutput()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
     platform::after_video_start();
     SDL_EnableUNICODE(1);
-    if (TTF_Init() < 0) cannot_start("font service");
+    if (!truetype::start()) cannot_start("font service");
     const screen_size system = platform::system_screen_size();
     desktop = system.width > 0 && system.height > 0 ? system : fallback_screen;
     if (scripted::active()) desktop = scripted::screen();
@@ -52,12 +52,12 @@ groutput::groutput()
 groutput::~groutput()
 {
     if (buf != nullptr) SDL_FreeSurface(buf);
-    if (font != nullptr) TTF_CloseFont(font);
+    truetype::close(font);
     buf = nullptr;
     font = nullptr;
     antialias = false;
     SDL_Quit();
-    TTF_Quit();
+    truetype::stop();
 }
 
 groutput& groutput::instance()
