@@ -3,8 +3,8 @@
 #   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
 #   make test    build and test build/ (normal) on the classic SDL 1.2 and again on
 #                sdl12-compat, build-compat-dev/ (built against sdl12-compat's own
-#                headers), build-freetype/ (genv's text tests on its own FreeType text,
-#                the text of Windows and the browser), build-asan/ (ASan + UBSan),
+#                headers), build-sdl-ttf/ (genv's text tests with its text on SDL_ttf,
+#                the GENV_TEXT=sdl_ttf build option), build-asan/ (ASan + UBSan),
 #                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
 #                a minute; clang), the web pages and kit in headless chromium, and the
 #                Windows build under Wine (build-windows/)
@@ -55,7 +55,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
+.PHONY: deps web-deps compat build run test test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
 
 deps:
 	@scripts/setup-deps
@@ -82,7 +82,7 @@ run: build
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web test-windows
+	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web test-windows
 
 test-normal:
 	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
@@ -100,14 +100,14 @@ test-compat-dev: compat
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 
-# genv built with its own FreeType text (GENV_TEXT=freetype), the text of Windows and
-# the browser, in place of SDL_ttf: the text tests once more on it.
-FREETYPE_TESTS := text_test ttf_bearing_test ttf_blend_test bad_input_test regression_test
-test-freetype:
-	$(CMAKE) -S . -B build-freetype -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_TEXT=freetype -DGENV_BUILD_EXAMPLES=OFF
-	$(CMAKE) --build build-freetype -j$(JOBS) --target $(FREETYPE_TESTS)
-	cd build-freetype/genv && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) \
-	  -R "^($(subst $(eval) ,|,$(FREETYPE_TESTS)))$$"
+# genv built with its text on SDL_ttf (GENV_TEXT=sdl_ttf, a build option) in place of
+# its own FreeType text: the text tests once more on it.
+SDL_TTF_TESTS := text_test ttf_bearing_test ttf_blend_test bad_input_test regression_test
+test-sdl-ttf:
+	$(CMAKE) -S . -B build-sdl-ttf -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_TEXT=sdl_ttf -DGENV_BUILD_EXAMPLES=OFF
+	$(CMAKE) --build build-sdl-ttf -j$(JOBS) --target $(SDL_TTF_TESTS)
+	cd build-sdl-ttf/genv && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) \
+	  -R "^($(subst $(eval) ,|,$(SDL_TTF_TESTS)))$$"
 
 test-asan:
 	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON,GENV_EXPECT_SDL=classic)
@@ -179,4 +179,4 @@ bench: deps compat web web-test-deps
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 
 clean:
-	rm -rf build build-asan build-fuzz build-compat-dev build-freetype build-web build-windows
+	rm -rf build build-asan build-fuzz build-compat-dev build-sdl-ttf build-web build-windows

@@ -15,7 +15,8 @@
 # as when cross-building), else from pkg-config (freetype2). The browser build makes
 # its own (cmake/web/freetype-wasm.cmake). Either way the library is the target PkgConfig::FREETYPE,
 # and genv_text_target names the text library's target (PkgConfig::<genv_text_prefix>,
-# pkg-config module genv_text_module), genv_text_sources genv's sources for it.
+# pkg-config module genv_text_module, named genv_text_name), genv_text_sources genv's
+# sources for it.
 include_guard(GLOBAL)
 
 set(GENV_TEXT freetype CACHE STRING
@@ -32,6 +33,7 @@ if(GENV_TEXT STREQUAL "sdl_ttf")
   set(genv_text_target PkgConfig::SDL_TTF)
   set(genv_text_prefix SDL_TTF)  # for genv.pc and genvConfig.cmake
   set(genv_text_module SDL_ttf)
+  set(genv_text_name SDL_ttf)
   set(genv_text_sources src/text/truetype_sdl_ttf.cpp)
 elseif(GENV_TEXT STREQUAL "freetype")
   if(TARGET PkgConfig::FREETYPE)
@@ -53,6 +55,7 @@ elseif(GENV_TEXT STREQUAL "freetype")
   set(genv_text_target PkgConfig::FREETYPE)
   set(genv_text_prefix FREETYPE)
   set(genv_text_module freetype2)
+  set(genv_text_name FreeType)
   set(genv_text_sources src/text/freetype_text.cpp src/text/truetype_freetype.cpp)
 else()
   message(FATAL_ERROR "genv: GENV_TEXT must be sdl_ttf or freetype, not '${GENV_TEXT}'")

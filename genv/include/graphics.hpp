@@ -1,4 +1,4 @@
-// graphics.hpp - genv, a tiny graphics environment over SDL 1.2 and SDL_ttf 2.0
+// graphics.hpp - genv, a tiny graphics environment over SDL 1.2, with TrueType text on FreeType
 //
 // A drawable pixel canvas with a pen and a current colour, stream-style drawing
 // operators, a built-in 8x17 bitmap font and TrueType text, the screen `gout`
