@@ -8,7 +8,8 @@
 #                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
 #                a minute; clang), the web pages and kit in headless chromium, and the
 #                Windows build under Wine (build-windows/)
-#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
+#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json,
+#                TrueType text on genv's own and on SDL_ttf as ratios, build/text-bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries and,
 #                beside them, the whole browser's for its page (headless chromium)
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
@@ -176,6 +177,9 @@ bench: deps compat web web-test-deps
 	scripts/with-xvfb 1920x1080 build/bench/genv_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/bench.json --benchmark_out_format=json
+	scripts/with-xvfb 320x240 build/bench/genv_text_bench \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build/text-bench.json --benchmark_out_format=json
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 
 clean:
