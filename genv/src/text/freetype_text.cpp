@@ -338,15 +338,13 @@ bool font::impl::draw(const layout& l, bool solid, int ascent, int face_height, 
         if (!rasterise(g, s, error)) return false;
         const int x0 = static_cast<int>(l.left[i] - l.minx);
         const int y0 = ascent - g.m.maxy;
-        const std::uint8_t* bits = g.bits[s].data();
-        for (int y = 0; y < g.rows[s]; ++y) {
-            if (y0 + y < 0 || y0 + y >= h) continue;
+        // The glyph's rows and columns that fall on the image.
+        const int top = std::max(0, -y0), bottom = std::min(g.rows[s], h - y0);
+        const int left = std::max(0, -x0), right = std::min(g.width[s], out.width - x0);
+        for (int y = top; y < bottom; ++y) {
+            const std::uint8_t* from = &g.bits[s][static_cast<std::size_t>(y) * g.width[s]];
             std::uint8_t* row = &out.pixels[static_cast<std::size_t>(y0 + y) * out.width];
-            for (int x = 0; x < g.width[s]; ++x) {
-                if (x0 + x < 0 || x0 + x >= out.width) continue;
-                const std::uint8_t v = bits[static_cast<std::size_t>(y) * g.width[s] + x];
-                row[x0 + x] = static_cast<std::uint8_t>(row[x0 + x] | v);
-            }
+            for (int x = left; x < right; ++x) row[x0 + x] = static_cast<std::uint8_t>(row[x0 + x] | from[x]);
         }
     }
     return true;
