@@ -6,7 +6,9 @@
 
 #include <malloc.h>  // mallinfo2
 
+#include <algorithm>  // std::max
 #include <cstddef>  // std::size_t
+#include <cstdio>   // std::printf
 #include <string>   // std::string
 
 #include "text/freetype_text.hpp"
@@ -53,6 +55,8 @@ TEST(TextCache, ASweepOverTheBmpStaysWithinTheBudget)
     EXPECT_GT(drawn, 40000);
     EXPECT_GT(most, ft::glyph_cache_budget * 9 / 10);  // it does cache
     const std::size_t heap_after = heap_in_use();
+    std::printf("%lld characters drawn; the cache held at most %zu bytes, the heap grew by %lld\n", drawn, most,
+                static_cast<long long>(heap_after) - static_cast<long long>(heap_before));
     // The heap holds the cache and FreeType's own state; the images drawn are freed.
     EXPECT_LE(heap_after, heap_before + ft::glyph_cache_budget + (std::size_t{1} << 20))
         << "the heap grew by " << (heap_after - heap_before) << " bytes";

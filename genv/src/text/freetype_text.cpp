@@ -163,23 +163,21 @@ struct font::impl {
             used.splice(used.begin(), used, found->second);
             return &*found->second;
         }
-        {
-            glyph g;
-            g.ch = ch;
-            g.bytes = glyph_overhead;
-            g.index = static_cast<int>(FT_Get_Char_Index(face, ch));
-            if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_DEFAULT) != 0) {
-                error = "Couldn't load glyph";
-                return nullptr;
-            }
-            const FT_Glyph_Metrics& m = face->glyph->metrics;
-            g.m.minx = static_cast<int>(floor_px(m.horiBearingX));
-            g.m.maxx = static_cast<int>(ceil_px(m.horiBearingX + m.width));
-            g.m.maxy = static_cast<int>(floor_px(m.horiBearingY));
-            g.m.miny = g.m.maxy - static_cast<int>(ceil_px(m.height));
-            g.m.advance = static_cast<int>(ceil_px(m.horiAdvance));
-            used.push_front(std::move(g));
+        glyph g;
+        g.ch = ch;
+        g.bytes = glyph_overhead;
+        g.index = static_cast<int>(FT_Get_Char_Index(face, ch));
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_DEFAULT) != 0) {
+            error = "Couldn't load glyph";
+            return nullptr;
         }
+        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        g.m.minx = static_cast<int>(floor_px(m.horiBearingX));
+        g.m.maxx = static_cast<int>(ceil_px(m.horiBearingX + m.width));
+        g.m.maxy = static_cast<int>(floor_px(m.horiBearingY));
+        g.m.miny = g.m.maxy - static_cast<int>(ceil_px(m.height));
+        g.m.advance = static_cast<int>(ceil_px(m.horiAdvance));
+        used.push_front(std::move(g));
         cache.emplace(ch, used.begin());
         bytes += used.front().bytes;
         return &used.front();
@@ -303,7 +301,8 @@ bool font::size(const std::string& utf8, int& width, int& height, std::string& e
     if (!ok) return false;
     const long long w = l.maxx - l.minx;
     width = w > INT_MAX ? INT_MAX : static_cast<int>(w);
-    height = std::max(this->height(), ascent_ - l.miny);
+    const long long tall = std::max<long long>(this->height(), static_cast<long long>(ascent_) - l.miny);
+    height = tall > INT_MAX ? INT_MAX : static_cast<int>(tall);
     return true;
 }
 
