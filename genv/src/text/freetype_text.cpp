@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H  // FT_Init_FreeType, FT_Open_Face, FT_Load_Glyph, FT_Render_Glyph
 
 #include <algorithm>      // std::min, std::max
+#include <array>          // the glyph cache's table
 #include <climits>        // INT_MAX
 #include <cstdlib>        // std::labs
 #include <cstring>        // std::memcpy
@@ -99,10 +100,20 @@ struct font::impl {
     FT_StreamRec stream{};
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    // The cached glyphs, most recently used first, and where each character's is.
+    // The cached glyphs, most recently used first, and where each character's is: the
+    // first 256 characters' in a table, the others' in a hash map.
     mutable std::list<glyph> used;
+    mutable std::array<std::list<glyph>::iterator, 256> latin{};
+    mutable std::array<bool, 256> latin_cached{};
     mutable std::unordered_map<unsigned, std::list<glyph>::iterator> cache;
     mutable std::size_t bytes = 0;
+    // Kerning pairs looked up lately, each in the place its glyph indices hash to.
+    struct kern_pair {
+        bool set;
+        std::uint32_t prev, next;
+        int pixels;
+    };
+    mutable std::array<kern_pair, 1024> kerns{};
 
     ~impl()
     {
@@ -115,20 +126,26 @@ struct font::impl {
     void trim() const
     {
         while (bytes > glyph_cache_budget && !used.empty()) {
+            const unsigned ch = used.back().ch;
             bytes -= used.back().bytes;
-            cache.erase(used.back().ch);
+            if (ch < latin.size()) latin_cached[ch] = false;
+            else cache.erase(ch);
             used.pop_back();
         }
     }
 
+    // The kerning of two glyphs in whole pixels, remembered for the pairs met last.
     int kern(int prev_index, int index) const
     {
+        if (prev_index < 0 || index < 0 || prev_index >= face->num_glyphs || index >= face->num_glyphs) return 0;
+        const auto a = static_cast<std::uint32_t>(prev_index), b = static_cast<std::uint32_t>(index);
+        kern_pair& known = kerns[((a * 2654435761u) ^ b) % kerns.size()];
+        if (known.set && known.prev == a && known.next == b) return known.pixels;
         FT_Vector delta{0, 0};
-        if (prev_index < 0 || index < 0 || prev_index >= face->num_glyphs || index >= face->num_glyphs
-            || FT_Get_Kerning(face, static_cast<FT_UInt>(prev_index), static_cast<FT_UInt>(index),
-                              FT_KERNING_DEFAULT, &delta) != 0)
-            return 0;
-        return static_cast<int>(floor_px(delta.x));
+        const int pixels = FT_Get_Kerning(face, a, b, FT_KERNING_DEFAULT, &delta) != 0
+                               ? 0 : static_cast<int>(floor_px(delta.x));
+        known = {true, a, b, pixels};
+        return pixels;
     }
 
     // The text laid out (kerned when `kerning` is on and the face has a kerning table);
@@ -158,10 +175,10 @@ struct font::impl {
     // FreeType cannot load it.
     glyph* get(unsigned ch, std::string& error) const
     {
-        const auto found = cache.find(ch);
-        if (found != cache.end()) {
-            used.splice(used.begin(), used, found->second);
-            return &*found->second;
+        if (ch < latin.size() ? latin_cached[ch] : cache.count(ch) != 0) {
+            const auto at = ch < latin.size() ? latin[ch] : cache.find(ch)->second;
+            if (at != used.begin()) used.splice(used.begin(), used, at);
+            return &*at;
         }
         glyph g;
         g.ch = ch;
@@ -178,7 +195,12 @@ struct font::impl {
         g.m.miny = g.m.maxy - static_cast<int>(ceil_px(m.height));
         g.m.advance = static_cast<int>(ceil_px(m.horiAdvance));
         used.push_front(std::move(g));
-        cache.emplace(ch, used.begin());
+        if (ch < latin.size()) {
+            latin[ch] = used.begin();
+            latin_cached[ch] = true;
+        } else {
+            cache.emplace(ch, used.begin());
+        }
         bytes += used.front().bytes;
         return &used.front();
     }
