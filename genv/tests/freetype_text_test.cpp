@@ -47,16 +47,19 @@ const char* const fonts[] = {
 
 // The sizes of font number `n`: the tiny ones, common text sizes, and a stride through
 // 0..200 that starts elsewhere for every font, so that the table as a whole meets
-// sizes all over the range. GENV_TEXT_EVERY_SIZE=1 in the environment takes every
-// size from 0 to 200 for every font instead (a long run).
+// sizes all over the range. GENV_TEXT_SIZES in the environment changes that: `every`
+// takes every size from 0 to 200 for every font (a long run), `few` a tiny one and two
+// common ones (the run under valgrind's memcheck).
 std::vector<int> sizes_of(std::size_t n)
 {
     std::vector<int> out;
-    const char* every = std::getenv("GENV_TEXT_EVERY_SIZE");
-    if (every != nullptr && std::string(every) == "1") {
+    const char* env = std::getenv("GENV_TEXT_SIZES");
+    const std::string choice = env != nullptr ? env : "";
+    if (choice == "every") {
         for (int size = 0; size <= 200; ++size) out.push_back(size);
         return out;
     }
+    if (choice == "few") return {1, 17, 48};
     out = {0, 1, 2, 9, 14, 17};
     for (int size = 24 + static_cast<int>(n * 7 % 37); size <= 200; size += 41) out.push_back(size);
     out.push_back(n % 2 == 0 ? 72 : 144);
