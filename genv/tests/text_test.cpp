@@ -13,6 +13,11 @@
 #include "probe.hpp"
 #include "core/surface.hpp"
 
+// 1 when genv is built with its text on SDL_ttf (GENV_TEXT=sdl_ttf).
+#ifndef GENV_TEXT_ON_SDL_TTF
+#define GENV_TEXT_ON_SDL_TTF 0
+#endif
+
 using namespace genv;
 using genv_test::painted;
 using genv_test::probe;
