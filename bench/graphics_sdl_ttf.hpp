@@ -3,6 +3,8 @@
 #ifndef GENV_BENCH_GRAPHICS_SDL_TTF_HPP
 #define GENV_BENCH_GRAPHICS_SDL_TTF_HPP
 
+#include "graphics.hpp"  // first as it is, so that the standard headers it needs are in
+
 #pragma push_macro("GENV_GRAPHICS_HPP")
 #undef GENV_GRAPHICS_HPP
 #define genv genv_sdl_ttf
