@@ -23,9 +23,10 @@ const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
 // An English line and a Hungarian one (letters beyond Latin-1: SDL_ttf caches only
 // the first 256 characters' glyphs, so it renders ő and ű anew each time).
-const std::string lines[] = {"The quick brown fox jumps over the lazy dog, 0123456789",
-                             "\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p, "
-                             "\xc5\x91sz\xc3\xad \xc5\xb1rhaj\xc3\xb3 \xc3\xa9s t\xc5\xb1z"};
+const std::string lines[] = {
+    "The quick brown fox jumps over the lazy dog, 0123456789",
+    "\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p, "
+    "\xc5\x91sz\xc3\xad \xc5\xb1rhaj\xc3\xb3 \xc3\xa9s t\xc5\xb1z"};
 const char* const line_names[] = {"English", "Hungarian"};
 
 // One line drawn on a 640 x 40 canvas in DejaVu Sans 16, the pen back at the start.
@@ -58,10 +59,12 @@ void load_font(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(c.load_font(dejavu, 16));
 }
 
+using sdl_ttf_canvas = genv_sdl_ttf::canvas;
+using sdl_ttf_move_to = genv_sdl_ttf::move_to;
 void BM_DrawTextBlended_genv(benchmark::State& s) { draw_text<genv::canvas, genv::move_to>(s, true); }
-void BM_DrawTextBlended_sdl_ttf(benchmark::State& s) { draw_text<genv_sdl_ttf::canvas, genv_sdl_ttf::move_to>(s, true); }
+void BM_DrawTextBlended_sdl_ttf(benchmark::State& s) { draw_text<sdl_ttf_canvas, sdl_ttf_move_to>(s, true); }
 void BM_DrawTextSolid_genv(benchmark::State& s) { draw_text<genv::canvas, genv::move_to>(s, false); }
-void BM_DrawTextSolid_sdl_ttf(benchmark::State& s) { draw_text<genv_sdl_ttf::canvas, genv_sdl_ttf::move_to>(s, false); }
+void BM_DrawTextSolid_sdl_ttf(benchmark::State& s) { draw_text<sdl_ttf_canvas, sdl_ttf_move_to>(s, false); }
 void BM_Twidth_genv(benchmark::State& s) { twidth<genv::canvas>(s); }
 void BM_Twidth_sdl_ttf(benchmark::State& s) { twidth<genv_sdl_ttf::canvas>(s); }
 void BM_LoadFont_genv(benchmark::State& s) { load_font<genv::canvas>(s); }
@@ -127,22 +130,25 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ratio_reporter console;
     benchmark::RunSpecifiedBenchmarks(&console);
-    std::printf("\nTrueType text in DejaVu Sans 16, genv's own and on SDL_ttf 2.0, and SDL_ttf's time over genv's:\n");
+    std::printf("\nTrueType text in DejaVu Sans 16, genv's own and on SDL_ttf 2.0, "
+                "and SDL_ttf's time over genv's:\n");
     const std::pair<const char*, const char*> rows[] = {
-        {"DrawTextBlended", "/0"}, {"DrawTextBlended", "/1"}, {"DrawTextSolid", "/0"}, {"DrawTextSolid", "/1"},
-        {"Twidth", "/0"},          {"Twidth", "/1"},          {"LoadFont", ""}};
+        {"DrawTextBlended", "/0"}, {"DrawTextBlended", "/1"}, {"DrawTextSolid", "/0"},
+        {"DrawTextSolid", "/1"},   {"Twidth", "/0"},          {"Twidth", "/1"},
+        {"LoadFont", ""}};
     for (const auto& [what, arg] : rows) {
         const auto ours = console.ns.find(std::string("BM_") + what + "_genv" + arg);
         const auto theirs = console.ns.find(std::string("BM_") + what + "_sdl_ttf" + arg);
         if (ours == console.ns.end() || theirs == console.ns.end() || ours->second <= 0) continue;
-        const std::string name = std::string(what) + (*arg != 0 ? std::string(" ") + line_names[arg[1] - '0'] : "");
-        std::printf("  %-26s genv %9.1f us   SDL_ttf %9.1f us   ratio %5.2f\n", name.c_str(), ours->second / 1e3,
-                    theirs->second / 1e3, theirs->second / ours->second);
+        std::string name = what;
+        if (*arg != 0) name += std::string(" ") + line_names[arg[1] - '0'];
+        std::printf("  %-26s genv %9.1f us   SDL_ttf %9.1f us   ratio %5.2f\n", name.c_str(),
+                    ours->second / 1e3, theirs->second / 1e3, theirs->second / ours->second);
     }
     const auto hit = console.ns.find("BM_GlyphCacheHit"), miss = console.ns.find("BM_GlyphCacheMiss");
     if (hit != console.ns.end() && miss != console.ns.end())
-        std::printf("  glyph cache (unifont 48 px, one character): hit %.1f us, miss %.1f us\n", hit->second / 1e3,
-                    miss->second / 1e3);
+        std::printf("  glyph cache (unifont 48 px, one character): hit %.1f us, miss %.1f us\n",
+                    hit->second / 1e3, miss->second / 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -400,7 +400,8 @@ TEST_F(FreetypeText, BitmapStrikesAreTheNearestSizeAndLegible)
     const char* const terminus = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
     const struct {
         int asked, strike;
-    } cases[] = {{0, 12}, {12, 12}, {13, 12}, {15, 14}, {16, 16}, {17, 16}, {26, 24}, {27, 28}, {32, 32}, {100, 32}};
+    } cases[] = {{0, 12},  {12, 12}, {13, 12}, {15, 14}, {16, 16},
+                 {17, 16}, {26, 24}, {27, 28}, {32, 32}, {100, 32}};
     for (const auto& k : cases) {
         std::string error;
         const auto f = ft::font::open(terminus, k.asked, error);

@@ -25,14 +25,15 @@ TEST(SdlTtfBeside, TheProgramsOwnSdlTtfCallsAreSdlTtfs)
     TTF_Font* font = TTF_OpenFont(dejavu.c_str(), 20);
     ASSERT_NE(font, nullptr) << TTF_GetError();
     // Shaded text: 8 bits, the background colour in entry 0 and the text's in the last.
-    SDL_Surface* shaded = TTF_RenderUTF8_Shaded(font, "Shaded", SDL_Color{250, 10, 20, 0}, SDL_Color{5, 6, 7, 0});
+    const SDL_Color fg{250, 10, 20, 0}, bg{5, 6, 7, 0};
+    SDL_Surface* shaded = TTF_RenderUTF8_Shaded(font, "Shaded", fg, bg);
     ASSERT_NE(shaded, nullptr) << TTF_GetError();
     ASSERT_NE(shaded->format->palette, nullptr);
     EXPECT_EQ(shaded->format->BitsPerPixel, 8);
-    const SDL_Color bg = shaded->format->palette->colors[0];
-    const SDL_Color fg = shaded->format->palette->colors[shaded->format->palette->ncolors - 1];
-    EXPECT_EQ((bg.r << 16) | (bg.g << 8) | bg.b, 0x050607);
-    EXPECT_EQ((fg.r << 16) | (fg.g << 8) | fg.b, 0xfa0a14);
+    const SDL_Color first = shaded->format->palette->colors[0];
+    const SDL_Color last = shaded->format->palette->colors[shaded->format->palette->ncolors - 1];
+    EXPECT_EQ((first.r << 16) | (first.g << 8) | first.b, 0x050607);
+    EXPECT_EQ((last.r << 16) | (last.g << 8) | last.b, 0xfa0a14);
     SDL_FreeSurface(shaded);
     TTF_CloseFont(font);
     TTF_Quit();

@@ -85,10 +85,10 @@ int nearest_strike(FT_Face face, int size)
 {
     int best = 0;
     for (int i = 1; i < face->num_fixed_sizes; ++i) {
-        const long d = std::labs(face->available_sizes[i].y_ppem - static_cast<long>(size) * 64);
-        const long best_d = std::labs(face->available_sizes[best].y_ppem - static_cast<long>(size) * 64);
-        if (d < best_d || (d == best_d && face->available_sizes[i].y_ppem < face->available_sizes[best].y_ppem))
-            best = i;
+        const long ppem = face->available_sizes[i].y_ppem, best_ppem = face->available_sizes[best].y_ppem;
+        const long d = std::labs(ppem - static_cast<long>(size) * 64);
+        const long best_d = std::labs(best_ppem - static_cast<long>(size) * 64);
+        if (d < best_d || (d == best_d && ppem < best_ppem)) best = i;
     }
     return best;
 }
@@ -137,7 +137,8 @@ struct font::impl {
     // The kerning of two glyphs in whole pixels, remembered for the pairs met last.
     int kern(int prev_index, int index) const
     {
-        if (prev_index < 0 || index < 0 || prev_index >= face->num_glyphs || index >= face->num_glyphs) return 0;
+        if (prev_index < 0 || index < 0 || prev_index >= face->num_glyphs || index >= face->num_glyphs)
+            return 0;
         const auto a = static_cast<std::uint32_t>(prev_index), b = static_cast<std::uint32_t>(index);
         kern_pair& known = kerns[((a * 2654435761u) ^ b) % kerns.size()];
         if (known.set && known.prev == a && known.next == b) return known.pixels;
@@ -331,7 +332,8 @@ bool font::size(const std::string& utf8, int& width, int& height, std::string& e
 bool font::render(const std::string& utf8, bool solid, image& out, std::string& error) const
 {
     layout l;
-    const bool ok = impl_->lay_out(kerning_, utf8, l, error) && impl_->draw(l, solid, ascent_, height(), out, error);
+    const bool ok =
+        impl_->lay_out(kerning_, utf8, l, error) && impl_->draw(l, solid, ascent_, height(), out, error);
     impl_->trim();
     return ok;
 }

@@ -30,7 +30,10 @@ void close(font* f)
 int ascent(font& f) { return TTF_FontAscent(f.ttf); }
 int descent(font& f) { return TTF_FontDescent(f.ttf); }
 bool kerning(font& f) { return TTF_GetFontKerning(f.ttf) != 0; }
-int kerning_size(font& f, int prev_index, int index) { return TTF_GetFontKerningSize(f.ttf, prev_index, index); }
+int kerning_size(font& f, int prev_index, int index)
+{
+    return TTF_GetFontKerningSize(f.ttf, prev_index, index);
+}
 int glyph_index(font& f, Uint16 ch) { return TTF_GlyphIsProvided(f.ttf, ch); }
 
 bool glyph_metrics(font& f, Uint16 ch, int& minx, int& maxx, int& miny, int& maxy, int& advance)
