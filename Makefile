@@ -3,14 +3,15 @@
 #   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
 #   make test    build and test build/ (normal) on the classic SDL 1.2 and again on
 #                sdl12-compat, build-compat-dev/ (built against sdl12-compat's own
-#                headers), build-freetype/ (genv's text tests on its own FreeType text,
-#                the text of Windows and the browser), build-asan/ (ASan + UBSan),
+#                headers), build-sdl-ttf/ (genv's text tests with its text on SDL_ttf,
+#                the GENV_TEXT=sdl_ttf build option), build-asan/ (ASan + UBSan),
 #                build-fuzz/ (the canvas fuzzer for a minute, the BMP loader's for half
 #                a minute; clang), the web pages and kit in headless chromium, and the
 #                Windows build under Wine (build-windows/)
 #   make check   the quick round: build build/'s unit tests (label `check`: every test but
 #                those labelled `slow`) and run them, on the classic SDL 1.2
-#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json),
+#   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json,
+#                TrueType text on genv's own and on SDL_ttf as ratios, build/text-bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries and,
 #                beside them, the whole browser's for its page (headless chromium)
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
@@ -57,7 +58,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
+.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
 
 deps:
 	@scripts/setup-deps
@@ -91,7 +92,7 @@ check: deps
 # The third tree, build-fuzz/, is the libFuzzer targets alone (clang), fuzzed for a minute
 # and half a minute.
 test: deps
-	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-freetype test-asan test-fuzz test-web test-windows
+	@$(MAKE) --no-print-directory -k test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web test-windows
 
 test-normal:
 	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
@@ -111,12 +112,12 @@ test-compat-dev: compat
 	  $(CTEST) --output-on-failure -j$(JOBS) -LE not_on_compat
 	cd build-compat-dev && $(ON_COMPAT_DEV) $(CTEST) --output-on-failure -R "^memcheck$$"
 
-# genv built with its own FreeType text (GENV_TEXT=freetype), the text of Windows and
-# the browser, in place of SDL_ttf: the text tests (label `text`) once more on it.
-test-freetype:
-	$(CMAKE) -S . -B build-freetype -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_TEXT=freetype -DGENV_BUILD_EXAMPLES=OFF
-	$(CMAKE) --build build-freetype -j$(JOBS) --target tests_text
-	cd build-freetype && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) -L text
+# genv built with its text on SDL_ttf (GENV_TEXT=sdl_ttf, a build option) in place of
+# its own FreeType text: the text tests (label `text`) once more on it.
+test-sdl-ttf:
+	$(CMAKE) -S . -B build-sdl-ttf -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGENV_TEXT=sdl_ttf -DGENV_BUILD_EXAMPLES=OFF
+	$(CMAKE) --build build-sdl-ttf -j$(JOBS) --target tests_text
+	cd build-sdl-ttf && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) -L text
 
 test-asan:
 	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON,GENV_EXPECT_SDL=classic)
@@ -185,7 +186,10 @@ bench: deps compat web web-test-deps
 	scripts/with-xvfb 1920x1080 build/bench/genv_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/bench.json --benchmark_out_format=json
+	scripts/with-xvfb 320x240 build/bench/genv_text_bench \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build/text-bench.json --benchmark_out_format=json
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 
 clean:
-	rm -rf build build-asan build-fuzz build-compat-dev build-freetype build-web build-windows
+	rm -rf build build-asan build-fuzz build-compat-dev build-sdl-ttf build-web build-windows

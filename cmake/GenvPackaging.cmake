@@ -6,8 +6,8 @@
 #                   and records the library's folder as the program's run path, so a
 #                   program runs from any prefix without ldconfig or LD_LIBRARY_PATH.
 #   genv-static.pc  libgenv.a, taken whole (--whole-archive) so that its place on the
-#                   command line does not matter either; SDL and the text library (SDL_ttf, or
-#                   FreeType with GENV_TEXT=freetype) follow it.
+#                   command line does not matter either; SDL and the text library (FreeType, or
+#                   SDL_ttf with GENV_TEXT=sdl_ttf) follow it.
 #
 # The static library needs SDL and the text library at link time, so the CMake package finds
 # them again through pkg-config.

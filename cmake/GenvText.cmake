@@ -1,25 +1,25 @@
 # GenvText.cmake - which library draws TrueType text, and where its FreeType is.
 #
-#   GENV_TEXT=sdl_ttf    SDL_ttf 2.0 (pkg-config SDL_ttf), the Linux desktop's default.
 #   GENV_TEXT=freetype   genv's own text service on FreeType (genv/src/text/freetype_text.cpp,
-#                        with SDL_ttf's calls in genv/src/text/ttf_freetype.cpp): the same
-#                        pixels as SDL_ttf 2.0.11 on the same FreeType, for platforms
-#                        without SDL_ttf. The default for Windows and the browser.
+#                        with the canvas's calls in genv/src/text/truetype_freetype.cpp): the
+#                        same pixels as SDL_ttf 2.0.11 on the same FreeType for outline
+#                        fonts. The default everywhere, so text is the same on every platform.
+#   GENV_TEXT=sdl_ttf    SDL_ttf 2.0 (pkg-config SDL_ttf; genv/src/text/truetype_sdl_ttf.cpp),
+#                        a Linux build option.
+#
+# Either way genv's own calls (genv/src/text/truetype.hpp) have names of their own: the
+# library defines no SDL_ttf name, so a program may use SDL_ttf itself beside it.
 #
 # With GENV_TEXT=freetype, FreeType comes from GENV_FREETYPE_PREFIX when that is set (a
 # FreeType installed there: <prefix>/include/freetype2 and <prefix>/lib/libfreetype.a,
 # as when cross-building), else from pkg-config (freetype2). The browser build makes
 # its own (cmake/web/freetype-wasm.cmake). Either way the library is the target PkgConfig::FREETYPE,
 # and genv_text_target names the text library's target (PkgConfig::<genv_text_prefix>,
-# pkg-config module genv_text_module).
+# pkg-config module genv_text_module, named genv_text_name), genv_text_sources genv's
+# sources for it.
 include_guard(GLOBAL)
 
-if(WIN32 OR EMSCRIPTEN)
-  set(genv_text_default freetype)
-else()
-  set(genv_text_default sdl_ttf)
-endif()
-set(GENV_TEXT ${genv_text_default} CACHE STRING
+set(GENV_TEXT freetype CACHE STRING
     "TrueType text: sdl_ttf (SDL_ttf 2.0) or freetype (genv's own, on FreeType)")
 set_property(CACHE GENV_TEXT PROPERTY STRINGS sdl_ttf freetype)
 set(GENV_FREETYPE_PREFIX "" CACHE PATH
@@ -33,6 +33,8 @@ if(GENV_TEXT STREQUAL "sdl_ttf")
   set(genv_text_target PkgConfig::SDL_TTF)
   set(genv_text_prefix SDL_TTF)  # for genv.pc and genvConfig.cmake
   set(genv_text_module SDL_ttf)
+  set(genv_text_name SDL_ttf)
+  set(genv_text_sources src/text/truetype_sdl_ttf.cpp)
 elseif(GENV_TEXT STREQUAL "freetype")
   if(TARGET PkgConfig::FREETYPE)
     # made already (the browser's own FreeType)
@@ -53,15 +55,8 @@ elseif(GENV_TEXT STREQUAL "freetype")
   set(genv_text_target PkgConfig::FREETYPE)
   set(genv_text_prefix FREETYPE)
   set(genv_text_module freetype2)
-  # SDL_ttf 2.0's header (libsdl-ttf2.0-dev) declares the calls; a copy of it alone, so
-  # that the "SDL.h" it includes is the one of the SDL the build uses.
-  find_file(GENV_SDL_TTF_HEADER SDL_ttf.h PATHS /usr/include/SDL NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
-            DOC "SDL_ttf 2.0's header, which declares the text calls genv implements")
-  if(NOT GENV_SDL_TTF_HEADER)
-    message(FATAL_ERROR "genv: GENV_TEXT=freetype needs SDL_ttf 2.0's header (libsdl-ttf2.0-dev)")
-  endif()
-  set(genv_text_include_dir ${PROJECT_BINARY_DIR}/genv-text)
-  configure_file(${GENV_SDL_TTF_HEADER} ${genv_text_include_dir}/SDL_ttf.h COPYONLY)
+  set(genv_text_name FreeType)
+  set(genv_text_sources src/text/freetype_text.cpp src/text/truetype_freetype.cpp)
 else()
   message(FATAL_ERROR "genv: GENV_TEXT must be sdl_ttf or freetype, not '${GENV_TEXT}'")
 endif()

@@ -1,4 +1,4 @@
-// graphics.hpp - genv, a tiny graphics environment over SDL 1.2 and SDL_ttf 2.0
+// graphics.hpp - genv, a tiny graphics environment over SDL 1.2, with TrueType text on FreeType
 //
 // A drawable pixel canvas with a pen and a current colour, stream-style drawing
 // operators, a built-in 8x17 bitmap font and TrueType text, the screen `gout`
@@ -45,9 +45,12 @@
 #include <type_traits>  // std::is_floating_point, std::is_signed, std::is_invocable
 
 struct SDL_Surface;
-struct _TTF_Font;
 
 namespace genv {
+
+namespace truetype {
+struct font;  // a TrueType font at one size (library-internal)
+}
 
 // ---------------------------------------------------------------------------
 // Canvas
@@ -153,7 +156,7 @@ protected:
     SDL_Surface* buf;          // the pixels, owned; null = no surface
     std::uint32_t draw_clr;    // current colour as a pixel value, 0x00RRGGBB
     bool transp;               // black pixels are skipped when this canvas is blitted
-    _TTF_Font* font;           // owned; null = the built-in font
+    truetype::font* font;      // owned; null = the built-in font
     bool antialias;            // TrueType text blended (true) or solid (false)
     std::string font_name;     // file `font` was opened from
     int font_size;             // point size `font` was opened with

@@ -10,6 +10,7 @@
 
 #include <climits>  // INT_MAX
 #include <cstdio>   // std::snprintf
+#include <cstdlib>  // std::getenv
 #include <memory>   // std::unique_ptr
 #include <ostream>  // std::ostream
 #include <string>   // std::string
@@ -22,25 +23,81 @@ namespace ft = genv::freetype;
 
 namespace {
 
+// Outline fonts from Debian's fonts-dejavu, fonts-liberation, fonts-liberation2,
+// fonts-freefont-ttf and fonts-noto-core: upright, italic, bold, condensed, narrow and
+// monospaced faces, faces with and without a kerning table, and a mathematical one.
 const char* const fonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",  // a 'kern' table
     "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-BoldOblique.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",  // a 'kern' table
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeMonoBoldOblique.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
 };
-const int sizes[] = {9, 17, 48};
+
+// The sizes of font number `n`: the tiny ones, common text sizes, and a stride through
+// 0..200 that starts elsewhere for every font, so that the table as a whole meets
+// sizes all over the range. GENV_TEXT_SIZES in the environment changes that: `every`
+// takes every size from 0 to 200 for every font (a long run), `few` a tiny one and two
+// common ones (the run under valgrind's memcheck).
+std::vector<int> sizes_of(std::size_t n)
+{
+    std::vector<int> out;
+    const char* env = std::getenv("GENV_TEXT_SIZES");
+    const std::string choice = env != nullptr ? env : "";
+    if (choice == "every") {
+        for (int size = 0; size <= 200; ++size) out.push_back(size);
+        return out;
+    }
+    if (choice == "few") return {1, 17, 48};
+    out = {0, 1, 2, 9, 14, 17};
+    for (int size = 24 + static_cast<int>(n * 7 % 37); size <= 200; size += 41) out.push_back(size);
+    out.push_back(n % 2 == 0 ? 72 : 144);
+    return out;
+}
+
+// A case SDL_ttf 2.0.11 cannot be compared on, and why; such cases are not rendered
+// by it at all.
+struct faulty {
+    int max_size;  // at this size and below
+    bool blended;
+    const char* why;
+};
+const faulty sdl_ttf_faults[] = {
+    {2, true, "SDL_ttf's blended text writes past its image at sizes 0-2 (heap corruption; it aborts on "
+              "\"fjord ajax\")"},
+    {2, false, "SDL_ttf's solid text reads before its image at sizes 0-2 (valgrind's memcheck)"},
+};
+
+// The reason a case is not compared; null when it is.
+const char* not_compared(int size, bool blended)
+{
+    for (const faulty& f : sdl_ttf_faults)
+        if (size <= f.max_size && blended == f.blended) return f.why;
+    return nullptr;
+}
 
 // ASCII; Hungarian letters (accents above the ascent at large sizes); kerning pairs;
-// letters reaching left of their origin first, after others and overlapping them;
-// a line feed; a character none of the fonts has (U+4E2D); U+FFFD; a byte-order mark
-// inside a text; a space alone (width but no pixels); nothing (no image); combining
-// marks after letters.
+// descenders (the image reaches as deep as they do); letters reaching left of their
+// origin first, after others and overlapping them; a line feed; a character none of
+// the fonts has (U+4E2D); U+FFFD; a byte-order mark inside a text; a space alone
+// (width but no pixels); nothing (no image); combining marks after letters.
 const char* const texts[] = {
     "Hello, World! 0123456789",
     "\xc5\x91\xc5\x90\xc5\xb1\xc5\xb0\xc3\xa1\xc3\xa9 \xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p",
     "AV To Wa LT Yo P. AVAVAV",
     "j",
+    "gjpqy_|\xc3\x87\xc5\xa3",
     "jfj \xc6\x92 fjord ajax",
     "ff//\\\\|||",
     "two\nlines",
@@ -195,13 +252,16 @@ TEST_F(FreetypeText, FontMetricsAndGlyphsEqualSdlTtfs)
 }
 
 // Sizes and pixels of every text of the table in every font and size, kerned and not,
-// solid and blended, in an asymmetric colour.
+// solid and blended, in an asymmetric colour; SDL_ttf's faulty cases are left out,
+// and the run says how many cases it compared and left out.
 TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
 {
     const SDL_Color fg{200, 30, 91, 0};
-    for (const char* file : fonts)
-        for (int size : sizes)
+    long long compared = 0, left_out = 0;
+    for (std::size_t n = 0; n < sizeof fonts / sizeof fonts[0]; ++n)
+        for (int size : sizes_of(n))
             for (bool kerning : {true, false}) {
+                const char* const file = fonts[n];
                 fonts_pair f = open_both(file, size);
                 if (f.theirs == nullptr || f.ours == nullptr) continue;
                 TTF_SetFontKerning(f.theirs, kerning ? 1 : 0);
@@ -215,6 +275,11 @@ TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
                     EXPECT_EQ(gw, tw) << name;
                     EXPECT_EQ(gh, th) << name;
                     for (bool solid : {false, true}) {
+                        if (not_compared(size, !solid) != nullptr) {
+                            ++left_out;
+                            continue;
+                        }
+                        ++compared;
                         SDL_Surface* want = solid ? TTF_RenderUTF8_Solid(f.theirs, text, fg)
                                                   : TTF_RenderUTF8_Blended(f.theirs, text, fg);
                         ft::image img;
@@ -232,6 +297,8 @@ TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
                 }
                 TTF_CloseFont(f.theirs);
             }
+    std::printf("%lld renderings compared with SDL_ttf's, %lld left out:\n", compared, left_out);
+    for (const faulty& f : sdl_ttf_faults) std::printf("  %s\n", f.why);
 }
 
 // The widest texts: both make images up to 16383 pixels wide and neither beyond.
@@ -319,6 +386,34 @@ TEST_F(FreetypeText, WhatSdlTtfCannotBeComparedOnIsSound)
     EXPECT_EQ(ft::font::open(fonts[0], 100000, error), nullptr);  // beyond FreeType's sizes
     EXPECT_EQ(f->kerning_size(-1, 5), 0);
     EXPECT_EQ(f->kerning_size(1 << 30, 5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A font of bitmap strikes takes the strike nearest the asked size (the smaller of
+// two as near), and draws its texts legibly, solid and blended (SDL_ttf 2.0.11's are
+// blank). Terminus has strikes of 12, 14, 16, 18, 20, 22, 24, 28 and 32 pixels.
+TEST_F(FreetypeText, BitmapStrikesAreTheNearestSizeAndLegible)
+{
+    const char* const terminus = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
+    const struct {
+        int asked, strike;
+    } cases[] = {{0, 12},  {12, 12}, {13, 12}, {15, 14}, {16, 16},
+                 {17, 16}, {26, 24}, {27, 28}, {32, 32}, {100, 32}};
+    for (const auto& k : cases) {
+        std::string error;
+        const auto f = ft::font::open(terminus, k.asked, error);
+        ASSERT_NE(f, nullptr) << k.asked << ": " << error;
+        EXPECT_EQ(f->line_skip(), k.strike) << "asked " << k.asked;
+        for (bool solid : {false, true}) {
+            const ft::image img = rendered(*f, "Hi j", solid);
+            long long ink = 0;
+            for (std::uint8_t v : img.pixels) ink += v != 0;
+            EXPECT_GT(ink, k.strike) << "asked " << k.asked << (solid ? " solid" : " blended");
+        }
+    }
 }
 
 }  // namespace

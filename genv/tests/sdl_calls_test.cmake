@@ -1,14 +1,14 @@
 # sdl_calls_test.cmake - the list of SDL calls genv's core may use holds: the browser's
-# SDL defines each SDL_ function on it and genv's own text each TTF_ one; in a source
-# of the core, a call off the list fails to compile, naming the call, and the calls on
-# it compile.
+# SDL defines each function on it, and none is SDL_ttf's (the core's text goes through
+# genv's own calls); in a source of the core, a call off the list fails to compile,
+# naming the call, and the calls on it compile.
 #
 #   cmake -DCXX=<compiler> -DHEADER=<generated sdl_calls.h> -DLIST=<sdl_calls.txt>
-#         -DSDL_WEB=<sdl_web.cpp> -DTTF=<ttf_freetype.cpp> -DFLAGS=<SDL's cflags>
+#         -DSDL_WEB=<sdl_web.cpp> -DFLAGS=<SDL's cflags>
 #         -DWORK=<scratch dir> -P sdl_calls_test.cmake
 
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
-foreach(var CXX HEADER LIST SDL_WEB TTF WORK)
+foreach(var CXX HEADER LIST SDL_WEB WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "sdl_calls_test: -D${var}=... is required")
   endif()
@@ -19,7 +19,6 @@ set(failures "")
 # Every function on the list is defined where no SDL library is: a line that starts
 # with its return type and has the name before an opening parenthesis.
 file(READ ${SDL_WEB} sdl_web)
-file(READ ${TTF} ttf)
 file(STRINGS ${LIST} lines REGEX "^[A-Za-z]")
 foreach(line IN LISTS lines)
   string(REGEX MATCH "^[A-Za-z_0-9]+" name "${line}")
@@ -27,14 +26,9 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   if(name MATCHES "^TTF_")
-    set(where ttf_freetype.cpp)
-    set(text "${ttf}")
-  else()
-    set(where sdl_web.cpp)
-    set(text "${sdl_web}")
-  endif()
-  if(NOT text MATCHES "\n[A-Za-z][^\n;]* \\**${name}\\(")
-    list(APPEND failures "${name} is on the list but ${where} does not define it")
+    list(APPEND failures "${name} is on the list, but the core's text goes through text/truetype.hpp")
+  elseif(NOT sdl_web MATCHES "\n[A-Za-z][^\n;]* \\**${name}\\(")
+    list(APPEND failures "${name} is on the list but sdl_web.cpp does not define it")
   endif()
 endforeach()
 
@@ -51,10 +45,11 @@ function(compile name body result output)
 endfunction()
 
 # Off the list: a function, one behind an object-like macro (SDL_malloc is malloc), a
-# function-like macro and a text call; each must fail as a poisoned name.
-set(off_list "SDL_GL_SwapBuffers()" "SDL_malloc(4)" "SDL_LoadBMP(\"a.bmp\")" "TTF_SetFontStyle(nullptr, 0)")
+# function-like macro and two text calls; each must fail as a poisoned name.
+set(off_list "SDL_GL_SwapBuffers()" "SDL_malloc(4)" "SDL_LoadBMP(\"a.bmp\")" "TTF_SetFontStyle(nullptr, 0)"
+    "TTF_Init()")
 # On it: functions, a macro over one (SDL_BlitSurface is SDL_UpperBlit), a listed macro.
-set(on_list "SDL_Flip(s)" "SDL_BlitSurface(s, nullptr, s, nullptr)" "SDL_MUSTLOCK(s)" "SDL_GetTicks()" "TTF_Init()")
+set(on_list "SDL_Flip(s)" "SDL_BlitSurface(s, nullptr, s, nullptr)" "SDL_MUSTLOCK(s)" "SDL_GetTicks()")
 set(n 0)
 foreach(body IN LISTS off_list on_list)
   math(EXPR n "${n} + 1")

@@ -13,6 +13,11 @@
 #include "probe.hpp"
 #include "core/surface.hpp"
 
+// 1 when genv is built with its text on SDL_ttf (GENV_TEXT=sdl_ttf).
+#ifndef GENV_TEXT_ON_SDL_TTF
+#define GENV_TEXT_ON_SDL_TTF 0
+#endif
+
 using namespace genv;
 using genv_test::painted;
 using genv_test::probe;
@@ -319,6 +324,54 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
     unlink(empty.c_str());
     unlink(noise.c_str());
     unlink(truncated.c_str());
+}
+
+// A letter reaching below the font's descent is drawn to its lowest row, as SDL_ttf
+// 2.0.11 draws it (rows and counts measured from SDL_ttf's images).
+TEST(TrueType, DescendersAreDrawnToTheirLowestRow)
+{
+    const std::string freefont = "/usr/share/fonts/truetype/freefont/";
+    const struct {
+        std::string file;
+        int size;
+        const char* text;
+        int first_row, last_row, in_last_row;
+    } cases[] = {
+        {freefont + "FreeSans.ttf", 72, "j", 10, 78, 7},
+        {freefont + "FreeSans.ttf", 14, "j", 6, 20, 1},
+        {"/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf", 33, "gjpqy", 12, 42, 26},
+    };
+    for (const auto& k : cases) {
+        canvas c(121, 99);
+        genv_test::fill(c, blue);
+        ASSERT_TRUE(c.load_font(k.file, k.size)) << k.file;
+        c << move_to(5, 5) << color(255, 0, 0) << text(k.text);
+        const auto [lo, hi] = extent(c, blue);
+        EXPECT_EQ(lo.y, k.first_row) << k.file << " " << k.size;
+        EXPECT_EQ(hi.y, k.last_row) << k.file << " " << k.size;
+        int lit = 0;
+        for (pt p : painted(c, blue)) lit += p.y == k.last_row;
+        EXPECT_EQ(lit, k.in_last_row) << k.file << " " << k.size;
+    }
+}
+
+// A font of bitmap strikes is legible at the strike nearest the asked size, and its
+// copy gets the same strike.
+TEST(TrueType, BitmapStrikesAreDrawn)
+{
+    if (GENV_TEXT_ON_SDL_TTF) GTEST_SKIP() << "genv built on SDL_ttf, which draws such fonts blank";
+    canvas c(97, 41);
+    genv_test::fill(c, blue);
+    ASSERT_TRUE(c.load_font("/usr/share/fonts/opentype/terminus/terminus-normal.otb", 17));
+    EXPECT_EQ(c.cascent() + c.cdescent(), 16);  // the 16-pixel strike
+    c << move_to(2, 3) << color(255, 255, 0) << text("Hi j");
+    const auto [lo, hi] = extent(c, blue);
+    EXPECT_GT(painted(c, blue).size(), 40u);
+    EXPECT_GE(lo.y, 3);
+    EXPECT_LE(hi.y, 3 + 16);
+    canvas copy(c);
+    EXPECT_EQ(copy.twidth("Hi j"), c.twidth("Hi j"));
+    EXPECT_EQ(copy.cascent(), c.cascent());
 }
 
 TEST(TrueType, CopyOpensTheFontAgain)

@@ -2,17 +2,18 @@
 // drawing: letters with negative left bearings, zero-width characters before them,
 // combining marks over narrow letters, in upright, oblique and italic faces, solid
 // and blended. SDL_ttf 2.0.11 draws such a glyph before its image's row (before the
-// image's memory on the top row); this program also runs under valgrind's memcheck.
+// image's memory on the top row), and genv's own text is laid out as it; this program
+// also runs under valgrind's memcheck.
 #include <gtest/gtest.h>
 
 #include <SDL.h>       // SDL_FreeSurface
-#include <SDL_ttf.h>   // TTF_OpenFont, TTF_GlyphMetrics, TTF_RenderUTF8_Solid
 #include <algorithm>   // std::min
 #include <random>      // std::mt19937
 #include <string>      // std::string
 #include <vector>      // std::vector
 
 #include "graphics.hpp"
+#include "text/truetype.hpp"  // the text service the canvas draws with
 #include "probe.hpp"
 
 using genv::canvas;
@@ -73,7 +74,7 @@ canvas with_face(const char* face, bool blended)
 canvas glyph_by_glyph(const char* face, const std::string& text)
 {
     canvas c = with_face(face, false);
-    TTF_Font* font = TTF_OpenFont((dejavu + face).c_str(), size);
+    genv::truetype::font* font = genv::truetype::open(dejavu + face, size);
     EXPECT_NE(font, nullptr);
     struct placed { Uint16 ch; long long left; };
     std::vector<placed> glyphs;
@@ -81,14 +82,14 @@ canvas glyph_by_glyph(const char* face, const std::string& text)
     int prev = 0, advance = 0;
     for (Uint16 ch : chars(text)) {
         int minx, maxx, miny, maxy, adv;
-        EXPECT_EQ(TTF_GlyphMetrics(font, ch, &minx, &maxx, &miny, &maxy, &adv), 0);
-        const int index = TTF_GlyphIsProvided(font, ch);
-        if (!glyphs.empty()) x += advance + (prev && index ? TTF_GetFontKerningSize(font, prev, index) : 0);
+        EXPECT_EQ(genv::truetype::glyph_metrics(*font, ch, minx, maxx, miny, maxy, adv), true);
+        const int index = genv::truetype::glyph_index(*font, ch);
+        if (!glyphs.empty()) x += advance + (prev && index ? genv::truetype::kerning_size(*font, prev, index) : 0);
         glyphs.push_back({ch, x + std::min(0, minx)});
         leftmost = std::min({leftmost, x + minx});
         prev = index, advance = adv;
     }
-    TTF_CloseFont(font);
+    genv::truetype::close(font);
     for (const placed& g : glyphs) {
         probe::set_pen(c, pen.x + static_cast<int>(g.left - leftmost), pen.y);
         c.draw_text(utf8(g.ch));
@@ -156,21 +157,21 @@ TEST(Bearing, GlyphsLandWhereTheFontPutsThem)
 
 TEST(Bearing, TextsDrawnRightBySdlTtfAreDrawnAsItDrawsThem)
 {
-    // Where no glyph reaches left of the first, the canvas shows SDL_ttf's own image.
+    // Where no glyph reaches left of the first, the canvas shows the text service's own image.
     const char* const texts[] = {"jjj", "fjord", "\xc6\x92jj", "AV To", "ij", "j\xcc\x81"};
     for (const char* face : faces)
         for (bool blended : {false, true})
             for (const char* t : texts) {
                 canvas c = with_face(face, blended), want = with_face(face, blended);
                 c.draw_text(t);
-                TTF_Font* font = TTF_OpenFont((dejavu + face).c_str(), size);
+                genv::truetype::font* font = genv::truetype::open(dejavu + face, size);
                 ASSERT_NE(font, nullptr);
                 const SDL_Color yellow{255, 255, 0, 0};
-                SDL_Surface* img = blended ? TTF_RenderUTF8_Blended(font, t, yellow) : TTF_RenderUTF8_Solid(font, t, yellow);
+                SDL_Surface* img = genv::truetype::render(*font, t, yellow, blended);
                 ASSERT_NE(img, nullptr);
                 genv_test::overlay(want, img, pen.x, pen.y);
                 SDL_FreeSurface(img);
-                TTF_CloseFont(font);
+                genv::truetype::close(font);
                 EXPECT_EQ(genv_test::first_difference(c, want), "") << face << " blended " << blended << " " << t;
             }
 }

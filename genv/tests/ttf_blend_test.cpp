@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>       // SDL_FreeSurface, SDL_LockSurface
-#include <SDL_ttf.h>   // TTF_OpenFont, TTF_RenderUTF8_Blended, TTF_RenderUTF8_Solid
 #include <set>         // std::set
 #include <string>      // std::string
 
 #include "graphics.hpp"
+#include "text/truetype.hpp"  // the text service the canvas draws with
 #include "probe.hpp"
 #include "core/surface.hpp"
 
@@ -44,7 +44,7 @@ struct text_case {
     const char* text;
 };
 
-// The text drawn on c must show SDL_ttf's image of it laid over what was there.
+// The text drawn on c must show the text service's image of it laid over what was there.
 void expect_drawn_as_its_image(canvas& c, const text_case& k)
 {
     genv_test::fill(c, k.background);
@@ -53,12 +53,12 @@ void expect_drawn_as_its_image(canvas& c, const text_case& k)
     probe::set_pen(c, k.x, k.y);
     c << genv::color(k.colour.r(), k.colour.g(), k.colour.b()) << genv::text(k.text);
 
-    TTF_Font* font = TTF_OpenFont(dejavu.c_str(), k.size);
+    genv::truetype::font* font = genv::truetype::open(dejavu, k.size);
     ASSERT_NE(font, nullptr);
     const SDL_Color fg{static_cast<Uint8>(k.colour.r()), static_cast<Uint8>(k.colour.g()),
                        static_cast<Uint8>(k.colour.b()), 0};
-    SDL_Surface* img = k.antialias ? TTF_RenderUTF8_Blended(font, k.text, fg) : TTF_RenderUTF8_Solid(font, k.text, fg);
-    TTF_CloseFont(font);
+    SDL_Surface* img = genv::truetype::render(*font, k.text, fg, k.antialias);
+    genv::truetype::close(font);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->format->BytesPerPixel, k.antialias ? 4 : 1) << k.text;
     if (k.antialias) {

@@ -9,7 +9,7 @@
 // their reference pictures.
 //
 // TrueType text is genv's own on FreeType in the browser too, from the packed font
-// files: its metrics and pixels are compared with the desktop's (SDL_ttf) exactly.
+// files: its metrics and pixels are compared with the desktop's exactly (the same code).
 //
 //     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 //     node --test tests/web/pages_test.mjs

@@ -2,13 +2,13 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
-#include <SDL_ttf.h>   // TTF_OpenFont, TTF_CloseFont
 #include <algorithm>   // std::copy_n, std::fill_n, std::min, std::swap
 #include <cstdlib>     // std::llabs
 #include <cstring>     // std::memset
 
 #include "bmp.hpp"
 #include "platform/platform.hpp"  // create_file
+#include "text/truetype.hpp"       // open, close
 #include "surface.hpp"
 
 namespace genv {
@@ -74,7 +74,7 @@ canvas::canvas(const canvas& other)
     }
     if (other.font != nullptr) {
         groutput::instance();  // the font library starts with the screen
-        font = TTF_OpenFont(other.font_name.c_str(), other.font_size < 0 ? 16 : other.font_size);
+        font = truetype::open(other.font_name, other.font_size < 0 ? 16 : other.font_size);
         if (font != nullptr) font_name = other.font_name;
     }
 }
@@ -99,7 +99,7 @@ canvas& canvas::operator=(const canvas& other)
 canvas::~canvas()
 {
     if (buf != nullptr) SDL_FreeSurface(buf);
-    if (font != nullptr) TTF_CloseFont(font);
+    truetype::close(font);
 }
 
 bool canvas::open(unsigned int width, unsigned int height)

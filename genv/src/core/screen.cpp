@@ -3,12 +3,12 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption
-#include <SDL_ttf.h>   // TTF_Init, TTF_Quit, TTF_CloseFont
 #include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
 #include "platform/platform.hpp"  // the place's start-up, the backends
+#include "text/truetype.hpp"          // start, stop, close
 
 namespace genv {
 
@@ -46,7 +46,7 @@ groutput::groutput()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
     platform::after_video_start();
     SDL_EnableUNICODE(1);
-    if (TTF_Init() < 0) cannot_start("font service");
+    if (!truetype::start()) cannot_start("font service");
     const screen_size system = platform::system_screen_size();
     desktop = chosen->screen(system.width > 0 && system.height > 0 ? system : fallback_screen);
 }
@@ -54,12 +54,12 @@ groutput::groutput()
 groutput::~groutput()
 {
     if (buf != nullptr) SDL_FreeSurface(buf);
-    if (font != nullptr) TTF_CloseFont(font);
+    truetype::close(font);
     buf = nullptr;
     font = nullptr;
     antialias = false;
     SDL_Quit();
-    TTF_Quit();
+    truetype::stop();
 }
 
 groutput& groutput::instance()

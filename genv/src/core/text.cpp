@@ -2,7 +2,6 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface, SDL_PixelFormat
-#include <SDL_ttf.h>   // TTF_OpenFont, TTF_RenderUTF8_Blended, TTF_SizeUTF8, TTF_GlyphMetrics
 #include <algorithm>   // std::max, std::min
 #include <array>       // std::array
 #include <climits>     // INT_MAX
@@ -12,6 +11,7 @@
 #include <vector>      // std::vector
 
 #include "platform/platform.hpp"  // input_file
+#include "text/truetype.hpp"       // open, size, render, glyph_metrics
 #include "surface.hpp"
 #include "utf8.hpp"
 
@@ -64,9 +64,9 @@ struct placed_glyph {
 
 // SDL_ttf's layout of a valid UTF-8 text (U+FEFF has no glyph: SDL_ttf reads it as a
 // byte-order mark); false when a glyph cannot be loaded, as rendering would fail too.
-bool lay_out(TTF_Font* font, const std::string& utf8, std::vector<placed_glyph>& out)
+bool lay_out(truetype::font& font, const std::string& utf8, std::vector<placed_glyph>& out)
 {
-    const bool kerning = TTF_GetFontKerning(font) != 0;
+    const bool kerning = truetype::kerning(font);
     long long x = 0;
     int prev_index = 0, prev_advance = 0;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -77,11 +77,11 @@ bool lay_out(TTF_Font* font, const std::string& utf8, std::vector<placed_glyph>&
         if (cp == 0xfeff) continue;
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
         const Uint16 ch = static_cast<Uint16>(cp);
-        if (TTF_GlyphMetrics(font, ch, &minx, &maxx, &miny, &maxy, &advance) < 0) return false;
-        const int index = TTF_GlyphIsProvided(font, ch);  // the glyph's index in the face
+        if (!truetype::glyph_metrics(font, ch, minx, maxx, miny, maxy, advance)) return false;
+        const int index = truetype::glyph_index(font, ch);  // the glyph's index in the face
         if (!out.empty()) {
             x += prev_advance;
-            if (kerning && prev_index != 0 && index != 0) x += TTF_GetFontKerningSize(font, prev_index, index);
+            if (kerning && prev_index != 0 && index != 0) x += truetype::kerning_size(font, prev_index, index);
         }
         out.push_back({at, x, x + minx});
         prev_index = index;
@@ -160,10 +160,10 @@ void canvas::draw_text(const std::string& str)
         const SDL_Color fg{static_cast<Uint8>(draw_clr >> 16), static_cast<Uint8>(draw_clr >> 8),
                            static_cast<Uint8>(draw_clr), 0};
         const auto render = [&](const std::string& t) {
-            return antialias ? TTF_RenderUTF8_Blended(font, t.c_str(), fg) : TTF_RenderUTF8_Solid(font, t.c_str(), fg);
+            return truetype::render(*font, t.c_str(), fg, antialias);
         };
         std::vector<placed_glyph> glyphs;
-        if (!lay_out(font, utf8, glyphs)) return;
+        if (!lay_out(*font, utf8, glyphs)) return;
         const std::vector<std::size_t> starts = piece_starts(glyphs);
         // The images, each with the columns between the text's left edge and its own.
         std::vector<std::pair<SDL_Surface*, long long>> pieces;
@@ -174,7 +174,8 @@ void canvas::draw_text(const std::string& str)
             pieces.emplace_back(img, 0);
             width = img->w;
         } else {
-            if (TTF_SizeUTF8(font, utf8.c_str(), &width, nullptr) < 0) return;
+            int height = 0;
+            if (!truetype::size(*font, utf8.c_str(), width, height)) return;
             long long leftmost = 0;
             for (const placed_glyph& g : glyphs) leftmost = std::min(leftmost, g.left);
             for (std::size_t p = 0; p < starts.size(); ++p) {
@@ -182,8 +183,8 @@ void canvas::draw_text(const std::string& str)
                 const std::size_t from = p == 0 ? 0 : first.byte;
                 const std::size_t to = p + 1 < starts.size() ? glyphs[starts[p + 1]].byte : utf8.size();
                 const std::string piece = utf8.substr(from, to - from);
-                int piece_width = 0;
-                bool ok = TTF_SizeUTF8(font, piece.c_str(), &piece_width, nullptr) == 0;
+                int piece_width = 0, piece_height = 0;
+                bool ok = truetype::size(*font, piece.c_str(), piece_width, piece_height);
                 if (ok && piece_width == 0) continue;  // zero-width characters: nothing to draw
                 SDL_Surface* img = ok ? render(piece) : nullptr;
                 if (img == nullptr) {
@@ -232,9 +233,8 @@ void canvas::draw_text(const std::string& str)
 int canvas::twidth(const std::string& str) const
 {
     if (font != nullptr) {
-        int w = 0;
-        if (TTF_SizeUTF8(font, valid_utf8(str).c_str(), &w, nullptr) < 0) return 0;
-        return w;
+        int w = 0, h = 0;
+        return truetype::size(*font, valid_utf8(str).c_str(), w, h) ? w : 0;
     }
     std::size_t longest = 0, line = 0;
     for (const char ch : str) {
@@ -245,23 +245,21 @@ int canvas::twidth(const std::string& str) const
                                                                     : static_cast<int>(longest) * glyph_cols;
 }
 
-int canvas::cascent() const { return font != nullptr ? TTF_FontAscent(font) : ascent; }
+int canvas::cascent() const { return font != nullptr ? truetype::ascent(*font) : ascent; }
 
-int canvas::cdescent() const { return font != nullptr ? -TTF_FontDescent(font) : descent; }
+int canvas::cdescent() const { return font != nullptr ? -truetype::descent(*font) : descent; }
 
 bool canvas::load_font(const std::string& file, int size, bool aa)
 {
     if (size < 0) size = 16;
     groutput::instance();  // the font library starts with the screen
-    if (font != nullptr) {
-        TTF_CloseFont(font);
-        font = nullptr;
-    }
-    // SDL_ttf passes the size on in 1/64 points: a larger one would overflow an int.
+    truetype::close(font);
+    font = nullptr;
+    // Sizes go on in 1/64 points: a larger one would overflow an int.
     if (size > INT_MAX / 64) return false;
     // Only a regular file can hold a font; opening a FIFO would wait for a writer for ever.
     if (platform::input_file(file).size() < 0) return false;
-    font = TTF_OpenFont(file.c_str(), size);
+    font = truetype::open(file, size);
     if (font == nullptr) return false;
     font_name = file;
     font_size = size;

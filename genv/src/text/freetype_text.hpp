@@ -1,6 +1,6 @@
 // freetype_text.hpp - TrueType text on FreeType directly, laid out and rasterised as
-// SDL_ttf 2.0.11 does it on the same FreeType (library-internal): the text service of
-// builds without SDL_ttf (ttf_freetype.cpp gives it SDL_ttf's names there).
+// SDL_ttf 2.0.11 does it on the same FreeType (library-internal): genv's text service
+// on every platform (truetype_freetype.cpp puts the canvas's calls on it).
 //
 // Sizes are in pixels (a point is a pixel: SDL_ttf's 72 dpi), y grows downwards in
 // images and upwards in glyph metrics, as in FreeType and SDL_ttf.
@@ -9,6 +9,7 @@
 
 #include <SDL.h>  // SDL_Surface, SDL_Color
 
+#include <cstddef>  // std::size_t
 #include <cstdint>  // std::uint8_t
 #include <memory>   // std::unique_ptr
 #include <string>   // std::string
@@ -30,13 +31,19 @@ struct image {
     std::vector<std::uint8_t> pixels;
 };
 
+// Bytes of glyph images and metrics a font keeps at most between two calls (a text's
+// own glyphs stay while it is drawn); the least recently used glyphs go first.
+constexpr std::size_t glyph_cache_budget = std::size_t{2} << 20;
+
 class font {
 public:
     // The first face of a font file at a size in points (72 dpi, so pixels; 0 is the
     // smallest FreeType makes, sizes above INT_MAX / 64 and FreeType's largest are
-    // refused), or null with the reason in `error`. A face of bitmap strikes takes strike number
-    // `size` (the last one when there are fewer).
-    static std::unique_ptr<font> open(const char* file, int size, std::string& error);
+    // refused), or null with the reason in `error`. The file is read through
+    // platform::input_file as it is needed, so the name goes to the system as that
+    // says. A face of bitmap strikes takes the strike whose size is nearest `size`
+    // (the smaller of two as near).
+    static std::unique_ptr<font> open(const std::string& file, int size, std::string& error);
     ~font();
     font(const font&) = delete;
     font& operator=(const font&) = delete;
@@ -45,7 +52,8 @@ public:
     int ascent() const { return ascent_; }
     // Pixels from the baseline down to the bottom of the face (negative or 0).
     int descent() const { return descent_; }
-    // A line of text's image height: ascent - descent + 1.
+    // The face's height: ascent - descent + 1. A text's image is taller when one of
+    // its glyphs reaches further down (see size).
     int height() const { return ascent_ - descent_ + 1; }
     // The face's recommended distance between baselines, in pixels.
     int line_skip() const { return line_skip_; }
@@ -65,12 +73,16 @@ public:
 
     // A UTF-8 text's image size: the width from the leftmost to the rightmost pixel
     // any glyph covers or advances to (0 for a text of no glyphs), the height
-    // height(). Bytes that are not valid UTF-8 count as U+FFFD; U+FEFF is skipped.
+    // height(), or ascent() - miny of the glyph reaching lowest when that is more.
+    // Bytes that are not valid UTF-8 count as U+FFFD; U+FEFF is skipped.
     bool size(const std::string& utf8, int& width, int& height, std::string& error) const;
     // The text's image (on one line: a line feed is a character like any other);
     // false with the reason in `error` when its width is 0, it is wider than 16383
     // pixels or a glyph cannot be rendered.
     bool render(const std::string& utf8, bool solid, image& out, std::string& error) const;
+
+    // Bytes the glyph cache holds now (images, metrics and their bookkeeping).
+    std::size_t cached_bytes() const;
 
 private:
     struct impl;
