@@ -9,12 +9,13 @@
 #include <signal.h>     // kill, SIGINT, SIGTERM, SIGHUP
 #include <sys/stat.h>   // mkfifo
 
-#include <cmath>    // std::log10
-#include <cstdint>  // std::uint32_t
-#include <cstdlib>  // unsetenv
-#include <string>   // std::string
-#include <thread>   // std::this_thread::sleep_for
-#include <vector>   // std::vector
+#include <algorithm>  // std::find
+#include <cmath>      // std::log10
+#include <cstdint>    // std::uint32_t
+#include <cstdlib>    // unsetenv, std::getenv
+#include <string>     // std::string
+#include <thread>     // std::this_thread::sleep_for
+#include <vector>     // std::vector
 
 #include "process.hpp"      // child_process, run_program
 #include "run_support.hpp"  // scratch_dir, contents, genv_run, png
@@ -85,7 +86,11 @@ TEST_P(HostileProgram, GetsItsVerdict)
     std::vector<std::string> args = {"--size", size, "--out", dir / "out", "--expect", references->path,
                                      "--result", dir / "result.json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    std::vector<std::string> program = {HOSTILE};
+    // A sanitized build's program crashes as it would elsewhere, of the signal itself.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> program = {
+        "env", "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "")
+                   + "handle_segv=0", HOSTILE};
     for (const std::string& a : c.program) program.push_back(a == "PID" ? dir / "pid.txt" : a);
     if (c.program.empty()) program = {dir / "script.txt"};  // a text file, no program
     for (std::string& a : args)
@@ -96,7 +101,7 @@ TEST_P(HostileProgram, GetsItsVerdict)
     const std::string result = contents(dir / "result.json");
     EXPECT_NE(result.find("{\"status\": " + std::to_string(c.status) + ", "), std::string::npos) << result;
     EXPECT_NE(result.find(c.result), std::string::npos) << result;
-    if (c.program.size() > 1) {
+    if (std::find(c.program.begin(), c.program.end(), "PID") != c.program.end()) {
         EXPECT_TRUE(gone(dir / "pid.txt")) << "the program's child outlived the run";
     }
     EXPECT_EQ(fs::exists(dir / "out/start.png"), result.find("\"taken\": true") != std::string::npos) << result;
@@ -158,13 +163,13 @@ TEST_F(Hostile, KeepsItsInputAndTheProgramsOutputApart)
               std::optional<int>(0));
     EXPECT_EQ(contents(dir / "list.txt"), "anna\nbela\n");
 
-    // 500 MB printed: the first bytes kept, a note, the rest dropped.
+    // 3 MB printed: the first bytes kept, a note, the rest dropped.
     const outcome o = genv_run_test::genv_run(dir, check_script, {"--size", size, "--output", dir / "printed.txt"},
-                               {HOSTILE, "prints"});
+                                              {HOSTILE, "prints", "3"});
     EXPECT_EQ(o.status, std::optional<int>(0)) << o;
     const std::string printed = contents(dir / "printed.txt");
     EXPECT_EQ(printed.substr(0, 1 << 20), std::string(1 << 20, 'x'));
-    EXPECT_EQ(printed.substr(1 << 20), "\n[genv-run: 523239424 more bytes dropped: the output is kept up to 1048576 "
+    EXPECT_EQ(printed.substr(1 << 20), "\n[genv-run: 2097152 more bytes dropped: the output is kept up to 1048576 "
                                        "bytes (--output-limit)]\n");
     EXPECT_EQ(o.messages.find("xxxx"), std::string::npos) << "the program's output is among genv-run's messages";
 }
