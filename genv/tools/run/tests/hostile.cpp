@@ -34,8 +34,8 @@ using namespace genv;
 
 void picture(int red)
 {
-    gout << move_to(0, 0) << color(0, 0, 255) << box(61, 43) << move_to(10, 7) << color(red, 0, 0) << box(23, 17)
-         << refresh;
+    gout << move_to(0, 0) << color(0, 0, 255) << box(61, 43) << move_to(10, 7) << color(red, 0, 0)
+         << box(23, 17) << refresh;
 }
 
 // A write through a null pointer, left to the processor to catch (not to a sanitizer).
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     } else if (how != "nothing") {
         picture(how == "off_by_one" ? 254 : 255);
     }
-    if (how == "fork_exits" && fork() == 0) std::exit(0);  // flushes what the parent had buffered, if anything
+    if (how == "fork_exits" && fork() == 0)
+        std::exit(0);  // flushes what the parent had buffered, if anything
     if (how == "segfault") write_nowhere();
     if (how == "busy")
         for (volatile unsigned long n = 0;; n = n + 1) {
