@@ -148,6 +148,7 @@ std::string help_steps()
                 continue;
             }
             if (column + word.size() > 80 && column > 29) {
+                while (line.back() == ' ') line.pop_back();
                 line += "\n" + std::string(29, ' ');
                 column = 29;
             }
