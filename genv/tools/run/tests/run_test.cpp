@@ -19,9 +19,10 @@
 #include <thread>      // std::this_thread::sleep_for
 #include <vector>      // std::vector
 
-#include "pictures.hpp"  // genv_run::picture, read_png
-#include "process.hpp"   // child_process, run_program
-#include "xserver.hpp"   // xserver, xdotool
+#include "pictures.hpp"     // genv_run::picture, read_png
+#include "process.hpp"      // child_process, run_program
+#include "run_support.hpp"  // scratch_dir, contents, genv_run, png
+#include "xserver.hpp"      // xserver, xdotool
 
 #if !defined(GENV_RUN_BINARY) || !defined(SPRING_BINARY) || !defined(INPUT_PROBE) || !defined(WARP_PROBE)
 #error "GENV_RUN_BINARY, SPRING_BINARY, INPUT_PROBE and WARP_PROBE must be defined"
@@ -29,77 +30,17 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-using genv_run::picture;
-
-// Bounds that only catch a hang; a sanitized build runs slowly.
-constexpr auto bound = 300s;
+using namespace genv_run_test;
 
 // An odd, wide screen: the demo adapts to it, and it is quick to draw.
 const std::string screen = "1001x677";
 
-class scratch_dir {
-public:
-    scratch_dir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "genv-run-test.XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~scratch_dir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using genv_run_test::genv_run;
 
-std::string contents(const std::string& file)
+// Runs genv-run with the script's text and the arguments, on the demo.
+outcome genv_run(const scratch_dir& dir, const std::string& script, const std::vector<std::string>& args)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// One run of genv-run: its exit status and what it wrote on stderr.
-struct outcome {
-    std::optional<int> status;
-    std::string messages;
-};
-
-std::ostream& operator<<(std::ostream& os, const outcome& o)
-{
-    return os << "status " << (o.status ? std::to_string(*o.status) : "none (hung)") << ", messages:\n" << o.messages;
-}
-
-// Runs genv-run with these arguments.
-outcome genv_run(const scratch_dir& dir, const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", dir / "stderr.txt",
-                                  GENV_RUN_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    outcome o;
-    o.status = genv_test::run_program(argv, bound);
-    o.messages = contents(dir / "stderr.txt");
-    return o;
-}
-
-// Runs genv-run with the script's text and the arguments (then "--" and the program).
-outcome genv_run(const scratch_dir& dir, const std::string& script, std::vector<std::string> args,
-                 const std::vector<std::string>& program = {SPRING_BINARY})
-{
-    std::ofstream(dir / "script.txt") << script;
-    args.insert(args.begin(), {"--script", dir / "script.txt"});
-    args.push_back("--");
-    args.insert(args.end(), program.begin(), program.end());
-    return genv_run(dir, args);
-}
-
-picture png(const std::string& file)
-{
-    picture p;
-    std::string error;
-    EXPECT_TRUE(genv_run::read_png(file, p, error)) << error;
-    return p;
+    return genv_run(dir, script, args, {SPRING_BINARY});
 }
 
 // The first pixel (row by row) where two pictures of one size differ, as genv-run
@@ -196,10 +137,10 @@ TEST_F(GenvRun, ExpectPassesOnTheSameRunAndNamesTheFirstDifferingPixelOfAChanged
     EXPECT_EQ(diff.width, got.width);
     EXPECT_FALSE(fs::exists(changed / "out/swing.diff.png"));
 
-    // A shot without a reference is an error of its own.
+    // A shot without a reference refuses the run before it starts.
     fs::remove(ref / "swing.png");
     const outcome missing = genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
-    EXPECT_EQ(missing.status, std::optional<int>(1)) << missing;
+    EXPECT_EQ(missing.status, std::optional<int>(2)) << missing;
     EXPECT_NE(missing.messages.find("shot swing has no reference: " + ref / "swing.png"), std::string::npos) << missing;
 }
 
@@ -208,6 +149,7 @@ struct bad_script {
     const char* name;
     const char* line2;
     const char* message;
+    int line = 2;  // where the mistake is found
 };
 
 void PrintTo(const bad_script& b, std::ostream* os) { *os << b.name; }
@@ -220,24 +162,42 @@ TEST_P(BadScript, IsNamedAndNothingRuns)
     const outcome o = genv_run(dir, std::string("shot x\n") + GetParam().line2 + "\nticks 3\n", {"--out", dir.path},
                                {"sh", "-c", "touch started"});
     EXPECT_EQ(o.status, std::optional<int>(2)) << o;
-    EXPECT_NE(o.messages.find(dir / "script.txt" + ":2: " + GetParam().message), std::string::npos) << o;
+    EXPECT_NE(o.messages.find(dir / "script.txt" + ":" + std::to_string(GetParam().line) + ": "
+                              + GetParam().message),
+              std::string::npos)
+        << o;
     EXPECT_FALSE(fs::exists(dir / "started"));
     EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadScript,
-    ::testing::Values(bad_script{"UnknownStep", "jump 3", "unknown step \"jump\""},
-                      bad_script{"BadNumber", "ticks 3x", "bad number of ticks \"3x\""},
-                      bad_script{"NegativeNumber", "ticks -1", "bad number of ticks"},
-                      bad_script{"HugeNumber", "ticks 99999999999999999999", "bad number of ticks"},
-                      bad_script{"UnterminatedQuote", "type \"abc # not a comment", "the quote is not closed"},
-                      bad_script{"UnknownKey", "key a Odoubleacute Foo", "unknown key \"Foo\""},
-                      bad_script{"MissingCoordinate", "mousemove 10", "expected mousemove X Y"},
-                      bad_script{"BadButton", "click 0", "bad button \"0\""},
-                      bad_script{"PathAsShotName", "shot ../x", "bad shot name"},
-                      bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
-                      bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"}),
+    ::testing::Values(
+        bad_script{"UnknownStep", "jump 3", "unknown step \"jump\""},
+        bad_script{"BadNumber", "ticks 3x", "bad number of ticks \"3x\""},
+        bad_script{"NegativeNumber", "ticks -1", "bad number of ticks"},
+        bad_script{"HugeNumber", "ticks 99999999999999999999", "bad number of ticks"},
+        bad_script{"UnterminatedQuote", "type \"abc # not a comment", "the quote is not closed"},
+        bad_script{"UnknownKey", "key a Odoubleacute Foo", "unknown key \"Foo\""},
+        bad_script{"MissingCoordinate", "mousemove 10", "expected mousemove X Y"},
+        bad_script{"BadButton", "click 0", "bad button \"0\""},
+        bad_script{"PathAsShotName", "shot ../x", "bad shot name"},
+        bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
+        bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"},
+        bad_script{"ShortKeyName", "key Esc", "unknown key \"Esc\" (did you mean Escape?)"},
+        bad_script{"KeyNameInAnotherCase", "key escape", "unknown key \"escape\" (did you mean Escape?)"},
+        bad_script{"MistypedKeyName", "key Retrun", "unknown key \"Retrun\" (did you mean Return?)"},
+        bad_script{"UnknownEscape", "type \"a\\qb\"", "a backslash in the text that starts neither"},
+        bad_script{"EscapedQuoteLeftOpen", "type \"a\\\"", "the quote is not closed"},
+        bad_script{"StepAfterEnd", "end", "a step after end", 3},
+        bad_script{"BadEndStatus", "end 256", "bad exit status \"256\""},
+        bad_script{"ShotOfADiffsName", "shot x.diff", "a shot name ending in \".diff\""},
+        bad_script{"ShotDifferingOnlyInCase", "shot X", "a second shot named \"X\""},
+        bad_script{"LastInAnotherCase", "shot Last", "the shot name \"last\" is kept"},
+        bad_script{"DeviceName", "shot aux", "the shot name \"aux\" is a device on Windows"},
+        bad_script{"DeviceNameWithExtension", "shot com1.x",
+                   "the shot name \"com1.x\" is a device on Windows"},
+        bad_script{"BadPoints", "shot y -1", "bad points \"-1\""}),
     [](const ::testing::TestParamInfo<bad_script>& i) { return std::string(i.param.name); });
 
 // What a program reads from each step: key codes as on the desktop (Windows-1250 for
@@ -303,31 +263,35 @@ TEST_F(GenvRun, HelpsAndRefusesBadOptions)
     EXPECT_FALSE(fs::exists(dir / "started"));
 }
 
-// Programs that cannot start, fail or hang.
-TEST_F(GenvRun, PassesOnAProgramsFailureAndEndsAHungOne)
+// Programs that cannot start, fail or hang: genv-run's own statuses, the program's
+// output in a file of its own.
+TEST_F(GenvRun, NamesAProgramsFailureAndEndsAHungOne)
 {
     scratch_dir dir;
     const outcome missing = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {dir / "no-such-program"});
-    EXPECT_EQ(missing.status, std::optional<int>(127)) << missing;
+    EXPECT_EQ(missing.status, std::optional<int>(5)) << missing;
     EXPECT_NE(missing.messages.find("genv-run: cannot start " + dir / "no-such-program" + ": No such file"),
               std::string::npos) << missing;
 
     const outcome fails = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {"sh", "-c", "echo 'cannot go on' >&2; exit 7"});
-    EXPECT_EQ(fails.status, std::optional<int>(7)) << fails;
-    EXPECT_NE(fails.messages.find("cannot go on"), std::string::npos) << fails;
+    EXPECT_EQ(fails.status, std::optional<int>(3)) << fails;
+    EXPECT_NE(contents(dir / "output.txt").find("cannot go on"), std::string::npos) << fails;
+    EXPECT_EQ(fails.messages.find("cannot go on"), std::string::npos) << fails;
+    EXPECT_NE(fails.messages.find("genv-run: sh ended with status 7"), std::string::npos) << fails;
     EXPECT_NE(fails.messages.find("genv-run: sh ended without waiting for an event"), std::string::npos) << fails;
 
     const outcome hangs = genv_run(dir, "ticks 1\n", {"--out", dir.path, "--timeout", "1"}, {"sleep", "60"});
-    EXPECT_EQ(hangs.status, std::optional<int>(124)) << hangs;
+    EXPECT_EQ(hangs.status, std::optional<int>(4)) << hangs;
     EXPECT_NE(hangs.messages.find("genv-run: sleep did not connect"), std::string::npos) << hangs;
     EXPECT_NE(hangs.messages.find("ended it"), std::string::npos) << hangs;
 
     // The demo ends on Esc by itself: the rest of the script is not run, and says so.
     const outcome early = genv_run(dir, "ticks 2\nkey Escape\nticks 5\nshot late\n", {"--size", screen, "--out", dir.path});
-    EXPECT_EQ(early.status, std::optional<int>(0)) << early;
+    EXPECT_EQ(early.status, std::optional<int>(3)) << early;
     EXPECT_NE(early.messages.find("ended before line 3 of the script (ticks)"), std::string::npos) << early;
     EXPECT_FALSE(fs::exists(dir / "late.png"));
     EXPECT_FALSE(fs::exists(dir / "last.png"));
+    EXPECT_NE(early.messages.find("shot late was not taken"), std::string::npos) << early;
 }
 
 // A program started with a broken channel says so and ends, rather than wait or draw
