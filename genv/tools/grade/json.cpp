@@ -116,7 +116,7 @@ struct json::reader {
     }
     json value(int depth)
     {
-        if (depth > 64) fail("nested too deeply");
+        if (depth >= 64) fail("nested too deeply");
         skip_space();
         if (at >= text.size()) fail("a value is missing");
         json v;
