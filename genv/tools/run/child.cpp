@@ -1,25 +1,77 @@
 // child.cpp - what the program's handling shares on every system: waiting for it to
-// end within a bound (the rest is in child_posix.cpp and child_windows.cpp).
+// end within a bound, its capped output, and files written under a temporary name (the
+// rest is in child_posix.cpp and child_windows.cpp).
 #include "child.hpp"
 
-#include <chrono>  // std::chrono::steady_clock
+#include <algorithm>  // std::min
+
+#include "host.hpp"  // staged_file
 
 namespace genv_run {
 
-int child::wait(long bound_ms, bool& timed_out)
+void output_sink::take(const char* data, std::size_t n)
 {
-    timed_out = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    const long long room = limit - kept;
+    const std::size_t keep = room <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(room, static_cast<long long>(n)));
+    if (keep > 0 && file != nullptr && std::fwrite(data, 1, keep, file) != keep) failed = true;
+    kept += static_cast<long long>(keep);
+    dropped += static_cast<long long>(n - keep);
+}
+
+bool child::wait(clock_type::time_point deadline)
+{
     while (!exited(false)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            timed_out = true;
+        if (clock_type::now() > deadline) {
             kill();
-            break;
+            return false;
         }
         // Frames it still shows are read and dropped, so that it never blocks on them.
         drain(20);
     }
-    return exit_status();
+    return true;
 }
+
+namespace host {
+
+bool staged_file::open(std::string& error)
+{
+    const auto slash = final_.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
+    temporary_ = dir + "." + base + "." + std::to_string(process_id()) + ".tmp";
+    remove_file(temporary_);  // one of an earlier run of this process id that was killed
+    file_ = create_new(temporary_, error);
+    if (file_ == nullptr) temporary_.clear();
+    return file_ != nullptr;
+}
+
+bool staged_file::commit(std::string& error)
+{
+    if (file_ == nullptr) return error = final_ + ": not written", false;
+    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!flushed || !closed) {
+        error = final_ + ": cannot write the file";
+        abandon();
+        return false;
+    }
+    if (!replace(temporary_, final_, error)) {
+        abandon();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void staged_file::abandon()
+{
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) remove_file(temporary_);
+    temporary_.clear();
+}
+
+}  // namespace host
 
 }  // namespace genv_run

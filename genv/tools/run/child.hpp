@@ -1,21 +1,48 @@
-// child.hpp - the program genv-run runs and the two pipes to it: what differs between
-// operating systems (child_posix.cpp, child_windows.cpp; CMake builds the one that fits).
+// child.hpp - the program genv-run runs, the two pipes to it and its output: what
+// differs between operating systems (child_posix.cpp, child_windows.cpp; CMake builds
+// the one that fits).
 #ifndef GENV_RUN_CHILD_HPP
 #define GENV_RUN_CHILD_HPP
 
+#include <chrono>   // std::chrono::steady_clock
 #include <cstddef>  // std::size_t
+#include <cstdio>   // std::FILE
 #include <memory>   // std::unique_ptr
 #include <string>   // std::string
 #include <vector>   // std::vector
 
 namespace genv_run {
 
+using clock_type = std::chrono::steady_clock;
+
+// Where the program's standard output and error go: the first `limit` bytes into
+// `file` (none: dropped), the rest counted and dropped.
+struct output_sink {
+    std::FILE* file = nullptr;
+    long long limit = 1 << 20;
+    long long kept = 0, dropped = 0;
+    bool failed = false;  // writing to the file failed
+    // Takes bytes the program wrote.
+    void take(const char* data, std::size_t n);
+};
+
+// How the program ended.
+struct exit_info {
+    bool ended = false;   // it has ended (and was waited for)
+    int status = -1;      // its exit status when it ended by itself; -1 otherwise
+    std::string signal;   // POSIX: the signal that ended it ("SIGSEGV"), else ""
+    std::string crash;    // a crash in words ("segmentation fault", "access violation
+                          // (0xC0000005)"), else ""
+    bool killed = false;  // genv-run ended it
+};
+
 class child {
 public:
     // Makes the two pipes (POSIX: FIFOs in a private temporary folder; Windows: named
     // pipes); throws std::runtime_error with a message when it cannot.
     child();
-    // Kills the program if it still runs, and removes the pipes.
+    // Kills the program and everything it started if they still run, and removes the
+    // pipes.
     ~child();
     child(const child&) = delete;
     child& operator=(const child&) = delete;
@@ -25,36 +52,42 @@ public:
 
     // Starts argv[0] (looked up in PATH when it names no folder; on Windows as
     // CreateProcess looks, ".exe" added) with the environment plus
-    // `variable`=`value`. On failure returns false, with a message in `error` and the
-    // status a shell gives (127: not found, 126: not runnable).
+    // `variable`=`value`, in a box of its own: its own process group (Windows: a job
+    // that ends with genv-run), standard input from `input` (the null device when
+    // empty), standard output and error into `output`. On failure returns false with a
+    // message in `error`; `not_found` tells a missing program from one that cannot run.
     bool start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-               std::string& error, int& status);
+               const std::string& input, output_sink* output, std::string& error, bool& not_found);
 
     enum result { got, ended, timed_out };
     // Reads exactly n bytes from the program. `ended` when it ended first (everything
-    // it wrote before was read), `timed_out` when `bound_ms` passed without a byte.
-    result read(void* data, std::size_t n, long bound_ms);
+    // it wrote before was read), `timed_out` when `deadline` passed first.
+    result read(void* data, std::size_t n, clock_type::time_point deadline);
     // Sends bytes to the program; false when it cannot take them.
     bool write(const void* data, std::size_t n);
 
-    // Waits for the program to end: its exit status, or 128 + the signal's number.
-    // `timed_out` is set (and the program killed) when `bound_ms` passes first.
-    int wait(long bound_ms, bool& timed_out);
-    // Ends the program at once.
+    // Waits for the program to end, reading and dropping the frames it still sends;
+    // false (and the program killed) when `deadline` passes first.
+    bool wait(clock_type::time_point deadline);
+    // Ends the program and everything it started, at once.
     void kill();
+    // How it ended (`ended` false while it runs).
+    const exit_info& how() const { return how_; }
+    // Reads the rest of the output once the program has ended (what its own children
+    // still write is dropped when they are ended with it).
+    void finish_output();
 
 private:
-    // What the system's version keeps: pipe ends, the process, its status once it
-    // exited (child_posix.cpp, child_windows.cpp).
+    // What the system's version keeps: pipe ends, the process, its output
+    // (child_posix.cpp, child_windows.cpp).
     struct system;
     bool exited(bool block);
-    // The status once exited() is true.
-    int exit_status() const;
     // Reads and drops what the program sends, waiting at most about `ms` for it, so
     // that it never blocks on a frame while genv-run waits for it to end.
     void drain(long ms);
     std::unique_ptr<system> sys_;
     std::string prefix_;
+    exit_info how_;
 };
 
 // True when standard error is a terminal (for progress lines).

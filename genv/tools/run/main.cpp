@@ -6,39 +6,38 @@
 // genv-run and sends it every frame shown (genv/src/run/scripted.cpp). Each event, timer
 // ticks among them, is sent only when the program asks for its next one, that is once
 // it has handled the one before, so a script gives the same frames on every machine.
-#include <cstdint>     // std::uint32_t
-#include <cstdio>      // std::fprintf, std::fputs
-#include <exception>   // std::exception
-#include <stdexcept>   // std::runtime_error
-#include <filesystem>  // std::filesystem::create_directories, is_directory
-#include <chrono>      // std::chrono::steady_clock
-#include <cstdlib>     // std::strtol
-#include <string>      // std::string
-#include <vector>      // std::vector
+// The verdict is genv-run's own (verdict.hpp): success only when everything the script
+// asked for happened.
+#include <cerrno>     // errno
+#include <cmath>      // std::isfinite
+#include <cstdint>    // std::uint32_t
+#include <cstdio>     // std::fprintf, std::fputs
+#include <cstdlib>    // std::strtol, std::strtod
+#include <exception>  // std::exception
+#include <new>        // std::bad_alloc
+#include <stdexcept>  // std::runtime_error
+#include <string>     // std::string
+#include <vector>     // std::vector
 
-#include "child.hpp"        // child, stderr_is_terminal
+#include "child.hpp"        // child, output_sink, stderr_is_terminal
+#include "host.hpp"         // kind_of, same_file, staged_file, catch_signals
 #include "pictures.hpp"     // picture, write_png, read_png, compare, gif_writer
 #include "run/channel.hpp"  // message, kinds
-#include "script.hpp"       // read_script, step
+#include "script.hpp"       // parse_script, step, step_forms
+#include "verdict.hpp"      // verdict, statuses, write_result
 
 namespace {
 
 using namespace genv_run;
 namespace channel = genv::run_channel;
-namespace fs = std::filesystem;
 
-// Exit statuses of genv-run's own (the program's pass through).
-constexpr int status_differs = 1;    // a shot differs from its reference, or a file failed
-constexpr int status_usage = 2;      // bad options or script; nothing was run
-constexpr int status_timed_out = 124;  // the program hung and was ended
-
-const char* const help_text = R"(NAME
+const char* const help_head = R"(NAME
     genv-run - run a genv program without a display, from a script, and save
     or check what its screen shows
 
 SYNOPSIS
-    genv-run [--size WxH] --script FILE [--out DIR] [--gif FILE] [--expect DIR]
-             [--timeout SECONDS] [--] PROGRAM [ARGS...]
+    genv-run [OPTIONS] --script FILE [--] PROGRAM [ARGS...]
+    genv-run --print-steps --script FILE
 
 DESCRIPTION
     Runs PROGRAM, a program built with genv (as it is, against the installed
@@ -50,86 +49,183 @@ DESCRIPTION
 
     When the script ends and the program still runs, the screen is saved as
     OUT/last.png and the program is asked to close, as by its window's close
-    button.
+    button. The program runs in a box of its own: its own process group, ended
+    with everything it started when genv-run ends (for any reason), its input
+    from the null device, its output into a file of its own.
 
 OPTIONS
     --size WxH       the virtual screen: what primary_screen_size() gives the
                      program (default 1920x1080; at most 16383x32767)
     --script FILE    the steps to run (below)
     --out DIR        where shots go (default: the current folder; made if missing)
-    --gif FILE       also write an animated GIF of every frame the program shows,
-                     each lasting the timer's period (100 ms while no timer
-                     runs); exact colours where a frame has at most 256
-    --expect DIR     compare each shot exactly with DIR/NAME.png; a difference
-                     names the shot and its first differing pixel and writes
-                     OUT/NAME.diff.png (differing pixels red); a missing
-                     reference is an error
+    --expect DIR     compare each shot with DIR/NAME.png; a difference names the
+                     shot, the number and share of differing pixels, the largest
+                     channel difference and the first differing pixel, and writes
+                     OUT/NAME.diff.png (differing pixels red). A missing reference,
+                     or DIR being the --out folder, refuses the run.
+    --tolerance N    a pixel is equal when no channel differs by more than N
+                     (0 to 255; default 0: exactly)
+    --max-differing N|N%
+                     a shot passes with at most N differing pixels, or N % of them
     --timeout SECONDS
+                     the longest the whole run may take (default 600); then the
+                     program is ended
+    --event-timeout SECONDS
                      the longest the program may take to handle one event, or to
-                     end once asked (default 60); then it is ended
+                     end once asked to close (default 60)
+    --stdin FILE     the program's standard input (default: the null device)
+    --output FILE    where the program's standard output and error go (default
+                     OUT/output.txt)
+    --output-limit BYTES
+                     at most this much of its output is kept (default 1048576);
+                     the rest is dropped, with a note at the end of the file
+    --gif FILE       also write an animated GIF of every frame the program shows;
+                     exact colours where a frame has at most 256, else reduced
+                     to 256. An existing FILE must be a GIF; FILE may not be the
+                     script, the program, a file in the --expect folder or one
+                     this run writes.
+    --gif-frames N   at most N frames in the GIF (default 3000); then it stops,
+                     with a message, and the run goes on
+    --gif-delay CS   each frame lasts CS hundredths of a second (default: the
+                     timer's period, 100 ms while no timer runs)
+    --gif-scale N|WIDTHpx
+                     the GIF N times as large (pixels repeated), or WIDTH pixels
+                     wide (averaged when smaller; the height in proportion)
+    --result FILE    write the verdict as JSON (status, shots, the program's end)
+    --print-steps    read the script only and print its steps as JSON
     --help           this text
+    Every file genv-run writes gets a temporary name first and its own once it is
+    complete: an interrupted run leaves no part of a file under a final name.
 
 SCRIPT
     One step a line; '#' starts a comment. Key names are X key names: a letter or
     digit itself, plus, minus, space, Return, BackSpace, Escape, Left, F1,
-    aacute, odoubleacute, Udoubleacute ... A key types what its name says; no
-    Shift is pressed for capitals unless the script presses it.
-        ticks N          N timer ticks, one each time the program waits (none
-                         while its timer is stopped)
-        key K...         press and release each key in turn
-        keydown K        press a key
-        keyup K          release a key
-        type "TEXT"      press and release a key for each character (UTF-8)
-        mousemove X Y    move the pointer to (X, Y), window pixels
-        mousedown B      press mouse button B (1 left, 2 middle, 3 right,
-                         4 and 5 the wheel)
-        mouseup B        release it
-        click B          press and release it
-        close            the window-close request
-        shot NAME        save the screen as OUT/NAME.png (NAME: letters,
-                         digits, '.', '-', '_'): the last frame the program
-                         showed; black, of --size, before its first
+    quotedbl, aacute, odoubleacute, Udoubleacute ... A key types what its name
+    says; no Shift is pressed for capitals unless the script presses it.
+)";
+
+const char* const help_tail = R"(
+    A program that redraws only on its timer shows a key's effect at its next
+    tick: put "ticks 1" between the key and the shot.
 
 EXIT STATUS
-    The program's own status (128 + N when signal N ended it); or
-    1    a shot differed from its reference, had none, or could not be
-         written (the program's status when that is not 0)
-    2    bad options or a bad script (the program did not start)
-    124  the program did not handle an event, or did not end, in time
-    126, 127  the program could not be started, or was not found
+    genv-run's own verdict, never the program's status (that is printed, and
+    checked by "end STATUS"):
+    0    everything asked for happened: every shot taken (and equal to its
+         reference with --expect), every end as asked
+    1    a shot differs from its reference
+    2    bad options, a bad script, or a run refused before it started
+    3    the program misbehaved: it ended before the script's end without an
+         end step, crashed, ended with another status than end asked, left a
+         shot untaken, or did not end after it was asked to close
+    4    timeout: the whole run's, or one event's; the program was ended
+    5    the program could not be started (not found, not runnable)
+    6    genv-run's own failure (a file it cannot write, no memory), or it was
+         interrupted (SIGINT, SIGTERM, SIGHUP), after cleaning up
 
 EXAMPLE
     printf 'ticks 50\nshot swing\nkey plus\nticks 50\nshot heavy\n' >demo.txt
-    genv-run --script demo.txt --out shots --gif shots/demo.gif -- spring
+    genv-run --script demo.txt --out shots --gif demo.gif -- spring
     genv-run --script demo.txt --out check --expect shots -- spring
 )";
 
-[[noreturn]] void usage_error(const std::string& what)
+// The SCRIPT section's list of steps, from the table the parser reads.
+std::string help_steps()
 {
-    std::fprintf(stderr, "genv-run: %s\nTry 'genv-run --help'.\n", what.c_str());
-    std::exit(status_usage);
+    std::string out;
+    for (const step_form& f : step_forms) {
+        std::string form = std::string("        ") + f.name + (f.args[0] != '\0' ? " " : "") + f.args;
+        // The help wrapped into a column from 29, in lines of at most 80.
+        std::string line = form.size() < 28 ? form + std::string(29 - form.size(), ' ') : form + "\n" + std::string(29, ' ');
+        std::size_t column = line.size() - line.rfind('\n') - 1;
+        if (line.find('\n') == std::string::npos) column = line.size();
+        std::string word, help = f.help;
+        help += ' ';
+        for (const char c : help) {
+            if (c != ' ') {
+                word += c;
+                continue;
+            }
+            if (column + word.size() > 80 && column > 29) {
+                line += "\n" + std::string(29, ' ');
+                column = 29;
+            }
+            line += word + " ";
+            column += word.size() + 1;
+            word.clear();
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
 }
 
 struct options {
     int width = 1920, height = 1080;
-    std::string script, out = ".", gif, expect;
-    long timeout_s = 60;
+    std::string script, out = ".", gif, expect, input, output, result;
+    long timeout_s = 600, event_timeout_s = 60;
+    int tolerance = 0;
+    long long max_differing = 0;  // pixels
+    double max_differing_share = -1;  // a share instead, when >= 0
+    long long output_limit = 1 << 20;
+    long gif_frames = 3000, gif_delay_cs = 0;
+    int gif_scale = 1, gif_width = 0;
+    bool print_steps = false;
     std::vector<std::string> program;
 };
 
-options parse_options(int argc, char** argv)
+// The --result file, known as soon as the command line names it (a usage error is
+// written there too).
+std::string result_file;
+
+[[noreturn]] void refuse(const std::string& what, bool usage)
 {
+    std::fprintf(stderr, "genv-run: %s\n%s", what.c_str(), usage ? "Try 'genv-run --help'.\n" : "");
+    if (!result_file.empty()) {
+        verdict v;
+        v.raise(status_refused, what);
+        std::string error;
+        if (!write_result(v, result_file, error)) std::fprintf(stderr, "genv-run: %s\n", error.c_str());
+    }
+    std::exit(status_refused);
+}
+
+[[noreturn]] void usage_error(const std::string& what) { refuse(what, true); }
+
+// A whole number in [low, high], or a usage error naming the option.
+long long whole(const std::string& option, const std::string& value, long long low, long long high, const char* what)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || n < low || n > high)
+        usage_error(option + " takes " + what + ", " + std::to_string(low) + " to " + std::to_string(high) + ", not \""
+                    + value + "\"");
+    return n;
+}
+
+options parse_options(const std::vector<std::string>& argv)
+{
+    for (std::size_t i = 1; i + 1 < argv.size() && argv[i] != "--"; ++i)
+        if (argv[i] == "--result") result_file = argv[i + 1];
+        else if (argv[i].compare(0, 9, "--result=") == 0) result_file = argv[i].substr(9);
     options o;
-    int i = 1;
-    for (; i < argc; ++i) {
+    std::size_t i = 1;
+    for (; i < argv.size(); ++i) {
         std::string arg = argv[i], value;
         if (arg == "--") {
             ++i;
             break;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(help_text, stdout);
+            std::fputs(help_head, stdout);
+            std::fputs(help_steps().c_str(), stdout);
+            std::fputs(help_tail, stdout);
             std::exit(0);
+        }
+        if (arg == "--print-steps") {
+            o.print_steps = true;
+            continue;
         }
         if (arg.size() < 2 || arg[0] != '-') break;
         const auto eq = arg.find('=');
@@ -138,13 +234,18 @@ options parse_options(int argc, char** argv)
             value = arg.substr(eq + 1);
             arg.erase(eq);
         }
-        const bool takes_value = arg == "--size" || arg == "--script" || arg == "--out" || arg == "--gif"
-                                 || arg == "--expect" || arg == "--timeout";
+        static const char* const with_value[] = {
+            "--size", "--script", "--out", "--gif", "--expect", "--timeout", "--event-timeout", "--tolerance",
+            "--max-differing", "--stdin", "--output", "--output-limit", "--gif-frames", "--gif-delay", "--gif-scale",
+            "--result"};
+        bool takes_value = false;
+        for (const char* w : with_value) takes_value = takes_value || arg == w;
         if (!takes_value) usage_error("unknown option " + arg);
         if (!inline_value) {
-            if (i + 1 >= argc) usage_error(arg + " needs a value");
+            if (i + 1 >= argv.size()) usage_error(arg + " needs a value");
             value = argv[++i];
         }
+        if (value.empty()) usage_error(arg + " needs a value");
         char* end = nullptr;
         if (arg == "--size") {
             const long w = std::strtol(value.c_str(), &end, 10);
@@ -154,69 +255,247 @@ options parse_options(int argc, char** argv)
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
         } else if (arg == "--timeout") {
-            o.timeout_s = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || o.timeout_s < 1 || o.timeout_s > 86400)
-                usage_error("--timeout takes whole seconds, 1 to 86400, not \"" + value + "\"");
-        } else if (value.empty()) {
-            usage_error(arg + " needs a value");
+            o.timeout_s = static_cast<long>(whole(arg, value, 1, 86400, "whole seconds"));
+        } else if (arg == "--event-timeout") {
+            o.event_timeout_s = static_cast<long>(whole(arg, value, 1, 86400, "whole seconds"));
+        } else if (arg == "--tolerance") {
+            o.tolerance = static_cast<int>(whole(arg, value, 0, 255, "a channel difference"));
+        } else if (arg == "--max-differing") {
+            if (value.back() == '%') {
+                const double share = std::strtod(value.c_str(), &end);
+                if (end != value.c_str() + value.size() - 1 || !std::isfinite(share) || share < 0 || share > 100)
+                    usage_error("--max-differing takes N or N%, N% from 0% to 100%, not \"" + value + "\"");
+                o.max_differing_share = share / 100;
+            } else {
+                o.max_differing = whole(arg, value, 0, 1LL << 40, "a number of pixels or N%");
+            }
+        } else if (arg == "--output-limit") {
+            o.output_limit = whole(arg, value, 0, 1LL << 40, "bytes");
+        } else if (arg == "--gif-frames") {
+            o.gif_frames = static_cast<long>(whole(arg, value, 1, 1000000, "a number of frames"));
+        } else if (arg == "--gif-delay") {
+            o.gif_delay_cs = static_cast<long>(whole(arg, value, 1, 65535, "hundredths of a second"));
+        } else if (arg == "--gif-scale") {
+            if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
+                o.gif_width = static_cast<int>(whole(arg, value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
+            else
+                o.gif_scale = static_cast<int>(whole(arg, value, 1, 16, "a factor (or WIDTHpx)"));
         } else {
-            (arg == "--script" ? o.script : arg == "--out" ? o.out : arg == "--gif" ? o.gif : o.expect) = value;
+            (arg == "--script" ? o.script : arg == "--out" ? o.out : arg == "--gif" ? o.gif
+             : arg == "--expect" ? o.expect : arg == "--stdin" ? o.input : arg == "--output" ? o.output
+             : o.result) = value;
         }
     }
-    for (; i < argc; ++i) o.program.push_back(argv[i]);
+    for (; i < argv.size(); ++i) o.program.push_back(argv[i]);
     if (o.script.empty()) usage_error("--script FILE is required");
-    if (o.program.empty()) usage_error("no PROGRAM to run");
+    if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
+    if (o.output.empty()) o.output = o.out + "/output.txt";
     return o;
 }
 
-// A program that took longer than --timeout; it has been ended.
+// The script file's text; a folder, a FIFO or a device is refused without waiting.
+std::vector<step> read_script(const std::string& file)
+{
+    std::string error;
+    std::FILE* f = host::open_for_reading(file, error);
+    if (f == nullptr) throw script_error(file + ": cannot read the script (" + error + ")");
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        text.append(buffer, n);
+        if (text.size() > (64u << 20)) {
+            std::fclose(f);
+            throw script_error(file + ": the script is larger than 64 MiB");
+        }
+    }
+    std::fclose(f);
+    return parse_script(text, file);
+}
+
+// The folder a file is in ("." for a bare name).
+std::string folder_of(const std::string& file)
+{
+    const auto slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? "." : slash == 0 ? file.substr(0, 1) : file.substr(0, slash);
+}
+std::string file_name(const std::string& file)
+{
+    const auto slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// Refuses what would make a run check against its own output or overwrite what it
+// reads: decided before the program runs.
+void refuse_clashes(const options& o, const std::vector<step>& steps)
+{
+    if (!o.expect.empty() && host::same_file(o.out, o.expect))
+        refuse("--out and --expect are the same folder (" + o.out + ", " + o.expect
+                   + "): the shots would be compared with themselves and overwrite the references", false);
+    std::vector<std::string> written;  // the names this run writes into --out
+    for (const step& s : steps)
+        if (s.what == step::shot) written.push_back(s.name + ".png"), written.push_back(s.name + ".diff.png");
+    written.push_back("last.png");
+    written.push_back("last.diff.png");
+    const std::string program = host::find_program(o.program[0]);
+    struct target {
+        const char* option;
+        const std::string& file;
+    };
+    const target targets[] = {{"--gif", o.gif}, {"--output", o.output}, {"--result", o.result}};
+    for (const target& t : targets) {
+        if (t.file.empty()) continue;
+        const std::string what = std::string(t.option) + " " + t.file;
+        if (host::same_file(t.file, o.script)) refuse(what + " is the script", false);
+        if (!program.empty() && host::same_file(t.file, program)) refuse(what + " is the program", false);
+        if (!o.input.empty() && host::same_file(t.file, o.input)) refuse(what + " is the --stdin file", false);
+        const host::kind k = host::kind_of(t.file);
+        if (k == host::kind::directory || k == host::kind::other)
+            refuse(what + " is " + (k == host::kind::directory ? "a folder" : "no regular file (a FIFO or a device)"),
+                   false);
+        if (!o.expect.empty())
+            for (std::string up = host::absolute(folder_of(t.file)), last; !up.empty() && up != last;
+                 last = up, up = folder_of(up))
+                if (host::same_file(up, o.expect)) refuse(what + " is in the --expect folder " + o.expect, false);
+        if (host::same_file(folder_of(t.file), o.out) || host::kind_of(folder_of(t.file)) == host::kind::missing)
+            for (const std::string& w : written)
+                if (file_name(t.file) == w && (host::same_file(folder_of(t.file), o.out)))
+                    refuse(what + " is the file the shot " + w + " is written to", false);
+        for (const target& other : targets)
+            if (&other != &t && !other.file.empty() && (other.file == t.file || host::same_file(other.file, t.file)))
+                refuse(what + " is also " + other.option + "'s file", false);
+    }
+    if (!o.gif.empty() && host::kind_of(o.gif) == host::kind::regular) {
+        std::string error;
+        char head[6] = {};
+        std::FILE* f = host::open_for_reading(o.gif, error);
+        const bool is_gif = f != nullptr && std::fread(head, 1, 6, f) == 6
+                            && (std::string(head, 6) == "GIF87a" || std::string(head, 6) == "GIF89a");
+        if (f != nullptr) std::fclose(f);
+        if (!is_gif) refuse("--gif " + o.gif + " exists and is not a GIF: it is not overwritten", false);
+    }
+    if (!o.input.empty() && host::kind_of(o.input) != host::kind::regular)
+        refuse("--stdin " + o.input + " is no regular file", false);
+    if (o.expect.empty()) return;
+    for (const step& s : steps) {
+        if (s.what != step::shot) continue;
+        int w = 0, h = 0;
+        std::string error;
+        if (!png_size(o.expect + "/" + s.name + ".png", w, h, error))
+            refuse("shot " + s.name + " has no reference: " + error, false);
+    }
+}
+
+// A program that took longer than a time limit; it has been ended.
 struct hung_program : std::runtime_error {
+    hung_program(const std::string& what, int status) : std::runtime_error(what), status(status) {}
+    int status;
+};
+// genv-run was interrupted by a signal; the program has been ended.
+struct interrupted_run : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 // One run of the program through its script.
 class runner {
 public:
-    runner(const options& o, child& c, gif_writer* gif) : o_(o), c_(c), gif_(gif)
+    runner(const options& o, child& c, gif_writer* gif, verdict& v) : o_(o), c_(c), gif_(gif), v_(v)
     {
         frame_.width = o.width;  // what a shot shows before the first frame: black
         frame_.height = o.height;
         frame_.pixels.assign(static_cast<std::size_t>(o.width) * o.height, 0);
+        run_deadline_ = started_ + std::chrono::seconds(o.timeout_s);
+        event_deadline_ = std::min(run_deadline_, started_ + std::chrono::seconds(o.event_timeout_s));
     }
 
-    // Runs the steps; then the program's exit status, or genv-run's.
-    int run(const std::vector<step>& steps)
+    // Runs the steps and closes the program; the verdict is in `v`.
+    void run(const std::vector<step>& steps)
     {
-        for (const step& s : steps) total_ticks_ += s.what == step::ticks ? s.count : 0;
+        for (const step& s : steps) {
+            total_ticks_ += s.what == step::ticks ? s.count : 0;
+            if (s.what == step::shot) v_.shots.push_back(shot_result::named(s.name, s.points));
+        }
+        bool asked_end = false;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             line_ = steps[i].line;
-            if (!do_step(steps[i]) && i + 1 < steps.size()) {
+            if (steps[i].what == step::end) {
+                check_end(steps[i]);
+                asked_end = true;
+                break;
+            }
+            if (!do_step(steps[i])) {
                 std::fprintf(stderr, "genv-run: %s ended before line %d of the script (%s)\n",
-                             o_.program[0].c_str(), steps[i + 1].line, step_name(steps[i + 1].what));
-                for (std::size_t j = i + 1; j < steps.size(); ++j)
-                    if (steps[j].what == step::shot && !o_.expect.empty()) {
-                        std::fprintf(stderr, "genv-run: shot %s was not taken\n", steps[j].name.c_str());
-                        failed_ = true;
-                    }
+                             o_.program[0].c_str(), steps[i].line, step_name(steps[i].what));
+                const bool may_end = steps.back().what == step::end;
+                if (!may_end)
+                    v_.raise(status_misbehaved, o_.program[0] + " ended before line " + std::to_string(steps[i].line)
+                                                    + " of the script (" + step_name(steps[i].what) + ")");
+                if (may_end) {
+                    check_end(steps.back());
+                    asked_end = true;
+                }
                 break;
             }
         }
         end_progress();
-        if (!ended_ && ready()) {
-            shot("last");
-            send({channel::quit, 0, 0, 0});
-            while (ready()) send({channel::quit, 0, 0, 0});  // it waits again: ask again
-        }
+        for (shot_result& s : v_.shots)
+            if (!s.taken && s.name != "last") {
+                std::fprintf(stderr, "genv-run: shot %s was not taken\n", s.name.c_str());
+                v_.raise(status_misbehaved, "shot " + s.name + " was not taken");
+            }
         if (!connected_ && !steps.empty())
             std::fprintf(stderr, "genv-run: %s ended without waiting for an event (is it a genv program, built "
                          "against this genv?)\n", o_.program[0].c_str());
-        bool timed_out = false;
-        const int status = c_.wait(o_.timeout_s * 1000, timed_out);
-        if (timed_out) hung("end once asked to close");
-        return failed_ && status == 0 ? status_differs : status;
+        if (!asked_end) close_program();
     }
 
 private:
+    // The `end` step: the program has ended by now, with the status asked for.
+    void check_end(const step& s)
+    {
+        end_result e{s.line, s.status, false, -1};
+        const bool still_runs = ready();  // it waits for an event: it has not ended
+        if (still_runs) {
+            std::fprintf(stderr, "genv-run: %s still runs at line %d of the script (end): it was to have ended\n",
+                         o_.program[0].c_str(), s.line);
+            v_.raise(status_misbehaved, o_.program[0] + " still runs at line " + std::to_string(s.line)
+                                            + " of the script (end)");
+            v_.ends.push_back(e);
+            close_program();
+            return;
+        }
+        if (!c_.wait(event_deadline_)) hung("end");
+        const exit_info& how = c_.how();
+        e.actual = how.status;
+        e.ok = how.crash.empty() && how.status >= 0 && (s.status < 0 || how.status == s.status);
+        if (!e.ok && how.crash.empty())
+            v_.raise(status_misbehaved, o_.program[0] + " ended with status " + std::to_string(how.status)
+                                            + ", not " + std::to_string(s.status) + " (line " + std::to_string(s.line)
+                                            + " of the script)");
+        v_.ends.push_back(e);
+    }
+
+    // Saves the last screen and asks the program to close, a few times while it waits
+    // again; it must then end.
+    void close_program()
+    {
+        if (ready()) {
+            shot("last");
+            for (int asked = 0; asked < 10 && ready(); ++asked) send({channel::quit, 0, 0, 0});
+            if (ready()) {
+                c_.kill();
+                v_.raise(status_misbehaved, o_.program[0] + " did not end after it was asked to close; ended it");
+                std::fprintf(stderr, "genv-run: %s\n", v_.message.c_str());
+                return;
+            }
+        }
+        if (!c_.wait(event_deadline_)) {
+            if (clock_type::now() >= run_deadline_) hung("end");
+            v_.raise(status_misbehaved, o_.program[0] + " did not end within " + std::to_string(o_.event_timeout_s)
+                                            + " s after it was asked to close; ended it");
+            std::fprintf(stderr, "genv-run: %s\n", v_.message.c_str());
+        }
+    }
+
     // False when the program had ended before the step was done.
     bool do_step(const step& s)
     {
@@ -233,8 +512,12 @@ private:
             return true;
         case step::key:
         case step::type:
-            for (const key_def& k : s.keys)
-                if (!send({channel::key, 1, k.sym, k.unicode}) || !send({channel::key, 0, k.sym, 0})) return false;
+            for (std::size_t i = 0; i < s.keys.size(); ++i) {
+                const key_def& k = s.keys[i];
+                if (!send({channel::key, 1, k.sym, k.unicode})) return false;
+                // A program that ends on the press of the step's last key has had it all.
+                if (!send({channel::key, 0, k.sym, 0})) return i + 1 == s.keys.size();
+            }
             return true;
         case step::keydown:
             return send({channel::key, 1, s.keys[0].sym, s.keys[0].unicode});
@@ -250,12 +533,14 @@ private:
             return send({channel::button, -s.button, pointer_x_, pointer_y_});
         case step::click:
             return send({channel::button, s.button, pointer_x_, pointer_y_})
-                   && send({channel::button, -s.button, pointer_x_, pointer_y_});
+                   && (send({channel::button, -s.button, pointer_x_, pointer_y_}) || true);
         case step::close:
             return send({channel::quit, 0, 0, 0});
         case step::shot:
             if (!ready()) return false;
             shot(s.name);
+            return true;
+        case step::end:
             return true;
         }
         return true;
@@ -283,11 +568,12 @@ private:
                 f.pixels.resize(static_cast<std::size_t>(m.a) * m.b);
                 if (!receive(f.pixels.data(), f.pixels.size() * sizeof(std::uint32_t))) break;
                 for (std::uint32_t& p : f.pixels) p &= 0xffffff;
-                if (gif_ != nullptr) gif_->add(f, period_ > 0 ? period_ : 100);
+                add_to_gif(f);
                 frame_ = std::move(f);
             } else {
                 std::fprintf(stderr, "genv-run: a message genv-run does not know from %s (%d); ending it\n",
                              o_.program[0].c_str(), m.type);
+                v_.raise(status_misbehaved, "a message genv-run does not know from " + o_.program[0]);
                 c_.kill();
                 ended_ = true;
             }
@@ -295,26 +581,48 @@ private:
         return waiting_;
     }
 
+    void add_to_gif(const picture& f)
+    {
+        if (gif_ == nullptr || !gif_->is_open() || gif_full_) return;
+        const int ms = o_.gif_delay_cs > 0 ? static_cast<int>(o_.gif_delay_cs * 10) : period_ > 0 ? period_ : 100;
+        if (!gif_->add(f, ms)) {
+            gif_full_ = true;
+            std::fprintf(stderr, "genv-run: the GIF has its %ld frames (--gif-frames); it stops there (line %d of "
+                         "the script)\n", o_.gif_frames, line_);
+        }
+    }
+
     bool receive(void* data, std::size_t n)
     {
-        switch (c_.read(data, n, o_.timeout_s * 1000)) {
+        const child::result r = c_.read(data, n, event_deadline_);
+        if (host::interrupted()[0] != '\0') throw interrupted_run(std::string("interrupted by ") + host::interrupted());
+        switch (r) {
         case child::got:
             return true;
         case child::ended:
             ended_ = true;
             return false;
         case child::timed_out:
-            hung(connected_ ? "handle an event" : "connect (is it a genv program, built against this genv?)");
+            hung(connected_ ? "handle an event" : "connect");
         }
         return false;
     }
 
-    [[noreturn]] void hung(const char* what)
+    [[noreturn]] void hung(const std::string& what)
     {
         end_progress();
         c_.kill();
-        throw hung_program(o_.program[0] + " did not " + what + " within " + std::to_string(o_.timeout_s)
-                           + " s (line " + std::to_string(line_) + " of the script); ended it");
+        const bool whole = clock_type::now() >= run_deadline_;
+        const std::string limit = std::to_string(whole ? o_.timeout_s : o_.event_timeout_s) + " s"
+                                  + (whole ? ", the whole run's --timeout" : "") + " (line " + std::to_string(line_)
+                                  + " of the script); ended it";
+        const std::string& name = o_.program[0];
+        if (what == "connect")
+            throw hung_program(name + " did not connect within " + limit + ": it is busy and never waits for an "
+                                   "event (is it a genv program, built against this genv?)", status_timed_out);
+        if (what == "end") throw hung_program(name + " did not end within " + limit, status_timed_out);
+        throw hung_program(name + " did not " + what + " within " + limit + ": it is busy and never waits for the "
+                               "next one", status_timed_out);
     }
 
     // Sends one event once the program waits; false when it has ended.
@@ -322,6 +630,8 @@ private:
     {
         if (!ready()) return false;
         waiting_ = false;
+        // The program has this long to handle it and wait again.
+        event_deadline_ = std::min(run_deadline_, clock_type::now() + std::chrono::seconds(o_.event_timeout_s));
         if (!c_.write(&m, sizeof m)) ended_ = true;
         return !ended_;
     }
@@ -330,37 +640,69 @@ private:
     {
         // Without an animation the program sends only the frames asked for.
         if (gif_ == nullptr && (!send({channel::send_frame, 0, 0, 0}) || !ready())) return;
-        const std::string file = (fs::path(o_.out) / (name + ".png")).string();
+        shot_result* r = nullptr;
+        for (shot_result& s : v_.shots)
+            if (s.name == name) r = &s;
+        if (r == nullptr) {
+            v_.shots.push_back(shot_result::named(name, 0));
+            r = &v_.shots.back();
+        }
+        const std::string file = o_.out + "/" + name + ".png";
         std::string error;
         if (!write_png(frame_, file, error)) {
             std::fprintf(stderr, "genv-run: cannot save shot %s: %s\n", name.c_str(), error.c_str());
-            failed_ = true;
-        }
-        if (o_.expect.empty()) return;
-        const std::string ref = (fs::path(o_.expect) / (name + ".png")).string();
-        picture want, diff;
-        if (!read_png(ref, want, error)) {
-            std::fprintf(stderr, "genv-run: shot %s has no reference: %s\n", name.c_str(), error.c_str());
-            failed_ = true;
+            v_.raise(status_error, "cannot save shot " + name + ": " + error);
             return;
         }
-        const std::string what = compare(frame_, want, diff);
-        if (what.empty()) return;
-        failed_ = true;
+        r->taken = true;
+        r->file = file;
+        if (o_.expect.empty()) return;
+        const std::string ref = o_.expect + "/" + name + ".png";
+        picture want, diff;
+        if (name == "last" && host::kind_of(ref) == host::kind::missing) return;  // not asked for by the script
+        r->reference = ref;
+        if (!read_png(ref, want, error, frame_.width, frame_.height)) {
+            std::fprintf(stderr, "genv-run: shot %s has no reference: %s\n", name.c_str(), error.c_str());
+            v_.raise(status_error, "shot " + name + " has no reference: " + error);
+            return;
+        }
+        const difference d = compare(frame_, want, o_.tolerance, diff);
+        r->compared = true;
+        r->differing = d.same_size ? d.differing : static_cast<long long>(frame_.pixels.size());
+        r->share = d.same_size ? d.share : 1.0;
+        r->max_channel = d.same_size ? d.max_channel : 255;
+        r->first_x = d.first_x;
+        r->first_y = d.first_y;
+        const bool within = o_.max_differing_share >= 0 ? d.share <= o_.max_differing_share
+                                                         : d.differing <= o_.max_differing;
+        r->equal = d.same_size && within;
+        if (d.same_size && d.differing == 0) return;
         std::string note;
         if (!diff.pixels.empty()) {
-            const std::string diff_file = (fs::path(o_.out) / (name + ".diff.png")).string();
-            note = write_png(diff, diff_file, error) ? " (" + diff_file + ")" : " (" + error + ")";
+            const std::string diff_file = o_.out + "/" + name + ".diff.png";
+            if (write_png(diff, diff_file, error)) {
+                note = " (" + diff_file + ")";
+                r->diff = diff_file;
+            } else {
+                note = " (" + error + ")";
+            }
+        }
+        const std::string what = describe(d, frame_, want);
+        if (r->equal) {
+            std::fprintf(stderr, "genv-run: shot %s passes within --max-differing: %s%s\n", name.c_str(),
+                         what.c_str(), note.c_str());
+            return;
         }
         std::fprintf(stderr, "genv-run: shot %s differs from %s: %s%s\n", name.c_str(), ref.c_str(), what.c_str(),
                      note.c_str());
+        v_.raise(status_differs, "shot " + name + " differs from " + ref + ": " + what);
     }
 
     // "ticks done of ticks asked" on a terminal, once a run takes more than a second.
     void progress()
     {
         if (!terminal_) return;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = clock_type::now();
         if (now - started_ < std::chrono::seconds(1) || now - shown_at_ < std::chrono::milliseconds(200)) return;
         shown_at_ = now;
         progress_shown_ = true;
@@ -376,62 +718,133 @@ private:
     const options& o_;
     child& c_;
     gif_writer* gif_;
+    verdict& v_;
     picture frame_;  // the last frame shown
     int period_ = 0;
     int pointer_x_ = 0, pointer_y_ = 0;
     int line_ = 0;
-    bool waiting_ = false, ended_ = false, connected_ = false, failed_ = false;
+    bool waiting_ = false, ended_ = false, connected_ = false, gif_full_ = false;
     long ticks_done_ = 0, total_ticks_ = 0;
     const bool terminal_ = stderr_is_terminal();
     bool progress_shown_ = false;
-    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point shown_at_{};
+    const clock_type::time_point started_ = clock_type::now();
+    clock_type::time_point run_deadline_, event_deadline_;
+    clock_type::time_point shown_at_{};
 };
+
+// Runs the program through the script: the verdict.
+verdict run(const options& o, const std::vector<step>& steps)
+{
+    verdict v;
+    gif_writer gif;
+    std::string error;
+    if (!o.gif.empty()
+        && !gif.open(o.gif, o.gif_frames, o.gif_scale, o.gif_width, error)) {
+        v.raise(status_error, "--gif: cannot write " + error);
+        return v;
+    }
+    host::staged_file output(o.output);
+    if (!output.open(error)) {
+        v.raise(status_error, "--output: cannot write " + error);
+        return v;
+    }
+    output_sink sink;
+    sink.file = output.file();
+    sink.limit = o.output_limit;
+    child c;
+    // Every frame when they make an animation; else only those shot, when asked for.
+    const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
+                              + (o.gif.empty() ? channel::asked_frames : channel::all_frames) + " " + c.prefix();
+    bool not_found = false;
+    if (!c.start(o.program, channel::variable, value, o.input, &sink, error, not_found)) {
+        output.abandon();
+        gif.abandon();
+        v.raise(status_not_started, error);
+        return v;
+    }
+    v.started = true;
+    try {
+        runner r(o, c, o.gif.empty() ? nullptr : &gif, v);
+        r.run(steps);
+    } catch (const hung_program& e) {
+        v.raise(e.status, e.what());
+    } catch (const interrupted_run& e) {
+        v.raise(status_error, e.what());
+    }
+    c.kill();
+    c.finish_output();
+    v.how = c.how();
+    v.ended = v.how.ended;
+    if (host::interrupted()[0] != '\0') {
+        v.raise(status_error, std::string("interrupted by ") + host::interrupted());
+        output.abandon();
+        gif.abandon();
+        return v;
+    }
+    if (!v.how.crash.empty() && !v.how.killed)
+        v.raise(status_misbehaved, o.program[0] + " crashed: " + v.how.crash + " (" + v.how.signal + ")");
+    // What it printed: kept apart, capped.
+    v.output_bytes = sink.kept + sink.dropped;
+    v.output_truncated = sink.dropped > 0;
+    if (sink.dropped > 0 && output.file() != nullptr)
+        std::fprintf(output.file(), "\n[genv-run: %lld more bytes dropped: the output is kept up to %lld bytes "
+                     "(--output-limit)]\n", sink.dropped, sink.limit);
+    if (sink.failed || !output.commit(error)) {
+        v.raise(status_error, "--output: cannot write " + (error.empty() ? o.output : error));
+    } else {
+        v.output_file = o.output;
+    }
+    if (gif.is_open() && !gif.close(error)) v.raise(status_error, "cannot write the GIF " + error);
+    return v;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const options o = parse_options(argc, argv);
+    host::catch_signals();
+    const std::vector<std::string> args = host::arguments(argc, argv);
+    const options o = parse_options(args);
     std::vector<step> steps;
     try {
         steps = read_script(o.script);
     } catch (const script_error& e) {
-        std::fprintf(stderr, "genv-run: %s\n", e.what());
-        return status_usage;
+        refuse(e.what(), false);
     }
-    std::error_code ec;
-    if (!o.expect.empty() && !fs::is_directory(o.expect, ec)) usage_error("--expect: no folder " + o.expect);
-    fs::create_directories(o.out, ec);
-    if (!fs::is_directory(o.out, ec)) usage_error("--out: cannot make the folder " + o.out);
-    gif_writer gif;
-    std::string error;
-    if (!o.gif.empty() && !gif.open(o.gif, error)) usage_error("--gif: cannot write " + error);
+    if (o.print_steps) {
+        std::fputs(steps_json(steps).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : status_error;
+    }
+    if (!o.expect.empty() && host::kind_of(o.expect) != host::kind::directory)
+        usage_error("--expect: no folder " + o.expect);
+    refuse_clashes(o, steps);
+    if (!host::make_folders(o.out)) usage_error("--out: cannot make the folder " + o.out);
+    if (!host::make_folders(folder_of(o.output))) usage_error("--output: cannot make the folder " + folder_of(o.output));
 
+    verdict v;
     try {
-        child c;
-        int status = 0;
-        // Every frame when they make an animation; else only those shot, when asked for.
-        const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
-                                  + (o.gif.empty() ? genv::run_channel::asked_frames : genv::run_channel::all_frames)
-                                  + " " + c.prefix();
-        if (!c.start(o.program, genv::run_channel::variable, value, error, status)) {
-            std::fprintf(stderr, "genv-run: %s\n", error.c_str());
-            return status;
-        }
-        runner r(o, c, o.gif.empty() ? nullptr : &gif);
-        status = r.run(steps);
-        if (!gif.close(error)) {
-            std::fprintf(stderr, "genv-run: cannot write the GIF %s\n", error.c_str());
-            if (status == 0) status = status_differs;
-        }
-        return status;
-    } catch (const hung_program& e) {
-        std::fprintf(stderr, "genv-run: %s\n", e.what());
-        gif.close(error);  // what was shown until then
-        return status_timed_out;
+        v = run(o, steps);
+    } catch (const std::bad_alloc&) {
+        v.raise(status_error, "out of memory");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "genv-run: %s\n", e.what());
-        return status_differs;
+        v.raise(status_error, e.what());
     }
+    const std::string& name = o.program[0];
+    if (v.status == status_not_started || v.status == status_error || v.status == status_timed_out)
+        std::fprintf(stderr, "genv-run: %s\n", v.message.c_str());
+    if (v.how.ended && !v.how.killed && !v.how.crash.empty())
+        std::fprintf(stderr, "genv-run: %s crashed: %s (%s)\n", name.c_str(), v.how.crash.c_str(), v.how.signal.c_str());
+    else if (v.how.ended && v.how.status > 0)
+        std::fprintf(stderr, "genv-run: %s ended with status %d\n", name.c_str(), v.how.status);
+    if (v.output_bytes > 0)
+        std::fprintf(stderr, "genv-run: %s wrote %lld bytes of output%s (%s)\n", name.c_str(), v.output_bytes,
+                     v.output_truncated ? ", cut at --output-limit" : "", v.output_file.c_str());
+    if (!o.result.empty()) {
+        std::string error;
+        if (!write_result(v, o.result, error)) {
+            std::fprintf(stderr, "genv-run: --result: cannot write %s\n", error.c_str());
+            return status_error;
+        }
+    }
+    return v.status;
 }

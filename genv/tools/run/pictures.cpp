@@ -1,15 +1,21 @@
 // pictures.cpp - PNG files through libpng's simplified interface, the comparison of
-// two pictures, and the GIF animation through giflib.
+// two pictures within a tolerance, and the GIF animation through giflib, its frames of
+// many colours reduced by libimagequant.
 #include "pictures.hpp"
 
 #include <gif_lib.h>  // EGifOpenFileName, EGifPutImageDesc, GifQuantizeBuffer
 #include <png.h>      // png_image, png_image_write_to_file, png_image_finish_read
 
+#ifdef GENV_RUN_IMAGEQUANT
+#include <libimagequant.h>  // liq_image_quantize, liq_write_remapped_image
+#endif
+
 #include <algorithm>      // std::min, std::max
-#include <cerrno>         // errno
-#include <cstdio>         // std::snprintf, std::fopen, std::fwrite
-#include <cstring>        // std::strerror
+#include <cstdio>         // std::snprintf, std::fwrite
+#include <cstdlib>        // std::abs
 #include <unordered_map>  // std::unordered_map
+
+#include "host.hpp"  // staged_file, open_for_reading
 
 namespace genv_run {
 
@@ -53,6 +59,56 @@ int gif_output(GifFileType* gif, const GifByteType* data, int n)
     return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE*>(gif->UserData)));
 }
 
+// Reduces the colours of the w x h rectangle at (x0, y0) to at most 256: `index` gets
+// each pixel's entry, `colours` the palette. libimagequant, where it was built with;
+// else giflib's own quantiser.
+bool reduce_colours(const picture& p, int x0, int y0, int w, int h, std::vector<GifByteType>& index,
+                    std::vector<GifColorType>& colours)
+{
+#ifdef GENV_RUN_IMAGEQUANT
+    std::vector<unsigned char> rgba(index.size() * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t c = p.at(x0 + x, y0 + y);
+            unsigned char* o = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            o[0] = static_cast<unsigned char>(c >> 16), o[1] = static_cast<unsigned char>(c >> 8);
+            o[2] = static_cast<unsigned char>(c), o[3] = 255;
+        }
+    liq_attr* attr = liq_attr_create();
+    if (attr == nullptr) return false;
+    liq_image* image = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
+    liq_result* result = nullptr;
+    bool ok = image != nullptr && liq_image_quantize(image, attr, &result) == LIQ_OK;
+    // No dithering: the next frame's unchanged pixels stay the same, and a slide's
+    // gradient stays smooth.
+    ok = ok && liq_set_dithering_level(result, 0.0f) == LIQ_OK
+         && liq_write_remapped_image(result, image, index.data(), index.size()) == LIQ_OK;
+    if (ok) {
+        const liq_palette* pal = liq_get_palette(result);
+        colours.clear();
+        for (unsigned i = 0; i < pal->count; ++i) colours.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
+    }
+    if (result != nullptr) liq_result_destroy(result);
+    if (image != nullptr) liq_image_destroy(image);
+    liq_attr_destroy(attr);
+    return ok;
+#else
+    std::vector<GifByteType> r(index.size()), g(index.size()), b(index.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const std::uint32_t c = p.at(x0 + x, y0 + y);
+            r[i] = static_cast<GifByteType>(c >> 16), g[i] = static_cast<GifByteType>(c >> 8),
+            b[i] = static_cast<GifByteType>(c);
+        }
+    int size = 256;
+    colours.assign(256, GifColorType{0, 0, 0});
+    return GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, r.data(), g.data(), b.data(),
+                             index.data(), colours.data())
+           != GIF_ERROR;
+#endif
+}
+
 }  // namespace
 
 bool write_png(const picture& p, const std::string& file, std::string& error)
@@ -63,28 +119,49 @@ bool write_png(const picture& p, const std::string& file, std::string& error)
     img.height = static_cast<png_uint_32>(p.height);
     img.format = PNG_FORMAT_RGB;
     const std::vector<unsigned char> rgb = rgb_bytes(p);
-    if (png_image_write_to_file(&img, file.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    host::staged_file out(file);
+    if (!out.open(error)) return false;
+    if (png_image_write_to_stdio(&img, out.file(), 0, rgb.data(), 0, nullptr) == 0) {
         error = file + ": " + img.message;
         return false;
     }
-    return true;
+    return out.commit(error);
 }
 
-bool read_png(const std::string& file, picture& p, std::string& error)
+bool read_png(const std::string& file, picture& p, std::string& error, int width, int height)
 {
+    std::FILE* f = host::open_for_reading(file, error);
+    if (f == nullptr) return false;
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&img, file.c_str()) == 0) {
+    const auto fail = [&] {
         error = file + ": " + img.message;
+        png_image_free(&img);
+        std::fclose(f);
+        return false;
+    };
+    if (png_image_begin_read_from_stdio(&img, f) == 0) return fail();
+    p = picture{};
+    // The header's size first: a picture too large, or not the size wanted, is never
+    // read into memory.
+    if (width != 0 && height != 0 && (img.width != png_uint_32(width) || img.height != png_uint_32(height))) {
+        p.width = static_cast<int>(std::min<png_uint_32>(img.width, 0x7fffffff));
+        p.height = static_cast<int>(std::min<png_uint_32>(img.height, 0x7fffffff));
+        png_image_free(&img);
+        std::fclose(f);
+        return true;
+    }
+    if (img.width > 16383 || img.height > 32767) {
+        error = file + ": a picture of " + std::to_string(img.width) + "x" + std::to_string(img.height)
+                + ", larger than any screen (16383x32767)";
+        png_image_free(&img);
+        std::fclose(f);
         return false;
     }
     img.format = PNG_FORMAT_RGB;
     std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
-    if (png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) == 0) {
-        error = file + ": " + img.message;
-        png_image_free(&img);
-        return false;
-    }
+    if (png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) == 0) return fail();
+    std::fclose(f);
     p.width = static_cast<int>(img.width);
     p.height = static_cast<int>(img.height);
     p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
@@ -93,60 +170,117 @@ bool read_png(const std::string& file, picture& p, std::string& error)
     return true;
 }
 
-std::string compare(const picture& got, const picture& want, picture& diff)
+bool png_size(const std::string& file, int& width, int& height, std::string& error)
 {
+    picture p;
+    if (!read_png(file, p, error, -1, -1)) return false;
+    width = p.width;
+    height = p.height;
+    return true;
+}
+
+difference compare(const picture& got, const picture& want, int tolerance, picture& diff)
+{
+    difference d;
     diff = picture{};
-    if (got.width != want.width || got.height != want.height)
-        return "the size is " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", the reference's "
-               + std::to_string(want.width) + "x" + std::to_string(want.height);
-    long count = 0;
-    std::size_t first = 0;
+    if (got.width != want.width || got.height != want.height || want.pixels.size() != got.pixels.size()) {
+        d.same_size = false;
+        return d;
+    }
     diff = got;
     for (std::size_t i = 0; i < got.pixels.size(); ++i) {
-        const std::uint32_t p = got.pixels[i] & 0xffffff;
-        if (p != (want.pixels[i] & 0xffffff)) {
-            if (count++ == 0) first = i;
+        const std::uint32_t p = got.pixels[i] & 0xffffff, q = want.pixels[i] & 0xffffff;
+        int most = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+        d.max_channel = std::max(d.max_channel, most);
+        if (most > tolerance) {
+            if (d.differing++ == 0) {
+                d.first_x = static_cast<int>(i % static_cast<std::size_t>(got.width));
+                d.first_y = static_cast<int>(i / static_cast<std::size_t>(got.width));
+                d.got = p;
+                d.want = q;
+            }
             diff.pixels[i] = 0xff0000;
         } else {
             diff.pixels[i] = (p >> 2) & 0x3f3f3f;  // a quarter of the brightness
         }
     }
-    if (count == 0) {
-        diff = picture{};
-        return "";
-    }
-    const int x = static_cast<int>(first % static_cast<std::size_t>(got.width));
-    const int y = static_cast<int>(first / static_cast<std::size_t>(got.width));
-    return "first differing pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + hex(got.pixels[first])
-           + ", the reference's " + hex(want.pixels[first]) + "; " + std::to_string(count) + " pixels differ";
+    if (d.differing == 0) diff = picture{};
+    d.share = got.pixels.empty() ? 0 : double(d.differing) / double(got.pixels.size());
+    return d;
 }
 
-bool gif_writer::open(const std::string& file, std::string& error)
+std::string describe(const difference& d, const picture& got, const picture& want)
 {
-    // Through a stdio file, which gets the usual permissions (giflib's own open makes
-    // the file readable by its owner alone).
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
-        error = file + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!d.same_size)
+        return "the size is " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", the reference's "
+               + std::to_string(want.width) + "x" + std::to_string(want.height);
+    if (d.differing == 0) return "";
+    char share[32];
+    std::snprintf(share, sizeof share, "%.4g", 100 * d.share);
+    return "first differing pixel (" + std::to_string(d.first_x) + ", " + std::to_string(d.first_y) + "): "
+           + hex(d.got) + ", the reference's " + hex(d.want) + "; " + std::to_string(d.differing)
+           + (d.differing == 1 ? " pixel differs (" : " pixels differ (") + share + " %), a channel by up to "
+           + std::to_string(d.max_channel);
+}
+
+gif_writer::gif_writer() = default;
+
+bool gif_writer::open(const std::string& file, long max_frames, int scale, int width, std::string& error)
+{
+    file_ = std::make_unique<host::staged_file>(file);
+    if (!file_->open(error)) return false;
     int code = 0;
-    GifFileType* gif = EGifOpen(f, gif_output, &code);
+    GifFileType* gif = EGifOpen(file_->file(), gif_output, &code);
     if (gif == nullptr) {
-        std::fclose(f);
+        file_->abandon();
         error = file + ": " + GifErrorString(code);
         return false;
     }
-    file_ = f;
     EGifSetGifVersion(gif, true);  // GIF89a: frame times
     gif_ = gif;
     error_ = file;
+    max_frames_ = max_frames;
+    scale_ = scale < 1 ? 1 : scale;
+    width_ = width;
     return true;
 }
 
-void gif_writer::add(const picture& frame, int ms)
+picture gif_writer::scaled(const picture& p) const
 {
-    if (gif_ == nullptr || failed_) return;
+    if ((scale_ <= 1 && width_ <= 0) || p.width <= 0 || p.height <= 0) return p;
+    const long long w = width_ > 0 ? width_ : static_cast<long long>(p.width) * scale_;
+    const long long h = width_ > 0 ? std::max<long long>(1, (static_cast<long long>(p.height) * width_ + p.width / 2) / p.width)
+                                   : static_cast<long long>(p.height) * scale_;
+    picture out{static_cast<int>(w), static_cast<int>(std::min<long long>(h, 65535)), {}};
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        // The source rows and columns under this pixel: averaged when shrinking, the
+        // nearest one when growing.
+        const long long sy0 = static_cast<long long>(y) * p.height / out.height;
+        const long long sy1 = std::max(sy0 + 1, static_cast<long long>(y + 1) * p.height / out.height);
+        for (int x = 0; x < out.width; ++x) {
+            const long long sx0 = static_cast<long long>(x) * p.width / out.width;
+            const long long sx1 = std::max(sx0 + 1, static_cast<long long>(x + 1) * p.width / out.width);
+            unsigned long long r = 0, g = 0, b = 0, n = 0;
+            for (long long sy = sy0; sy < sy1; ++sy)
+                for (long long sx = sx0; sx < sx1; ++sx, ++n) {
+                    const std::uint32_t c = p.at(static_cast<int>(sx), static_cast<int>(sy));
+                    r += c >> 16 & 0xff, g += c >> 8 & 0xff, b += c & 0xff;
+                }
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+                std::uint32_t((r + n / 2) / n) << 16 | std::uint32_t((g + n / 2) / n) << 8 | std::uint32_t((b + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+bool gif_writer::add(const picture& shown, int ms)
+{
+    if (gif_ == nullptr || failed_) return true;
+    if (max_frames_ > 0 && frames_ >= max_frames_) return false;
+    const picture frame = scaled(shown);
     picture cut = frame;
     if (!pending_.pixels.empty() && (frame.width != pending_.width || frame.height != pending_.height)) {
         cut.width = pending_.width;
@@ -159,11 +293,13 @@ void gif_writer::add(const picture& frame, int ms)
     for (std::uint32_t& p : cut.pixels) p &= 0xffffff;
     if (!pending_.pixels.empty() && cut.pixels == pending_.pixels) {
         pending_ms_ += ms;
-        return;
+        return true;
     }
-    if (!pending_.pixels.empty() && !write_pending()) return;
+    if (!pending_.pixels.empty() && !write_pending()) return true;
     pending_ = std::move(cut);
     pending_ms_ = ms;
+    ++frames_;
+    return true;
 }
 
 bool gif_writer::write_pending()
@@ -205,21 +341,7 @@ bool gif_writer::write_pending()
             }
             index[static_cast<std::size_t>(y - y0) * w + (x - x0)] = found->second;
         }
-    int size = 256;
-    if (!exact) {
-        std::vector<GifByteType> r(index.size()), g(index.size()), b(index.size());
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y - y0) * w + (x - x0);
-                const std::uint32_t c = p.at(x, y);
-                r[i] = static_cast<GifByteType>(c >> 16), g[i] = static_cast<GifByteType>(c >> 8),
-                b[i] = static_cast<GifByteType>(c);
-            }
-        colours.assign(256, GifColorType{0, 0, 0});
-        if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, r.data(), g.data(), b.data(),
-                              index.data(), colours.data()) == GIF_ERROR)
-            return failed_ = true, false;
-    }
+    if (!exact && !reduce_colours(p, x0, y0, w, h, index, colours)) return failed_ = true, false;
     // A colour map has a power of two entries, at least 2.
     int entries = 2;
     while (entries < static_cast<int>(colours.size())) entries *= 2;
@@ -255,23 +377,24 @@ bool gif_writer::close(std::string& error)
     const int last_error = gif->Error;
     gif_ = nullptr;
     const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;
-    const bool flushed = std::fclose(static_cast<std::FILE*>(file_)) == 0;
-    file_ = nullptr;
-    if (!flushed && !failed_ && closed) {
-        error = error_ + ": " + std::strerror(errno);
-        return false;
-    }
     if (failed_ || !closed) {
         error = error_ + ": " + GifErrorString(failed_ ? last_error : code);
+        file_->abandon();
         return false;
     }
-    return true;
+    return file_->commit(error);
 }
 
-gif_writer::~gif_writer()
+void gif_writer::abandon()
 {
-    std::string ignored;
-    close(ignored);
+    if (gif_ != nullptr) {
+        int code = 0;
+        EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
+        gif_ = nullptr;
+    }
+    if (file_) file_->abandon();
 }
+
+gif_writer::~gif_writer() { abandon(); }
 
 }  // namespace genv_run

@@ -1,12 +1,14 @@
-// script.cpp - reading genv-run's scripts, and X key names as SDL 1.2 keys.
+// script.cpp - reading genv-run's scripts, the table of their steps, and X key names
+// as SDL 1.2 keys.
 #include "script.hpp"
 
 #include <SDL_keysym.h>  // SDLK_* (header only: genv-run links no SDL)
 
-#include <cerrno>    // errno
-#include <climits>   // LONG_MAX
-#include <cstdlib>   // std::strtol
-#include <fstream>   // std::ifstream
+#include <algorithm>  // std::min, std::max
+#include <cerrno>     // errno
+#include <climits>    // LONG_MAX
+#include <cstdio>     // std::snprintf
+#include <cstdlib>    // std::strtol
 #include <set>       // std::set
 #include <sstream>   // std::istringstream
 #include <utility>   // std::pair
@@ -124,11 +126,85 @@ bool plain_name(const std::string& s)
     return true;
 }
 
-constexpr std::pair<const char*, step::kind> step_names[] = {
-    {"ticks", step::ticks}, {"key", step::key}, {"keydown", step::keydown}, {"keyup", step::keyup},
-    {"type", step::type}, {"mousemove", step::mousemove}, {"mousedown", step::mousedown},
-    {"mouseup", step::mouseup}, {"click", step::click}, {"close", step::close}, {"shot", step::shot},
-};
+// The lower-case form of an ASCII name.
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A name Windows keeps for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9), in any case
+// and with any extension: a file of that name is the device there.
+bool device_name(const std::string& name)
+{
+    const std::string base = lower(name.substr(0, name.find('.')));
+    if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1'
+           && base[3] <= '9';
+}
+
+// Every key name find_key knows, for suggestions.
+std::vector<std::string> key_names()
+{
+    std::vector<std::string> names;
+    for (const named_key& k : special_keys) names.push_back(k.name);
+    for (const auto& [n, c] : ascii_names) names.push_back(n);
+    for (const char* n : latin1_names) names.push_back(n);
+    for (const auto& [n, cp] : latin2_capitals) names.push_back(n), names.push_back(lower_first(n));
+    for (const auto& [n, cp] : latin2_accents) names.push_back(n);
+    for (int f = 1; f <= 15; ++f) names.push_back("F" + std::to_string(f));
+    for (int d = 0; d <= 9; ++d) names.push_back("KP_" + std::to_string(d));
+    return names;
+}
+
+// The edit distance of two short words (insertions, deletions, substitutions).
+std::size_t distance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The text of a type step from just after its opening quote: up to the closing quote,
+// with \" and \\ undone; `close` is then the closing quote's place. False when no
+// quote closes it; `bad_escape` is set for a backslash before anything else.
+bool quoted_text(const std::string& line, std::size_t open, std::string& text, std::size_t& close, bool& bad_escape)
+{
+    bad_escape = false;
+    for (std::size_t i = open + 1; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            close = i;
+            return true;
+        }
+        if (line[i] == '\\') {
+            if (i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                text += line[++i];
+                continue;
+            }
+            bad_escape = true;
+            return true;
+        }
+        text += line[i];
+    }
+    return false;
+}
+
+const step_form* form_of(const std::string& name)
+{
+    for (const step_form& f : step_forms)
+        if (name == f.name) return &f;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -158,35 +234,108 @@ bool find_key(const std::string& name, key_def& key)
     return false;
 }
 
+const std::vector<step_form> step_forms = {
+    {"ticks", step::ticks, "N", "N timer ticks, one each time the program waits (none while its timer is stopped)"},
+    {"key", step::key, "K...", "press and release each key in turn"},
+    {"keydown", step::keydown, "K", "press a key"},
+    {"keyup", step::keyup, "K", "release a key"},
+    {"type", step::type, "\"TEXT\"", "press and release a key for each character (UTF-8; \\\" is a quote, \\\\ a backslash)"},
+    {"mousemove", step::mousemove, "X Y", "move the pointer to (X, Y), window pixels"},
+    {"mousedown", step::mousedown, "B", "press mouse button B (1 left, 2 middle, 3 right, 4 and 5 the wheel)"},
+    {"mouseup", step::mouseup, "B", "release mouse button B"},
+    {"click", step::click, "B", "press and release mouse button B"},
+    {"close", step::close, "", "the window-close request"},
+    {"shot", step::shot, "NAME [POINTS]",
+     "save the screen as OUT/NAME.png (NAME: letters, digits, '.', '-', '_'): the last frame the program showed, "
+     "black before its first; POINTS (default 1) is what the shot is worth to genv-grade"},
+    {"end", step::end, "[STATUS]",
+     "the program has ended by now, with exit status STATUS (0 to 255) when given; the last step"},
+};
+
 const char* step_name(step::kind k)
 {
-    for (const auto& [n, kind] : step_names)
-        if (kind == k) return n;
+    for (const step_form& f : step_forms)
+        if (f.what == k) return f.name;
     return "?";
 }
 
-std::vector<step> read_script(const std::string& file)
+std::string nearest_key(const std::string& name)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw script_error(file + ": cannot read the script");
+    const std::string low = lower(name);
+    std::string best;
+    std::size_t best_distance = 0;
+    for (const std::string& n : key_names()) {
+        const std::string candidate = lower(n);
+        if (candidate == low) return n;
+        // A name cut short (Esc, Ret, BackSp) is the name it starts.
+        if (low.size() >= 2 && candidate.compare(0, low.size(), low) == 0
+            && (best.empty() || best_distance > 0 || n.size() < best.size())) {
+            best = n;
+            best_distance = 0;
+            continue;
+        }
+        const std::size_t d = distance(low, candidate);
+        if (d <= std::max<std::size_t>(1, low.size() / 3) && (best.empty() || d < best_distance))
+            best = n, best_distance = d;
+    }
+    return best;
+}
+
+std::string json_string(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            char e[8];
+            std::snprintf(e, sizeof e, "\\u%04x", u);
+            out += e;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string steps_json(const std::vector<step>& steps)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        out += i == 0 ? "" : ",\n ";
+        out += "{\"line\": " + std::to_string(steps[i].line) + ", \"step\": " + json_string(step_name(steps[i].what))
+               + ", \"args\": [";
+        for (std::size_t a = 0; a < steps[i].args.size(); ++a)
+            out += (a == 0 ? "" : ", ") + json_string(steps[i].args[a]);
+        out += "]}";
+    }
+    return out + "]\n";
+}
+
+std::vector<step> parse_script(const std::string& text, const std::string& file)
+{
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::vector<step> steps;
-    std::set<std::string> shots;
+    std::set<std::string> shots;  // in lower case: on Windows A.png and a.png are one file
     std::string line;
     for (int number_of_line = 1; std::getline(in, line); ++number_of_line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto fail = [&](const std::string& what) {
             throw script_error(file + ":" + std::to_string(number_of_line) + ": " + what);
         };
-        // The text of a type step goes from its first quote to the next one; a '#'
-        // elsewhere starts a comment.
+        // The text of a type step goes from its first quote to the next one that no
+        // backslash escapes; a '#' elsewhere starts a comment.
         std::string quoted;
         bool has_quote = false;
         const auto open = line.find('"');
         const auto hash = line.find('#');
         if (open != std::string::npos && (hash == std::string::npos || open < hash)) {
-            const auto close = line.find('"', open + 1);
-            if (close == std::string::npos) fail("the quote is not closed");
-            quoted = line.substr(open + 1, close - open - 1);
+            std::size_t close = 0;
+            bool bad_escape = false;
+            if (!quoted_text(line, open, quoted, close, bad_escape)) fail("the quote is not closed");
+            if (bad_escape) fail("a backslash in the text that starts neither \\\" nor \\\\");
             has_quote = true;
             const auto rest = line.substr(close + 1);
             const auto after = rest.find_first_not_of(" \t");
@@ -202,12 +351,14 @@ std::vector<step> read_script(const std::string& file)
             if (has_quote) fail("a quoted text without a step");
             continue;
         }
+        if (!steps.empty() && steps.back().what == step::end) fail("a step after end, which is the last step");
+        const step_form* form = form_of(words[0]);
+        if (form == nullptr) fail("unknown step \"" + words[0] + "\"");
         step s{};
+        s.what = form->what;
         s.line = number_of_line;
-        bool known = false;
-        for (const auto& [n, kind] : step_names)
-            if (words[0] == n) s.what = kind, known = true;
-        if (!known) fail("unknown step \"" + words[0] + "\"");
+        s.args.assign(words.begin() + 1, words.end());
+        if (has_quote) s.args.push_back(quoted);
         const std::size_t args = words.size() - 1;
         const auto want_args = [&](std::size_t n, const char* form) {
             if (args != n) fail(std::string("expected ") + form);
@@ -227,8 +378,12 @@ std::vector<step> read_script(const std::string& file)
                 fail(s.what == step::key ? "expected key K..." : std::string("expected ") + words[0] + " K");
             for (std::size_t i = 1; i < words.size(); ++i) {
                 key_def k{};
-                if (!find_key(words[i], k)) fail("unknown key \"" + words[i] + "\"");
-                s.keys.push_back(k);
+                if (find_key(words[i], k)) {
+                    s.keys.push_back(k);
+                    continue;
+                }
+                const std::string near = nearest_key(words[i]);
+                fail("unknown key \"" + words[i] + "\"" + (near.empty() ? "" : " (did you mean " + near + "?)"));
             }
             break;
         case step::type:
@@ -261,12 +416,27 @@ std::vector<step> read_script(const std::string& file)
         case step::close:
             want_args(0, "close alone");
             break;
-        case step::shot:
-            want_args(1, "shot NAME");
-            if (!plain_name(words[1])) fail("bad shot name \"" + words[1] + "\" (letters, digits, '.', '-', '_')");
-            if (words[1] == "last") fail("the shot name \"last\" is kept for the picture at the script's end");
-            if (!shots.insert(words[1]).second) fail("a second shot named \"" + words[1] + "\"");
-            s.name = words[1];
+        case step::shot: {
+            if (args != 1 && args != 2) fail("expected shot NAME [POINTS]");
+            const std::string& name = words[1];
+            if (!plain_name(name)) fail("bad shot name \"" + name + "\" (letters, digits, '.', '-', '_')");
+            if (lower(name) == "last") fail("the shot name \"last\" is kept for the picture at the script's end");
+            if (lower(name).size() > 5 && lower(name).compare(name.size() - 5, 5, ".diff") == 0)
+                fail("a shot name ending in \".diff\", which names the pictures of differences");
+            if (device_name(name)) fail("the shot name \"" + name + "\" is a device on Windows");
+            if (!shots.insert(lower(name)).second)
+                fail("a second shot named \"" + name + "\" (names that differ only in case are one file on Windows)");
+            s.name = name;
+            if (args == 2 && !number(words[2], 0, 1000000, s.points))
+                fail("bad points \"" + words[2] + "\" (0 to 1000000)");
+            break;
+        }
+        case step::end:
+            if (args > 1) fail("expected end [STATUS]");
+            if (args == 1) {
+                if (!number(words[1], 0, 255, n)) fail("bad exit status \"" + words[1] + "\" (0 to 255)");
+                s.status = static_cast<int>(n);
+            }
             break;
         }
         steps.push_back(s);

@@ -196,10 +196,10 @@ TEST_F(GenvRun, ExpectPassesOnTheSameRunAndNamesTheFirstDifferingPixelOfAChanged
     EXPECT_EQ(diff.width, got.width);
     EXPECT_FALSE(fs::exists(changed / "out/swing.diff.png"));
 
-    // A shot without a reference is an error of its own.
+    // A shot without a reference refuses the run before it starts.
     fs::remove(ref / "swing.png");
     const outcome missing = genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
-    EXPECT_EQ(missing.status, std::optional<int>(1)) << missing;
+    EXPECT_EQ(missing.status, std::optional<int>(2)) << missing;
     EXPECT_NE(missing.messages.find("shot swing has no reference: " + ref / "swing.png"), std::string::npos) << missing;
 }
 
@@ -303,31 +303,35 @@ TEST_F(GenvRun, HelpsAndRefusesBadOptions)
     EXPECT_FALSE(fs::exists(dir / "started"));
 }
 
-// Programs that cannot start, fail or hang.
-TEST_F(GenvRun, PassesOnAProgramsFailureAndEndsAHungOne)
+// Programs that cannot start, fail or hang: genv-run's own statuses, the program's
+// output in a file of its own.
+TEST_F(GenvRun, NamesAProgramsFailureAndEndsAHungOne)
 {
     scratch_dir dir;
     const outcome missing = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {dir / "no-such-program"});
-    EXPECT_EQ(missing.status, std::optional<int>(127)) << missing;
+    EXPECT_EQ(missing.status, std::optional<int>(5)) << missing;
     EXPECT_NE(missing.messages.find("genv-run: cannot start " + dir / "no-such-program" + ": No such file"),
               std::string::npos) << missing;
 
     const outcome fails = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {"sh", "-c", "echo 'cannot go on' >&2; exit 7"});
-    EXPECT_EQ(fails.status, std::optional<int>(7)) << fails;
-    EXPECT_NE(fails.messages.find("cannot go on"), std::string::npos) << fails;
+    EXPECT_EQ(fails.status, std::optional<int>(3)) << fails;
+    EXPECT_NE(contents(dir / "output.txt").find("cannot go on"), std::string::npos) << fails;
+    EXPECT_EQ(fails.messages.find("cannot go on"), std::string::npos) << fails;
+    EXPECT_NE(fails.messages.find("genv-run: sh ended with status 7"), std::string::npos) << fails;
     EXPECT_NE(fails.messages.find("genv-run: sh ended without waiting for an event"), std::string::npos) << fails;
 
     const outcome hangs = genv_run(dir, "ticks 1\n", {"--out", dir.path, "--timeout", "1"}, {"sleep", "60"});
-    EXPECT_EQ(hangs.status, std::optional<int>(124)) << hangs;
+    EXPECT_EQ(hangs.status, std::optional<int>(4)) << hangs;
     EXPECT_NE(hangs.messages.find("genv-run: sleep did not connect"), std::string::npos) << hangs;
     EXPECT_NE(hangs.messages.find("ended it"), std::string::npos) << hangs;
 
     // The demo ends on Esc by itself: the rest of the script is not run, and says so.
     const outcome early = genv_run(dir, "ticks 2\nkey Escape\nticks 5\nshot late\n", {"--size", screen, "--out", dir.path});
-    EXPECT_EQ(early.status, std::optional<int>(0)) << early;
+    EXPECT_EQ(early.status, std::optional<int>(3)) << early;
     EXPECT_NE(early.messages.find("ended before line 3 of the script (ticks)"), std::string::npos) << early;
     EXPECT_FALSE(fs::exists(dir / "late.png"));
     EXPECT_FALSE(fs::exists(dir / "last.png"));
+    EXPECT_NE(early.messages.find("shot late was not taken"), std::string::npos) << early;
 }
 
 // A program started with a broken channel says so and ends, rather than wait or draw
