@@ -320,6 +320,10 @@ struct grader {
             std::error_code ec;
             if (fs::is_regular_file(result, ec)) {
                 read_outcome(s, p, json::parse(read_file(result)), files);
+                // genv-run names the program by its path, which is gone after grading.
+                const std::string path = display(program);
+                for (auto at = s.message.find(path); at != std::string::npos; at = s.message.find(path, at))
+                    s.message.replace(at, path.size(), "the program");
                 return;
             }
             why = !r.started ? r.error : r.timed_out ? "genv-run did not end in time" : "genv-run left no verdict";

@@ -193,7 +193,8 @@ bool write_html(const fs::path& dir, const grading& g, const std::vector<submiss
     };
     const auto img = [&](const std::string& src, const std::string& label) {
         return src.empty() ? "<div class=\"none\">no " + label + "</div>"
-                           : "<img src=\"" + escape(src) + "\" alt=\"" + escape(label) + "\">";
+                           : "<a href=\"" + escape(src) + "\"><img src=\"" + escape(src) + "\" alt=\""
+                                 + escape(label) + "\"></a>";
     };
 
     std::ostringstream h;
