@@ -60,7 +60,7 @@ std::string escape(const std::string& text)
 // Writes `text` to `file` through a temporary file beside it.
 bool write_whole(const fs::path& file, const std::string& text)
 {
-    const fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".partial");
+    const fs::path temporary = file.parent_path() / from_utf8("." + display(file.filename()) + ".partial");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;

@@ -7,10 +7,13 @@
 # results.json by its JSON reader, and the HTML report is opened in headless chromium
 # with every picture loaded. A second run without the sandbox checks --tolerance.
 #
-#     grade_class_test.sh GENV_GRADE CHROMIUM
+#     grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]
+#
+# CXXFLAGS (a sanitized build's) are what programs linked with this tree's genv need;
+# given, the submissions are compiled through --compile with them.
 set -uo pipefail
-(( $# == 2 )) || { echo "usage: grade_class_test.sh GENV_GRADE CHROMIUM" >&2; exit 2; }
-grade=$(realpath "$1") chromium=$2
+(( $# == 2 || $# == 3 )) || { echo "usage: grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]" >&2; exit 2; }
+grade=$(realpath "$1") chromium=$2 cxxflags=${3:-}
 bin=$(dirname "$grade")
 work=$(mktemp -d "${TMPDIR:-/tmp}/genv_grade_class_test.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
@@ -67,8 +70,10 @@ sed -e 's/^int main()/void draw()/' -e 's/return 0;//' class/correct.cpp >class/
 
 # The references, from the correct solution, and a built submission.
 flags=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --cflags --libs genv)
+compile=()
+[[ -z $cxxflags ]] || compile=(--compile "c++ -std=c++17 $cxxflags {sources} {flags} -o {out}")
 # shellcheck disable=SC2086  # the flags are words
-c++ -std=c++17 class/correct.cpp $flags -o solution || exit 1
+c++ -std=c++17 $cxxflags class/correct.cpp $flags -o solution || exit 1
 "$bin/genv-run" --script hw.txt --out ref -- ./solution >/dev/null || { echo "FAIL: no references"; exit 1; }
 mv solution class/prebuilt
 find class -exec touch -d '2001-01-01' {} +
@@ -78,7 +83,7 @@ printf 'first line\nsecond line\n' >names.txt
 # Graded with a short timeout; the names file is genv-grade's input, which no
 # submission may read from.
 {
-  "$grade" --script hw.txt --expect ref --timeout 5 --jobs 8 --report report --junit junit.xml --json results.json \
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 5 --jobs 8 --report report --junit junit.xml --json results.json \
     class/* >grade.out 2>grade.err
   echo $? >grade.status
   read -r first
@@ -177,7 +182,7 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 
 # Without the sandbox, with --tolerance 1: the colour one off passes; the report says
 # plainly that the programs ran with the grader's rights.
-"$grade" --script hw.txt --expect ref --tolerance 1 --no-sandbox --report plain class/off_by_one.cpp \
+"$grade" "${compile[@]}" --script hw.txt --expect ref --tolerance 1 --no-sandbox --report plain class/off_by_one.cpp \
   class/correct.cpp >plain.out 2>&1 || fail "genv-grade --tolerance 1 failed: $(cat plain.out)"
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
