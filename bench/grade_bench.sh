@@ -34,7 +34,7 @@ CPP
 printf 'ticks 20\nshot falling\nticks 30\nshot later\nkey Escape\nend 0\n' >hw.txt
 mkdir class
 homework 220 >solution.cpp
-for i in $(seq -w 1 30); do homework $(( i % 3 == 0 ? 221 : 220 )) >"class/student$i.cpp"; done
+for i in $(seq -w 1 30); do homework $(( 10#$i % 3 == 0 ? 221 : 220 )) >"class/student$i.cpp"; done
 flags=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --cflags --libs genv)
 # shellcheck disable=SC2086  # the flags are words
 c++ -std=c++17 -O1 solution.cpp $flags -o solution

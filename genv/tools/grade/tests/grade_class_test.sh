@@ -5,7 +5,8 @@
 # hostile program may not do: leave a process behind, eat the grader's input, write
 # outside its working folder. The JUnit XML is read by Python's XML parser, the
 # results.json by its JSON reader, and the HTML report is opened in headless chromium
-# with every picture loaded. A second run without the sandbox checks --tolerance.
+# with every picture loaded. A second run without the sandbox checks --tolerance; SIGINT,
+# SIGTERM and SIGHUP in the middle of a run leave no process, folder or report.
 #
 #     grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]
 #
@@ -187,6 +188,33 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
   fail "the report without the sandbox does not say so"
+
+# Interrupted while a program hangs: genv-grade ends it and everything it started,
+# removes its working folders and writes no report.
+for sig in INT TERM HUP; do
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 60 --report "stopped-$sig" --junit "stopped-$sig.xml" \
+    class/loops_without_waiting.cpp class/forks_a_sleeper.cpp >"stopped-$sig.out" 2>&1 &
+  pid=$!
+  for _ in {1..200}; do
+    pgrep -f "^$work/genv-grade.*/bin/program" >/dev/null && break
+    sleep 0.05
+  done
+  kill -"$sig" "$pid"
+  for _ in {1..200}; do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$sig: genv-grade still runs 10 s later"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  [[ $status == 3 ]] || fail "SIG$sig: status $status, not 3: $(cat "stopped-$sig.out")"
+  pgrep -af "$work/genv-grade" && fail "SIG$sig: processes outlived genv-grade"
+  ls -d "$work"/genv-grade.* >/dev/null 2>&1 && fail "SIG$sig: genv-grade left its working folder"
+  [[ -e stopped-$sig || -e stopped-$sig.xml ]] && fail "SIG$sig: a report was written"
+done
 
 if (( failures > 0 )); then
   echo "--- genv-grade's output"; cat grade.out grade.err
