@@ -18,7 +18,8 @@ std::string difference_text(const shot_outcome& s)
     std::snprintf(text, sizeof text, "%ld pixel%s (%.2f%%), largest channel difference %ld", s.differing,
                   s.differing == 1 ? "" : "s", 100 * s.share, s.max_channel);
     std::string out = text;
-    if (s.first_x >= 0) out += ", first at (" + std::to_string(s.first_x) + ", " + std::to_string(s.first_y) + ")";
+    if (s.first_x >= 0)
+        out += ", first at (" + std::to_string(s.first_x) + ", " + std::to_string(s.first_y) + ")";
     return out;
 }
 
@@ -27,7 +28,8 @@ std::string run_failure(const submission& s)
 {
     if (!s.compiled) return "did not compile";
     if (!s.ran) return s.message.empty() ? "was not run" : s.message;
-    if (s.verdict == "not-started") return "could not be started" + (s.message.empty() ? "" : ": " + s.message);
+    if (s.verdict == "not-started")
+        return "could not be started" + (s.message.empty() ? "" : ": " + s.message);
     if (!s.crash.empty()) return "crashed: " + s.crash;
     if (!s.signal.empty() && !s.killed) return "ended by " + s.signal;
     if (s.verdict == "timeout") return "timed out" + (s.message.empty() ? "" : ": " + s.message);
@@ -50,7 +52,8 @@ std::string end_failure(const submission& s, const end_outcome& e)
     if (e.ok) return {};
     const std::string where = " by line " + std::to_string(e.planned.line);
     if (e.actual < 0) return "had not ended" + where;
-    return "ended with status " + std::to_string(e.actual) + where + ", not " + std::to_string(e.planned.status);
+    return "ended with status " + std::to_string(e.actual) + where + ", not "
+           + std::to_string(e.planned.status);
 }
 
 std::filesystem::path path_in(const json& v, const std::filesystem::path& folder)
@@ -71,7 +74,8 @@ plan read_plan(const json& steps)
         const auto& args = s["args"].items();
         const int line = static_cast<int>(s["line"].as_long());
         if (what == "shot") {
-            if (args.empty()) throw std::runtime_error("a shot without a name at line " + std::to_string(line));
+            if (args.empty())
+                throw std::runtime_error("a shot without a name at line " + std::to_string(line));
             planned_shot shot;
             shot.name = args[0].as_string();
             shot.line = line;
@@ -82,7 +86,8 @@ plan read_plan(const json& steps)
                 if (text.empty() || *end != '\0' || !std::isfinite(shot.points) || shot.points < 0
                     || shot.points > 1e6)
                     throw std::runtime_error("line " + std::to_string(line) + ": shot " + shot.name
-                                             + " has points \"" + text + "\", not a number from 0 to 1000000");
+                                             + " has points \"" + text
+                                             + "\", not a number from 0 to 1000000");
             }
             p.shots.push_back(shot);
         } else if (what == "end") {
@@ -176,12 +181,13 @@ std::vector<check> submission::checks() const
     out.push_back({"runs", 0, 0, run.empty(), run});
     for (const shot_outcome& shot : shots) {
         const std::string why = shot_failure(*this, shot);
-        out.push_back({"shot " + shot.planned.name, why.empty() ? shot.planned.points : 0, shot.planned.points,
-                       why.empty(), why});
+        out.push_back({"shot " + shot.planned.name, why.empty() ? shot.planned.points : 0,
+                       shot.planned.points, why.empty(), why});
     }
     for (const end_outcome& e : ends) {
         const std::string why = end_failure(*this, e);
-        out.push_back({"end (line " + std::to_string(e.planned.line) + ")", why.empty() ? 1.0 : 0.0, 1, why.empty(), why});
+        out.push_back({"end (line " + std::to_string(e.planned.line) + ")", why.empty() ? 1.0 : 0.0, 1,
+                       why.empty(), why});
     }
     return out;
 }

@@ -15,7 +15,7 @@ namespace genv_grade {
 // A shot the script takes, and what it is worth.
 struct planned_shot {
     std::string name;
-    int line = 0;        // 0: taken by genv-run itself (`last`, at the script's end)
+    int line = 0;  // 0: taken by genv-run itself (`last`, at the script's end)
     double points = 1;
 };
 
@@ -36,10 +36,10 @@ plan read_plan(const json& steps);
 
 // One check of one submission, as the reports show it.
 struct check {
-    std::string name;        // "compiles", "runs", "shot start", "end (line 4)"
+    std::string name;  // "compiles", "runs", "shot start", "end (line 4)"
     double score = 0, max_score = 0;
     bool passed = false;
-    std::string message;     // why it failed; empty when it passed
+    std::string message;  // why it failed; empty when it passed
 };
 
 // A shot as genv-run saw it.
@@ -49,8 +49,8 @@ struct shot_outcome {
     bool equal = false;
     std::filesystem::path file, reference, diff;  // empty when there is none
     long differing = 0;
-    double share = 0;       // differing / all pixels
-    long max_channel = 0;   // the largest difference of one channel, 0-255
+    double share = 0;                 // differing / all pixels
+    long max_channel = 0;             // the largest difference of one channel, 0-255
     long first_x = -1, first_y = -1;  // the first differing pixel; -1 when none
 };
 
@@ -67,16 +67,16 @@ struct submission {
     std::filesystem::path path;  // as given
     kind what = source_file;
 
-    bool compiled = false;       // sources: the compiler succeeded; executables: true
-    std::string compile_log;     // the compiler's messages (capped)
+    bool compiled = false;    // sources: the compiler succeeded; executables: true
+    std::string compile_log;  // the compiler's messages (capped)
 
-    bool ran = false;            // genv-run ran it and left a verdict
-    long run_status = -1;        // genv-run's exit status
-    std::string verdict;         // genv-run's: "pass", "differs", "misbehaved", ...
-    std::string message;         // genv-run's one-line reason
+    bool ran = false;      // genv-run ran it and left a verdict
+    long run_status = -1;  // genv-run's exit status
+    std::string verdict;   // genv-run's: "pass", "differs", "misbehaved", ...
+    std::string message;   // genv-run's one-line reason
     bool program_started = false, program_ended = false, killed = false;
-    long exit_status = -1;       // the program's own, -1 when none
-    std::string signal, crash;   // a crash, when there was one
+    long exit_status = -1;      // the program's own, -1 when none
+    std::string signal, crash;  // a crash, when there was one
     std::filesystem::path output_file;
     long output_bytes = 0;
     bool output_truncated = false;

@@ -54,7 +54,8 @@ struct json::reader {
     }
     void skip_space()
     {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+        while (at < text.size()
+               && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
             ++at;
     }
     bool take(const char* word)
@@ -70,10 +71,11 @@ struct json::reader {
         unsigned long v = 0;
         for (int k = 0; k < 4; ++k) {
             const char c = text[at++];
-            v = v * 16 + static_cast<unsigned long>(c >= '0' && c <= '9'   ? c - '0'
-                                                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                           : (fail("bad \\u escape"), 0));
+            v = v * 16
+                + static_cast<unsigned long>(c >= '0' && c <= '9'   ? c - '0'
+                                             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                    : (fail("bad \\u escape"), 0));
         }
         return v;
     }
@@ -93,7 +95,9 @@ struct json::reader {
             if (at >= text.size()) fail("unterminated escape");
             const char e = text[at++];
             switch (e) {
-            case '"': case '\\': case '/': out += e; break;
+            case '"':
+            case '\\':
+            case '/': out += e; break;
             case 'b': out += '\b'; break;
             case 'f': out += '\f'; break;
             case 'n': out += '\n'; break;
@@ -103,7 +107,8 @@ struct json::reader {
                 unsigned long cp = hex4();
                 if (cp >= 0xD800 && cp < 0xDC00 && take("\\u")) {
                     const unsigned long low = hex4();
-                    cp = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00) : 0xFFFD;
+                    cp = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
+                                                       : 0xFFFD;
                 } else if (cp >= 0xD800 && cp < 0xE000) {
                     cp = 0xFFFD;
                 }
@@ -163,7 +168,8 @@ struct json::reader {
         if (take("null")) return v;
         if (c == '-' || (c >= '0' && c <= '9')) {
             std::size_t end = at;
-            while (end < text.size() && std::string("+-.eE0123456789").find(text[end]) != std::string::npos) ++end;
+            while (end < text.size() && std::string("+-.eE0123456789").find(text[end]) != std::string::npos)
+                ++end;
             const std::string digits = text.substr(at, end - at);
             char* stop = nullptr;
             v.number_ = std::strtod(digits.c_str(), &stop);

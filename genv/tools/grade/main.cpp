@@ -129,8 +129,8 @@ long whole_number(const std::string& option, const std::string& value, long low,
     char* end = nullptr;
     const long v = std::strtol(value.c_str(), &end, 10);
     if (value.empty() || *end != '\0' || v < low || v > high)
-        usage_error(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high)
-                    + ", not \"" + value + "\"");
+        usage_error(option + " takes a whole number from " + std::to_string(low) + " to "
+                    + std::to_string(high) + ", not \"" + value + "\"");
     return v;
 }
 
@@ -162,10 +162,16 @@ options parse_options(const std::vector<std::string>& args)
             value = arg.substr(eq + 1);
             arg.erase(eq);
         }
-        std::string* text = arg == "--script" ? &o.script : arg == "--expect" ? &o.expect : arg == "--size" ? &o.size
-                            : arg == "--tolerance" ? &o.tolerance : arg == "--max-differing" ? &o.max_differing
-                            : arg == "--compile" ? &o.compile : arg == "--report" ? &o.report
-                            : arg == "--junit" ? &o.junit : arg == "--json" ? &o.json_file : nullptr;
+        std::string* text = arg == "--script"          ? &o.script
+                            : arg == "--expect"        ? &o.expect
+                            : arg == "--size"          ? &o.size
+                            : arg == "--tolerance"     ? &o.tolerance
+                            : arg == "--max-differing" ? &o.max_differing
+                            : arg == "--compile"       ? &o.compile
+                            : arg == "--report"        ? &o.report
+                            : arg == "--junit"         ? &o.junit
+                            : arg == "--json"          ? &o.json_file
+                                                       : nullptr;
         if (text == nullptr && arg != "--jobs" && arg != "--timeout") usage_error("unknown option " + arg);
         if (!inline_value) {
             if (i + 1 >= args.size()) usage_error(arg + " needs a value");
@@ -192,7 +198,8 @@ options parse_options(const std::vector<std::string>& args)
         const double v = std::strtod(n.c_str(), &end);
         if (n.empty() || *end != '\0' || !std::isfinite(v) || v < 0 || (share && v > 100)
             || (!share && v != static_cast<double>(static_cast<long>(v < 1e12 ? v : 0))))
-            usage_error("--max-differing takes a number of pixels or a share (N%), not \"" + o.max_differing + "\"");
+            usage_error("--max-differing takes a number of pixels or a share (N%), not \"" + o.max_differing
+                        + "\"");
     }
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
     return o;
@@ -209,8 +216,10 @@ std::string folder_word(const std::string& name)
 {
     std::string out;
     for (char c : name)
-        out += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-                   ? c : '_';
+        out += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                       || c == '_'
+                   ? c
+                   : '_';
     return out.substr(0, 40);
 }
 
@@ -262,13 +271,17 @@ struct grader {
         std::vector<std::string> argv;
         if (!o.compile.empty()) {
             std::string all_sources, all_flags;
-            for (const std::string& f : sources) all_sources += (all_sources.empty() ? "" : " ") + shell_quote(f);
+            for (const std::string& f : sources)
+                all_sources += (all_sources.empty() ? "" : " ") + shell_quote(f);
             for (const auto* list : {&flags.cflags, &flags.libs})
-                for (const std::string& f : *list) all_flags += (all_flags.empty() ? "" : " ") + shell_quote(f);
+                for (const std::string& f : *list)
+                    all_flags += (all_flags.empty() ? "" : " ") + shell_quote(f);
             std::string command = o.compile;
             for (const auto& [word, value] : {std::pair<std::string, std::string>{"{sources}", all_sources},
-                                              {"{out}", shell_quote(display(program))}, {"{flags}", all_flags}})
-                for (auto at = command.find(word); at != std::string::npos; at = command.find(word, at + value.size()))
+                                              {"{out}", shell_quote(display(program))},
+                                              {"{flags}", all_flags}})
+                for (auto at = command.find(word); at != std::string::npos;
+                     at = command.find(word, at + value.size()))
                     command.replace(at, word.size(), value);
             argv = shell_command(command);
         } else {
@@ -282,7 +295,8 @@ struct grader {
         const command_result r = run_command(argv, files, log, compile_limit_s);
         s.compile_log = read_capped(log, report_text_limit);
         if (!r.started) s.compile_log += r.error + "\n";
-        if (r.timed_out) s.compile_log += "the compiler took longer than " + std::to_string(compile_limit_s) + " s\n";
+        if (r.timed_out)
+            s.compile_log += "the compiler took longer than " + std::to_string(compile_limit_s) + " s\n";
         return r.started && !r.timed_out && r.status == 0 && is_executable(program);
     }
 
@@ -294,19 +308,44 @@ struct grader {
         if (!sandbox.empty()) {
             // The system read-only, no network, a process namespace that dies with it;
             // writable: the working folder, genv-run's shots and its temporary folder.
-            argv = {sandbox, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                    "--bind", display(files), display(files), "--bind", display(out), display(out),
-                    "--bind", display(temporary), display(temporary), "--setenv", "TMPDIR", display(temporary),
-                    "--unshare-net", "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--new-session",
-                    "--die-with-parent", "--chdir", display(files), "--"};
+            argv = {sandbox,
+                    "--ro-bind",
+                    "/",
+                    "/",
+                    "--dev",
+                    "/dev",
+                    "--proc",
+                    "/proc",
+                    "--bind",
+                    display(files),
+                    display(files),
+                    "--bind",
+                    display(out),
+                    display(out),
+                    "--bind",
+                    display(temporary),
+                    display(temporary),
+                    "--setenv",
+                    "TMPDIR",
+                    display(temporary),
+                    "--unshare-net",
+                    "--unshare-pid",
+                    "--unshare-ipc",
+                    "--unshare-uts",
+                    "--new-session",
+                    "--die-with-parent",
+                    "--chdir",
+                    display(files),
+                    "--"};
         }
         for (const std::string& a :
-             {display(genv_run), std::string("--script"), display(script), std::string("--expect"), display(expect),
-              std::string("--out"), display(out), std::string("--result"), display(result), std::string("--timeout"),
-              std::to_string(o.timeout_s)})
+             {display(genv_run), std::string("--script"), display(script), std::string("--expect"),
+              display(expect), std::string("--out"), display(out), std::string("--result"), display(result),
+              std::string("--timeout"), std::to_string(o.timeout_s)})
             argv.push_back(a);
         for (const auto& [option, value] : {std::pair<const char*, const std::string*>{"--size", &o.size},
-                                            {"--tolerance", &o.tolerance}, {"--max-differing", &o.max_differing}})
+                                            {"--tolerance", &o.tolerance},
+                                            {"--max-differing", &o.max_differing}})
             if (!value->empty()) {
                 argv.push_back(option);
                 argv.push_back(*value);
@@ -326,7 +365,9 @@ struct grader {
                     s.message.replace(at, path.size(), "the program");
                 return;
             }
-            why = !r.started ? r.error : r.timed_out ? "genv-run did not end in time" : "genv-run left no verdict";
+            why = !r.started    ? r.error
+                  : r.timed_out ? "genv-run did not end in time"
+                                : "genv-run left no verdict";
         } catch (const std::exception& e) {
             why = std::string("genv-run's verdict cannot be read: ") + e.what();
         }
@@ -387,7 +428,8 @@ int grade_class(const options& o)
     const fs::path self = own_executable();
     g.genv_run = self.parent_path() / executable_name("genv-run");
     if (self.empty() || !is_executable(g.genv_run)) {
-        std::fprintf(stderr, "genv-grade: genv-run is not beside genv-grade (%s)\n", display(g.genv_run).c_str());
+        std::fprintf(stderr, "genv-grade: genv-run is not beside genv-grade (%s)\n",
+                     display(g.genv_run).c_str());
         return status_failed;
     }
     std::error_code ec;
@@ -408,8 +450,8 @@ int grade_class(const options& o)
 
     // The script, read by genv-run's own parser: its shots and ends.
     const fs::path steps_file = g.work / "steps.json";
-    const command_result steps =
-        run_command({display(g.genv_run), "--print-steps", "--script", display(g.script)}, g.work, steps_file, 60);
+    const command_result steps = run_command(
+        {display(g.genv_run), "--print-steps", "--script", display(g.script)}, g.work, steps_file, 60);
     const std::string steps_text = read_file(steps_file);
     if (!steps.started || steps.status != 0) {
         std::fprintf(stderr, "%s", steps_text.c_str());
@@ -422,11 +464,12 @@ int grade_class(const options& o)
         std::fprintf(stderr, "genv-grade: %s: %s\n", o.script.c_str(), e.what());
         return status_usage;
     }
-    if (g.p.shots.empty() && g.p.ends.empty()) return refuse("the script " + o.script + " has no shot and no end to check");
+    if (g.p.shots.empty() && g.p.ends.empty())
+        return refuse("the script " + o.script + " has no shot and no end to check");
     for (const planned_shot& shot : g.p.shots)
         if (!fs::is_regular_file(g.expect / (shot.name + ".png"), ec))
-            return refuse("no reference " + display(g.expect / (shot.name + ".png")) + " for the shot at line "
-                        + std::to_string(shot.line) + " of " + o.script);
+            return refuse("no reference " + display(g.expect / (shot.name + ".png"))
+                          + " for the shot at line " + std::to_string(shot.line) + " of " + o.script);
 
     // The flags of this genv, when some submission needs compiling.
     const fs::path pc = find_genv_pc(self, GENV_GRADE_BIN_TO_PC);
@@ -436,7 +479,8 @@ int grade_class(const options& o)
     }
     for (const submission& s : subs)
         if (s.what != submission::executable && !g.have_flags && o.compile.empty()) {
-            std::fprintf(stderr, "genv-grade: no genv.pc beside genv-grade to compile %s with; give --compile\n",
+            std::fprintf(stderr,
+                         "genv-grade: no genv.pc beside genv-grade to compile %s with; give --compile\n",
                          display(s.path).c_str());
             return status_failed;
         }
@@ -449,11 +493,12 @@ int grade_class(const options& o)
     if (!bwrap.empty() && sandbox_works(bwrap, g.work, why)) {
         g.sandbox = bwrap;
         info.sandboxed = true;
-        info.sandbox_note = "Each program ran in a bubblewrap sandbox: no network, the system read-only, only its "
-                            "own working folder writable.";
+        info.sandbox_note
+            = "Each program ran in a bubblewrap sandbox: no network, the system read-only, only its "
+              "own working folder writable.";
     } else {
         info.sandbox_note = std::string("No sandbox: each program ran with the grader's rights (")
-                            + (!o.sandbox ? "--no-sandbox"
+                            + (!o.sandbox      ? "--no-sandbox"
                                : bwrap.empty() ? "bubblewrap is not installed"
                                                : "bubblewrap cannot make a sandbox here: " + why)
                             + "), in a working folder of its own holding a copy of its files.";
@@ -481,7 +526,8 @@ int grade_class(const options& o)
         }
     };
     std::vector<std::thread> pool;
-    for (long k = 0; k < std::min<long>(o.jobs, static_cast<long>(subs.size())); ++k) pool.emplace_back(worker);
+    for (long k = 0; k < std::min<long>(o.jobs, static_cast<long>(subs.size())); ++k)
+        pool.emplace_back(worker);
     for (std::thread& t : pool) t.join();
     if (interrupted()) {
         std::fprintf(stderr, "genv-grade: interrupted; nothing was written\n");
@@ -490,7 +536,8 @@ int grade_class(const options& o)
 
     for (const submission& s : subs)
         if (s.run_status == 2) {
-            std::fprintf(stderr, "genv-grade: genv-run refused to run %s: %s\n", s.name.c_str(), s.message.c_str());
+            std::fprintf(stderr, "genv-grade: genv-run refused to run %s: %s\n", s.name.c_str(),
+                         s.message.c_str());
             return status_usage;
         }
     std::size_t passed = 0;
@@ -501,7 +548,8 @@ int grade_class(const options& o)
     if (!o.json_file.empty()) written = write_results_json(from_utf8(o.json_file), subs) && written;
     if (!o.report.empty()) {
         written = write_html(from_utf8(o.report), info, subs) && written;
-        if (written) std::printf("genv-grade: report in %s\n", display(from_utf8(o.report) / "index.html").c_str());
+        if (written)
+            std::printf("genv-grade: report in %s\n", display(from_utf8(o.report) / "index.html").c_str());
     }
     return written ? 0 : status_failed;
 }

@@ -2,11 +2,11 @@
 // temporary name and then renamed.
 #include "reports.hpp"
 
-#include <cstdio>      // std::fprintf
-#include <fstream>     // std::ifstream, std::ofstream
-#include <iterator>    // std::istreambuf_iterator
-#include <map>         // std::map
-#include <sstream>     // std::ostringstream
+#include <cstdio>        // std::fprintf
+#include <fstream>       // std::ifstream, std::ofstream
+#include <iterator>      // std::istreambuf_iterator
+#include <map>           // std::map
+#include <sstream>       // std::ostringstream
 #include <system_error>  // std::error_code
 
 #include "json.hpp"    // quote
@@ -75,7 +75,8 @@ bool write_whole(const fs::path& file, const std::string& text)
     std::error_code ec;
     fs::rename(temporary, file, ec);
     if (ec) {
-        std::fprintf(stderr, "genv-grade: cannot write %s: %s\n", display(file).c_str(), ec.message().c_str());
+        std::fprintf(stderr, "genv-grade: cannot write %s: %s\n", display(file).c_str(),
+                     ec.message().c_str());
         fs::remove(temporary, ec);
         return false;
     }
@@ -163,7 +164,8 @@ bool write_results_json(const fs::path& file, const std::vector<submission>& sub
         for (const check& c : s.checks()) {
             const std::string name = subs.size() > 1 ? s.name + ": " + c.name : c.name;
             std::string output = c.passed ? "pass" : check_details(s, c);
-            if (c.name == "runs") output += program_output(s).empty() ? "" : "\n\nOutput:\n" + program_output(s);
+            if (c.name == "runs")
+                output += program_output(s).empty() ? "" : "\n\nOutput:\n" + program_output(s);
             j << separator << "    {\"name\": " << quote(name) << ", \"score\": " << number(c.score)
               << ", \"max_score\": " << number(c.max_score) << ", \"output\": " << quote(output) << "}";
             separator = ",\n";
@@ -202,7 +204,8 @@ bool write_html(const fs::path& dir, const grading& g, const std::vector<submiss
       << "<title>Grades: " << escape(g.script) << "</title>\n<style>\n"
       << "body{font-family:sans-serif;margin:1.5em}table{border-collapse:collapse}"
       << "td,th{border:1px solid #bbb;padding:.25em .6em;text-align:left;vertical-align:top}"
-      << ".pass{color:#060}.fail{color:#a00}pre{background:#f4f4f4;padding:.5em;max-height:30em;overflow:auto;"
+      << ".pass{color:#060}.fail{color:#a00}pre{background:#f4f4f4;padding:.5em;max-height:30em;overflow:"
+         "auto;"
       << "white-space:pre-wrap}.shots img{image-rendering:pixelated;max-width:30em;border:1px solid #888}"
       << ".none{color:#888;font-style:italic}\n</style></head><body>\n"
       << "<h1>Grades</h1>\n<p>Script <code>" << escape(g.script) << "</code>, references <code>"
@@ -212,8 +215,8 @@ bool write_html(const fs::path& dir, const grading& g, const std::vector<submiss
         const submission& s = subs[i];
         const bool ok = s.passed();
         h << "<tr><td><a href=\"#s" << i << "\">" << escape(s.name) << "</a></td><td class=\""
-          << (ok ? "pass" : "fail") << "\">" << escape(s.summary()) << "</td><td>" << number(s.score()) << " / "
-          << number(s.max_score()) << "</td></tr>\n";
+          << (ok ? "pass" : "fail") << "\">" << escape(s.summary()) << "</td><td>" << number(s.score())
+          << " / " << number(s.max_score()) << "</td></tr>\n";
     }
     h << "</table>\n";
     for (std::size_t i = 0; i < subs.size(); ++i) {
@@ -226,11 +229,14 @@ bool write_html(const fs::path& dir, const grading& g, const std::vector<submiss
         h << "</p>\n<table class=\"checks\"><tr><th>check</th><th>result</th><th>points</th></tr>\n";
         for (const check& c : s.checks())
             h << "<tr><td>" << escape(c.name) << "</td><td class=\"" << (c.passed ? "pass\">pass" : "fail\">")
-              << escape(c.message) << "</td><td>" << number(c.score) << " / " << number(c.max_score) << "</td></tr>\n";
+              << escape(c.message) << "</td><td>" << number(c.score) << " / " << number(c.max_score)
+              << "</td></tr>\n";
         h << "</table>\n";
         if (!s.compile_log.empty()) h << "<h3>Compiler</h3>\n<pre>" << escape(s.compile_log) << "</pre>\n";
         if (!s.shots.empty()) {
-            h << "<table class=\"shots\"><tr><th>shot</th><th>reference</th><th>result</th><th>difference</th></tr>\n";
+            h << "<table "
+                 "class=\"shots\"><tr><th>shot</th><th>reference</th><th>result</th><th>difference</th></"
+                 "tr>\n";
             for (const shot_outcome& shot : s.shots) {
                 const std::string& n = shot.planned.name;
                 h << "<tr><td>" << escape(n) << "</td><td>"

@@ -11,8 +11,8 @@ namespace genv_grade {
 
 // How a command ended.
 struct command_result {
-    bool started = false;  // false: it could not be started (`error` says why)
-    int status = -1;       // its exit status (128 + N for signal N on POSIX)
+    bool started = false;    // false: it could not be started (`error` says why)
+    int status = -1;         // its exit status (128 + N for signal N on POSIX)
     bool timed_out = false;  // it ran past its limit and was killed, with all it started
     std::string error;
 };

@@ -2,11 +2,11 @@
 // group of their own (posix_spawnp), killed as a group; /proc/self/exe; mkdtemp.
 #include "system.hpp"
 
-#include <fcntl.h>      // O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC
-#include <signal.h>     // kill, sigaction, SIGKILL, SIGTERM
-#include <spawn.h>      // posix_spawnp, posix_spawn_file_actions_*
-#include <sys/wait.h>   // waitpid
-#include <unistd.h>     // access
+#include <fcntl.h>     // O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC
+#include <signal.h>    // kill, sigaction, SIGKILL, SIGTERM
+#include <spawn.h>     // posix_spawnp, posix_spawn_file_actions_*
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // access
 
 #include <atomic>     // std::atomic
 #include <cerrno>     // errno

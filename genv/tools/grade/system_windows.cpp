@@ -2,7 +2,7 @@
 // they started when closed (CreateProcessW), Unicode arguments and paths, Ctrl+C.
 #include "system.hpp"
 
-#include <windows.h>  // CreateProcessW, job objects, GetModuleFileNameW, CommandLineToArgvW
+#include <windows.h>   // CreateProcessW, job objects, GetModuleFileNameW, CommandLineToArgvW
 #include <shellapi.h>  // CommandLineToArgvW
 
 #include <atomic>     // std::atomic
@@ -54,8 +54,9 @@ std::wstring quoted(const std::wstring& arg)
 std::string error_text(DWORD code)
 {
     wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string out = text != nullptr ? narrow(text) : "error " + std::to_string(code);
     LocalFree(text);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.')) out.pop_back();
@@ -80,14 +81,15 @@ command_result run_command(const std::vector<std::string>& argv, const std::file
         for (const std::string& a : argv) line += (line.empty() ? L"" : L" ") + quoted(wide(a));
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out = CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                            nullptr);
+    HANDLE out = CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                            0, nullptr);
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job != nullptr) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    if (job != nullptr)
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -171,8 +173,8 @@ std::filesystem::path make_temporary_folder(const std::string& prefix)
     if (n == 0 || n > MAX_PATH) throw std::runtime_error("no temporary folder");
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         const std::filesystem::path dir = std::filesystem::path(base)
-                                          / (wide(prefix) + L"." + std::to_wstring(GetCurrentProcessId()) + L"."
-                                             + std::to_wstring(GetTickCount() + attempt));
+                                          / (wide(prefix) + L"." + std::to_wstring(GetCurrentProcessId())
+                                             + L"." + std::to_wstring(GetTickCount() + attempt));
         if (CreateDirectoryW(dir.wstring().c_str(), nullptr)) return dir;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }

@@ -52,9 +52,15 @@ TEST(Json, RefusesBrokenText)
         const char* says;
     };
     const bad_case cases[] = {
-        {"", "byte 0"},          {"{\"a\" 1}", "':' is missing"},   {"[1,]", "unexpected"},
-        {"\"open", "unterminated"}, {"[1] x", "text after"},      {"\"\\q\"", "unknown escape"},
-        {"\"a\x01\"", "control"},  {"-", "bad number"},           {"{\"a\":1,}", "member name"},
+        {"", "byte 0"},
+        {"{\"a\" 1}", "':' is missing"},
+        {"[1,]", "unexpected"},
+        {"\"open", "unterminated"},
+        {"[1] x", "text after"},
+        {"\"\\q\"", "unknown escape"},
+        {"\"a\x01\"", "control"},
+        {"-", "bad number"},
+        {"{\"a\":1,}", "member name"},
     };
     for (const bad_case& c : cases) {
         try {
@@ -71,8 +77,8 @@ TEST(Json, RefusesBrokenText)
 TEST(Json, QuotesAnyBytes)
 {
     EXPECT_EQ(quote("a\"b\\c\n\t\x01\x7F"), "\"a\\\"b\\\\c\\n\\t\\u0001\\u007f\"");
-    EXPECT_EQ(quote("\xC3\xA9"), "\"\xC3\xA9\"");                       // UTF-8 kept
-    EXPECT_EQ(quote("x\xFFy\xC3"), "\"x\\ufffdy\\ufffd\"");              // not UTF-8
+    EXPECT_EQ(quote("\xC3\xA9"), "\"\xC3\xA9\"");            // UTF-8 kept
+    EXPECT_EQ(quote("x\xFFy\xC3"), "\"x\\ufffdy\\ufffd\"");  // not UTF-8
     EXPECT_EQ(json::parse(quote("\x01\xE2\x82\xAC\"")).as_string(), "\x01\xE2\x82\xAC\"");
 }
 
@@ -89,8 +95,8 @@ TEST(Plan, ShotsWithPointsAndEnds)
     EXPECT_EQ(p.ends[0].line, 5);
     EXPECT_EQ(p.ends[0].status, 0);
     for (const char* points : {"x", "-1", "2e9", "nan", "inf", ""})
-        EXPECT_THROW(read_plan(json::parse(std::string(R"([{"line": 1, "step": "shot", "args": ["a", ")") + points
-                                                       + "\"]}]")),
+        EXPECT_THROW(read_plan(json::parse(std::string(R"([{"line": 1, "step": "shot", "args": ["a", ")")
+                                           + points + "\"]}]")),
                      std::runtime_error)
             << points;
     EXPECT_THROW(read_plan(json::parse("{}")), std::runtime_error);
@@ -109,10 +115,20 @@ TEST(Outcome, RecordedVerdicts)
     const plan p = read_plan(fixture("steps.json"));
     const verdict_case cases[] = {
         {"pass.json", "pass", 4, 4, {}},
-        {"differs.json", "shot after differs: 12 pixels (1.23%), largest channel difference 1, first at (5, 7)", 2,
-         4, {"shot after"}},
-        {"crash.json", "crashed: segmentation fault", 0, 4, {"runs", "shot start", "shot after", "end (line 5)"}},
-        {"timeout.json", "timed out: the program is busy and never waits", 0, 4,
+        {"differs.json",
+         "shot after differs: 12 pixels (1.23%), largest channel difference 1, first at (5, 7)",
+         2,
+         4,
+         {"shot after"}},
+        {"crash.json",
+         "crashed: segmentation fault",
+         0,
+         4,
+         {"runs", "shot start", "shot after", "end (line 5)"}},
+        {"timeout.json",
+         "timed out: the program is busy and never waits",
+         0,
+         4,
          {"runs", "shot start", "shot after", "end (line 5)"}},
         {"wrong_status.json", "the program ended with status 3, not 0", 4, 5, {"runs", "end (line 5)"}},
     };
@@ -170,7 +186,9 @@ class Reports : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("genv-grade-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path()
+              / ("genv-grade-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -190,7 +208,8 @@ TEST_F(Reports, NamesAndOutputThatNeedEscaping)
     ASSERT_TRUE(write_junit(dir / "junit.xml", g, {s}));
     const std::string xml = read_file(dir / "junit.xml");
     EXPECT_NE(xml.find("<testsuite name=\"&lt;Zoë &amp; &quot;Ann&quot;&gt;\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("error: &#39;x&#39; &lt; 0 &amp;&amp; \xEF\xBF\xBD \xEF\xBF\xBD"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("error: &#39;x&#39; &lt; 0 &amp;&amp; \xEF\xBF\xBD \xEF\xBF\xBD"), std::string::npos)
+        << xml;
     ASSERT_TRUE(write_results_json(dir / "results.json", {s, s}));
     const json results = json::parse(read_file(dir / "results.json"));
     ASSERT_EQ(results["tests"].items().size(), 10u);
@@ -225,8 +244,8 @@ TEST_F(Reports, FlagsFromAPkgConfigFile)
                                          "Libs: -L${libdir} -lgenv\n";
     const build_flags f = read_pc(pc_dir / "genv.pc");
     const std::string prefix = (pc_dir / "../..").string();
-    EXPECT_EQ(f.cflags, (std::vector<std::string>{"-I" + prefix + "/include/genv",
-                                                   "-DX=" + std::string(16, 'x')}));
+    EXPECT_EQ(f.cflags,
+              (std::vector<std::string>{"-I" + prefix + "/include/genv", "-DX=" + std::string(16, 'x')}));
     EXPECT_EQ(f.libs, (std::vector<std::string>{"-L" + prefix + "/lib", "-lgenv"}));
     EXPECT_THROW(read_pc(dir / "none.pc"), std::runtime_error);
     EXPECT_EQ(find_genv_pc(dir / "a folder" / "bin" / "genv-grade", "../lib/pkgconfig"),
