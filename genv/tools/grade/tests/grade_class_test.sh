@@ -52,9 +52,9 @@ CPP
 program correct '' 255 ''
 program off_by_one '' 254 ''
 program draws_nothing 'gout.open(41, 29); gout << refresh; for (event ev; gin >> ev && ev.keycode != key_escape;) {} return 0;' 255 ''
-program segfaults '' 255 'volatile int* p = nullptr; *p = 1;'
+program segfaults '' 255 '*reinterpret_cast<volatile int*>(8) = 1;'
 program returns_at_once 'return 0;' 255 ''
-program loops_without_waiting '' 255 'for (volatile int i = 0;; i = i + 1) {}'
+program loops_without_waiting '' 255 'for (volatile unsigned i = 0;; i = i + 1) {}'
 program loops_drawing '' 255 'for (int i = 0;; ++i) gout << move_to(i % 41, 0) << dot << refresh;'
 program ignores_esc '' 255 'for (event ev; gin >> ev;) {}'
 program reads_stdin 'std::string line; while (std::getline(std::cin, line)) {}' 255 ''
@@ -72,7 +72,11 @@ sed -e 's/^int main()/void draw()/' -e 's/return 0;//' class/correct.cpp >class/
 # The references, from the correct solution, and a built submission.
 flags=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --cflags --libs genv)
 compile=()
-[[ -z $cxxflags ]] || compile=(--compile "c++ -std=c++17 $cxxflags {sources} {flags} -o {out}")
+if [[ -n $cxxflags ]]; then
+  compile=(--compile "c++ -std=c++17 $cxxflags {sources} {flags} -o {out}")
+  # A crash is the system's signal, not the sanitizer's report of it.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0
+fi
 # shellcheck disable=SC2086  # the flags are words
 c++ -std=c++17 $cxxflags class/correct.cpp $flags -o solution || exit 1
 "$bin/genv-run" --script hw.txt --out ref -- ./solution >/dev/null || { echo "FAIL: no references"; exit 1; }
