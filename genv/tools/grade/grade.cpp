@@ -139,6 +139,7 @@ void read_outcome(submission& s, const plan& p, const json& verdict, const std::
         shot_outcome* shot = nullptr;
         for (shot_outcome& o : s.shots)
             if (o.planned.name == name) shot = &o;
+        if (shot == nullptr && path_in(v["reference"], folder).empty()) continue;  // nothing to check
         if (shot == nullptr) {  // one genv-run took itself (`last`)
             planned_shot extra;
             extra.name = name;

@@ -466,6 +466,12 @@ int grade_class(const options& o)
     }
     if (g.p.shots.empty() && g.p.ends.empty())
         return refuse("the script " + o.script + " has no shot and no end to check");
+    // The screen at the script's end, which genv-run saves as `last` when the program
+    // still runs then, is checked too when there is a reference for it (worth nothing).
+    bool has_last = false;
+    for (const planned_shot& shot : g.p.shots) has_last = has_last || shot.name == "last";
+    if (g.p.ends.empty() && !has_last && fs::is_regular_file(g.expect / "last.png", ec))
+        g.p.shots.push_back({"last", 0, 0});
     for (const planned_shot& shot : g.p.shots)
         if (!fs::is_regular_file(g.expect / (shot.name + ".png"), ec))
             return refuse("no reference " + display(g.expect / (shot.name + ".png"))

@@ -145,6 +145,8 @@ TEST(Outcome, RecordedVerdicts)
         for (const check& k : s.checks())
             if (!k.passed) failed.push_back(k.name);
         EXPECT_EQ(failed, c.failed) << c.fixture;
+        for (const shot_outcome& shot : s.shots)  // a shot without a reference is no check
+            EXPECT_NE(shot.planned.name, "unchecked") << c.fixture;
     }
 }
 
