@@ -69,6 +69,9 @@ bool start()
     events = std::fopen((prefix + channel::events_name).c_str(), "rb");
     frames = std::fopen((prefix + channel::frames_name).c_str(), "wb");
     if (events == nullptr || frames == nullptr) fail("cannot connect to genv-run", "the pipes cannot be opened");
+    // Nothing waits in a buffer: a child the program forks, ending, would write it a
+    // second time into the pipe.
+    std::setvbuf(frames, nullptr, _IONBF, 0);
     size = {int(w), int(h)};
     // No window; and a genv program this one starts runs on its own display again.
     SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));

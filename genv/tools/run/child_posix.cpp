@@ -255,6 +255,8 @@ child::result child::read(void* data, std::size_t n, clock_type::time_point dead
             kill();
             return ended;
         }
+        // Bytes that keep coming do not push the deadline back.
+        if (clock_type::now() > deadline) return timed_out;
         if (sys_->poll_frames(100)) {
             const ssize_t got = ::read(sys_->frames, out, n);
             if (got > 0) {

@@ -324,6 +324,37 @@ std::string file_name(const std::string& file)
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
+// A name made absolute and lexically plain ("a/./b//c/../d" is "/cwd/a/b/d"), to
+// compare names of which one does not exist yet.
+std::string plain_path(const std::string& name)
+{
+    const std::string full = host::absolute(name);
+    std::vector<std::string> parts;
+    std::string part;
+    for (std::size_t i = 0; i <= full.size(); ++i) {
+        if (i < full.size() && full[i] != '/' && full[i] != '\\') {
+            part += full[i];
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    std::string out;
+    for (const std::string& p : parts) out += "/" + p;
+    return out;
+}
+
+// True when two folder names are one folder: by identity when both exist, else by
+// their plain names.
+bool same_folder(const std::string& a, const std::string& b)
+{
+    return host::same_file(a, b) || plain_path(a) == plain_path(b);
+}
+
 // Refuses what would make a run check against its own output or overwrite what it
 // reads: decided before the program runs.
 void refuse_clashes(const options& o, const std::vector<step>& steps)
@@ -356,10 +387,9 @@ void refuse_clashes(const options& o, const std::vector<step>& steps)
             for (std::string up = host::absolute(folder_of(t.file)), last; !up.empty() && up != last;
                  last = up, up = folder_of(up))
                 if (host::same_file(up, o.expect)) refuse(what + " is in the --expect folder " + o.expect, false);
-        if (host::same_file(folder_of(t.file), o.out) || host::kind_of(folder_of(t.file)) == host::kind::missing)
+        if (same_folder(folder_of(t.file), o.out))
             for (const std::string& w : written)
-                if (file_name(t.file) == w && (host::same_file(folder_of(t.file), o.out)))
-                    refuse(what + " is the file the shot " + w + " is written to", false);
+                if (file_name(t.file) == w) refuse(what + " is the file the shot " + w + " is written to", false);
         for (const target& other : targets)
             if (&other != &t && !other.file.empty() && (other.file == t.file || host::same_file(other.file, t.file)))
                 refuse(what + " is also " + other.option + "'s file", false);
@@ -460,26 +490,28 @@ private:
             v_.raise(status_misbehaved, o_.program[0] + " still runs at line " + std::to_string(s.line)
                                             + " of the script (end)");
             v_.ends.push_back(e);
-            close_program();
+            close_program(false);
             return;
         }
         if (!c_.wait(event_deadline_)) hung("end");
         const exit_info& how = c_.how();
         e.actual = how.status;
         e.ok = how.crash.empty() && how.status >= 0 && (s.status < 0 || how.status == s.status);
-        if (!e.ok && how.crash.empty())
+        if (!e.ok && how.crash.empty() && !how.killed) {
             v_.raise(status_misbehaved, o_.program[0] + " ended with status " + std::to_string(how.status)
                                             + ", not " + std::to_string(s.status) + " (line " + std::to_string(s.line)
-                                            + " of the script)");
+                                            + " of the script, end)");
+            std::fprintf(stderr, "genv-run: %s\n", v_.message.c_str());
+        }
         v_.ends.push_back(e);
     }
 
-    // Saves the last screen and asks the program to close, a few times while it waits
-    // again; it must then end.
-    void close_program()
+    // Saves the last screen (when `last`) and asks the program to close, a few times
+    // while it waits again; it must then end.
+    void close_program(bool last = true)
     {
         if (ready()) {
-            shot("last");
+            if (last) shot("last");
             for (int asked = 0; asked < 10 && ready(); ++asked) send({channel::quit, 0, 0, 0});
             if (ready()) {
                 c_.kill();

@@ -19,9 +19,10 @@
 #include <thread>      // std::this_thread::sleep_for
 #include <vector>      // std::vector
 
-#include "pictures.hpp"  // genv_run::picture, read_png
-#include "process.hpp"   // child_process, run_program
-#include "xserver.hpp"   // xserver, xdotool
+#include "pictures.hpp"     // genv_run::picture, read_png
+#include "process.hpp"      // child_process, run_program
+#include "run_support.hpp"  // scratch_dir, contents, genv_run, png
+#include "xserver.hpp"      // xserver, xdotool
 
 #if !defined(GENV_RUN_BINARY) || !defined(SPRING_BINARY) || !defined(INPUT_PROBE) || !defined(WARP_PROBE)
 #error "GENV_RUN_BINARY, SPRING_BINARY, INPUT_PROBE and WARP_PROBE must be defined"
@@ -29,77 +30,17 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-using genv_run::picture;
-
-// Bounds that only catch a hang; a sanitized build runs slowly.
-constexpr auto bound = 300s;
+using namespace genv_run_test;
 
 // An odd, wide screen: the demo adapts to it, and it is quick to draw.
 const std::string screen = "1001x677";
 
-class scratch_dir {
-public:
-    scratch_dir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "genv-run-test.XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~scratch_dir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using genv_run_test::genv_run;
 
-std::string contents(const std::string& file)
+// Runs genv-run with the script's text and the arguments, on the demo.
+outcome genv_run(const scratch_dir& dir, const std::string& script, const std::vector<std::string>& args)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// One run of genv-run: its exit status and what it wrote on stderr.
-struct outcome {
-    std::optional<int> status;
-    std::string messages;
-};
-
-std::ostream& operator<<(std::ostream& os, const outcome& o)
-{
-    return os << "status " << (o.status ? std::to_string(*o.status) : "none (hung)") << ", messages:\n" << o.messages;
-}
-
-// Runs genv-run with these arguments.
-outcome genv_run(const scratch_dir& dir, const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", dir / "stderr.txt",
-                                  GENV_RUN_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    outcome o;
-    o.status = genv_test::run_program(argv, bound);
-    o.messages = contents(dir / "stderr.txt");
-    return o;
-}
-
-// Runs genv-run with the script's text and the arguments (then "--" and the program).
-outcome genv_run(const scratch_dir& dir, const std::string& script, std::vector<std::string> args,
-                 const std::vector<std::string>& program = {SPRING_BINARY})
-{
-    std::ofstream(dir / "script.txt") << script;
-    args.insert(args.begin(), {"--script", dir / "script.txt"});
-    args.push_back("--");
-    args.insert(args.end(), program.begin(), program.end());
-    return genv_run(dir, args);
-}
-
-picture png(const std::string& file)
-{
-    picture p;
-    std::string error;
-    EXPECT_TRUE(genv_run::read_png(file, p, error)) << error;
-    return p;
+    return genv_run(dir, script, args, {SPRING_BINARY});
 }
 
 // The first pixel (row by row) where two pictures of one size differ, as genv-run
@@ -208,6 +149,7 @@ struct bad_script {
     const char* name;
     const char* line2;
     const char* message;
+    int line = 2;  // where the mistake is found
 };
 
 void PrintTo(const bad_script& b, std::ostream* os) { *os << b.name; }
@@ -220,7 +162,8 @@ TEST_P(BadScript, IsNamedAndNothingRuns)
     const outcome o = genv_run(dir, std::string("shot x\n") + GetParam().line2 + "\nticks 3\n", {"--out", dir.path},
                                {"sh", "-c", "touch started"});
     EXPECT_EQ(o.status, std::optional<int>(2)) << o;
-    EXPECT_NE(o.messages.find(dir / "script.txt" + ":2: " + GetParam().message), std::string::npos) << o;
+    EXPECT_NE(o.messages.find(dir / "script.txt" + ":" + std::to_string(GetParam().line) + ": " + GetParam().message),
+              std::string::npos) << o;
     EXPECT_FALSE(fs::exists(dir / "started"));
     EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
@@ -237,7 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_script{"BadButton", "click 0", "bad button \"0\""},
                       bad_script{"PathAsShotName", "shot ../x", "bad shot name"},
                       bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
-                      bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"}),
+                      bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"},
+                      bad_script{"ShortKeyName", "key Esc", "unknown key \"Esc\" (did you mean Escape?)"},
+                      bad_script{"KeyNameInAnotherCase", "key escape", "unknown key \"escape\" (did you mean Escape?)"},
+                      bad_script{"MistypedKeyName", "key Retrun", "unknown key \"Retrun\" (did you mean Return?)"},
+                      bad_script{"UnknownEscape", "type \"a\\qb\"", "a backslash in the text that starts neither"},
+                      bad_script{"EscapedQuoteLeftOpen", "type \"a\\\"", "the quote is not closed"},
+                      bad_script{"StepAfterEnd", "end", "a step after end", 3},
+                      bad_script{"BadEndStatus", "end 256", "bad exit status \"256\""},
+                      bad_script{"ShotOfADiffsName", "shot x.diff", "a shot name ending in \".diff\""},
+                      bad_script{"ShotDifferingOnlyInCase", "shot X", "a second shot named \"X\""},
+                      bad_script{"LastInAnotherCase", "shot Last", "the shot name \"last\" is kept"},
+                      bad_script{"DeviceName", "shot aux", "the shot name \"aux\" is a device on Windows"},
+                      bad_script{"DeviceNameWithExtension", "shot com1.x", "the shot name \"com1.x\" is a device on Windows"},
+                      bad_script{"BadPoints", "shot y -1", "bad points \"-1\""}),
     [](const ::testing::TestParamInfo<bad_script>& i) { return std::string(i.param.name); });
 
 // What a program reads from each step: key codes as on the desktop (Windows-1250 for

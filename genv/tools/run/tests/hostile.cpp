@@ -1,0 +1,100 @@
+// hostile.cpp - a genv program for genv-run's tests that behaves as its first argument
+// says, well or badly. Its screen is 61x43: a red box on blue, ended by Esc.
+//     correct        draws the picture, waits, ends with 0 on Esc
+//     off_by_one     the same with the red one step darker
+//     nothing        draws nothing, otherwise correct
+//     segfault       writes through a null pointer after drawing
+//     returns        returns 0 at once
+//     busy           draws, then computes for ever without waiting
+//     drawing        draws for ever without waiting (refresh after refresh)
+//     warping        moves the pointer for ever without waiting
+//     ignores_esc    correct, but Esc does not end it
+//     status        correct, but ends with 7 on Esc
+//     reads_stdin    reads its standard input to the end, then correct
+//     prints         prints 500 MB to standard output, then correct
+//     forks          starts a child that sleeps ten minutes (its pid in the file
+//                    named by the second argument), then correct
+//     fork_exits     once it has drawn, starts a child that exits at once; then correct
+//     timer          correct, with a 1 ms timer, its pid in the file of the second argument
+//     gradient       draws 256x256 pixels of 65,536 colours, otherwise correct
+#include <unistd.h>  // fork, sleep, _exit, getpid
+
+#include <cstdio>   // std::fopen, std::fprintf, std::fwrite
+#include <cstring>  // std::strcmp
+#include <string>   // std::string
+#include <vector>   // std::vector
+
+#include "graphics.hpp"  // genv::gout, gin, event
+
+namespace {
+
+using namespace genv;
+
+void picture(int red)
+{
+    gout << move_to(0, 0) << color(0, 0, 255) << box(61, 43) << move_to(10, 7) << color(red, 0, 0) << box(23, 17)
+         << refresh;
+}
+
+void write_pid(const char* file, long pid)
+{
+    if (std::FILE* f = std::fopen(file, "w")) {
+        std::fprintf(f, "%ld\n", pid);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string how = argc > 1 ? argv[1] : "correct";
+    const char* file = argc > 2 ? argv[2] : "pid.txt";
+    if (how == "returns") return 0;
+    if (how == "reads_stdin")
+        for (int c; (c = std::getchar()) != EOF;) {
+        }
+    if (how == "prints") {
+        const std::vector<char> block(1 << 20, 'x');
+        for (int i = 0; i < 500; ++i) std::fwrite(block.data(), 1, block.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (how == "forks") {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            sleep(600);
+            _exit(0);
+        }
+        write_pid(file, pid);
+    }
+    gout.open(how == "gradient" ? 256 : 61, how == "gradient" ? 256 : 43);
+    if (how == "gradient") {
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) gout << move_to(x, y) << color(x, y, 128) << dot;
+        gout << refresh;
+    } else if (how != "nothing") {
+        picture(how == "off_by_one" ? 254 : 255);
+    }
+    if (how == "fork_exits" && fork() == 0) std::exit(0);  // flushes what the parent had buffered, if anything
+    if (how == "segfault") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    if (how == "busy")
+        for (volatile unsigned long n = 0;; n = n + 1) {
+        }
+    if (how == "drawing")
+        for (int i = 0;; ++i) picture(i & 255);
+    if (how == "warping")
+        for (int i = 0;; ++i) gout.movemouse(i % 61, 5);
+    if (how == "timer") {
+        write_pid(file, static_cast<long>(getpid()));
+        gin.timer(1);
+    }
+    event ev;
+    while (gin >> ev) {
+        if (how == "timer" && ev.type == ev_timer) picture(ev.time & 255);
+        if (ev.keycode == key_escape && how != "ignores_esc") return how == "status" ? 7 : 0;
+    }
+    return 0;
+}
