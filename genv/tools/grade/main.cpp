@@ -61,8 +61,9 @@ DESCRIPTION
 
     Each submission gets a working folder of its own with a copy of its files,
     and its program runs there, so what it writes stays there. On Linux with
-    bubblewrap (bwrap) installed each program also runs without network, with
-    the system read-only and only its working folder writable. WITHOUT
+    bubblewrap (bwrap) installed each program, and its compiler, also runs
+    without network, with the system read-only and only its working folder
+    writable. WITHOUT
     BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH YOUR RIGHTS: it can
     read and change whatever you can. The report says which it was.
 
@@ -248,7 +249,7 @@ struct grader {
             else
                 fs::copy_file(s.path, files / s.path.filename());
             program = bin / executable_name("program");
-            s.compiled = compile(s, files, program, dir / "compile.txt");
+            s.compiled = compile(s, files, program, temporary, dir / "compile.txt");
         }
         if (!s.compiled || interrupted()) {
             no_outcome(s, p);
@@ -257,7 +258,10 @@ struct grader {
         run(s, files, out, temporary, program, dir / "run.txt");
     }
 
-    bool compile(submission& s, const fs::path& files, const fs::path& program, const fs::path& log) const
+    // Compiles the sources in `files` into `program` (in the sandbox too: a source can
+    // name any file in an #include).
+    bool compile(submission& s, const fs::path& files, const fs::path& program, const fs::path& temporary,
+                 const fs::path& log) const
     {
         std::vector<std::string> sources;
         for (const auto& entry : fs::directory_iterator(files))
@@ -292,7 +296,9 @@ struct grader {
             argv.push_back(display(program));
             argv.insert(argv.end(), flags.libs.begin(), flags.libs.end());
         }
-        const command_result r = run_command(argv, files, log, compile_limit_s);
+        std::vector<std::string> boxed_argv = boxed({files, program.parent_path(), temporary}, files, temporary);
+        boxed_argv.insert(boxed_argv.end(), argv.begin(), argv.end());
+        const command_result r = run_command(boxed_argv, files, log, compile_limit_s);
         s.compile_log = read_capped(log, report_text_limit);
         if (!r.started) s.compile_log += r.error + "\n";
         if (r.timed_out)
@@ -300,44 +306,26 @@ struct grader {
         return r.started && !r.timed_out && r.status == 0 && is_executable(program);
     }
 
+    // The start of a command line that runs the rest in the sandbox, when there is one:
+    // the system read-only, no network, a process namespace that dies with it; only the
+    // folders `writable` writable, `temporary` its TMPDIR; in `folder`.
+    std::vector<std::string> boxed(const std::vector<fs::path>& writable, const fs::path& folder,
+                                   const fs::path& temporary) const
+    {
+        if (sandbox.empty()) return {};
+        std::vector<std::string> argv = {sandbox, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"};
+        for (const fs::path& d : writable) argv.insert(argv.end(), {"--bind", display(d), display(d)});
+        argv.insert(argv.end(), {"--setenv", "TMPDIR", display(temporary), "--unshare-net", "--unshare-pid",
+                                 "--unshare-ipc", "--unshare-uts", "--new-session", "--die-with-parent",
+                                 "--chdir", display(folder), "--"});
+        return argv;
+    }
+
     void run(submission& s, const fs::path& files, const fs::path& out, const fs::path& temporary,
              const fs::path& program, const fs::path& log) const
     {
         const fs::path result = out / "result.json";
-        std::vector<std::string> argv;
-        if (!sandbox.empty()) {
-            // The system read-only, no network, a process namespace that dies with it;
-            // writable: the working folder, genv-run's shots and its temporary folder.
-            argv = {sandbox,
-                    "--ro-bind",
-                    "/",
-                    "/",
-                    "--dev",
-                    "/dev",
-                    "--proc",
-                    "/proc",
-                    "--bind",
-                    display(files),
-                    display(files),
-                    "--bind",
-                    display(out),
-                    display(out),
-                    "--bind",
-                    display(temporary),
-                    display(temporary),
-                    "--setenv",
-                    "TMPDIR",
-                    display(temporary),
-                    "--unshare-net",
-                    "--unshare-pid",
-                    "--unshare-ipc",
-                    "--unshare-uts",
-                    "--new-session",
-                    "--die-with-parent",
-                    "--chdir",
-                    display(files),
-                    "--"};
-        }
+        std::vector<std::string> argv = boxed({files, out, temporary}, files, temporary);
         for (const std::string& a :
              {display(genv_run), std::string("--script"), display(script), std::string("--expect"),
               display(expect), std::string("--out"), display(out), std::string("--result"), display(result),
