@@ -63,9 +63,9 @@ DESCRIPTION
     and its program runs there, so what it writes stays there. On Linux with
     bubblewrap (bwrap) installed each program, and its compiler, also runs
     without network, with the system read-only and only its working folder
-    writable. WITHOUT
-    BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH YOUR RIGHTS: it can
-    read and change whatever you can. The report says which it was.
+    writable. WITHOUT BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH
+    YOUR RIGHTS: it can read and change whatever you can. The report says
+    which it was.
 
     Submissions run in parallel. Each one that finishes prints a line: how
     many are done, its name, and "pass" or the first reason it failed.
