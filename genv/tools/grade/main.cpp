@@ -426,6 +426,7 @@ int grade_class(const options& o)
     if (!fs::is_directory(g.expect, ec)) usage_error("--expect " + o.expect + " is not a folder");
     std::vector<submission> subs = find_submissions(o.submissions);
 
+    catch_interrupts();  // from here on an interrupt ends the commands, and the folder goes
     g.work = make_temporary_folder("genv-grade");
     struct remover {
         fs::path dir;
@@ -441,6 +442,7 @@ int grade_class(const options& o)
     const command_result steps = run_command(
         {display(g.genv_run), "--print-steps", "--script", display(g.script)}, g.work, steps_file, 60);
     const std::string steps_text = read_file(steps_file);
+    if (interrupted()) return status_failed;
     if (!steps.started || steps.status != 0) {
         std::fprintf(stderr, "%s", steps_text.c_str());
         std::fprintf(stderr, "genv-grade: the script %s cannot be used\n", o.script.c_str());
@@ -501,7 +503,6 @@ int grade_class(const options& o)
                 o.jobs, info.sandbox_note.c_str());
     std::fflush(stdout);
 
-    catch_interrupts();
     std::atomic<std::size_t> next{0}, done{0};
     std::mutex print;
     const auto worker = [&] {
