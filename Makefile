@@ -145,7 +145,7 @@ web-test-deps:
 # (kit_test.mjs).
 test-web: deps web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe
+	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe genv-run
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs tests/web/kit_test.mjs
 

@@ -29,6 +29,7 @@ const nativeBuild = resolve(env('NATIVE_BUILD', 'build'));
 const springFrame = join(nativeBuild, 'tests/spring_frame');
 const textProbe = join(nativeBuild, 'tests/text_probe');
 const drawProbe = join(nativeBuild, 'tests/draw_probe');
+const genvRun = join(nativeBuild, 'bin/genv-run');
 const withXvfb = resolve(env('WITH_XVFB', 'scripts/with-xvfb'));
 const sourceDir = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -715,21 +716,36 @@ describe('TrueType text', { timeout: 60000 }, () => {
 
 // tests/examples/scripts.txt (its format is described at its top) as
 // [{ name, ends: 'close' or 'escape', fonts, steps: [{ ticks } or { input: xdotool arguments }] }].
+// Each example's steps are read by genv-run itself (--print-steps), the one parser of
+// its scripts: their lines are kept where they are, so that its messages name them.
 function readScripts(file) {
   const scripts = [];
-  readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
+  const lines = readFileSync(file, 'utf8').split('\n');
+  lines.forEach((line, i) => {
     const words = line.trim().split(/\s+/);
     if (!words[0] || words[0].startsWith('#')) return;
-    const fail = (what) => assert.fail(`${file}:${i + 1}: ${what}`);
-    if (!/^\s/.test(line)) scripts.push({ name: words[0], ends: words[1], fonts: words[2] === 'fonts', steps: [] });
-    else if (!scripts.length) fail('a step before the first example');
-    else if (words[0] === 'ticks') scripts.at(-1).steps.push({ ticks: Number(words[1]) });
-    // A key or mouse step of genv-run's scripts is one xdotool command as it stands.
-    else if (words[0] !== 'type' && xdotoolCommands.has(words[0])) scripts.at(-1).steps.push({ input: words });
-    else if (words[0] === 'type') {
-      scripts.at(-1).steps.push({ input: ['type', line.slice(line.indexOf('"') + 1, line.lastIndexOf('"'))] });
-    } else fail(`unknown step ${words[0]}`);
+    if (!/^\s/.test(line)) scripts.push({ name: words[0], ends: words[1], fonts: words[2] === 'fonts', lines: [] });
+    else if (!scripts.length) assert.fail(`${file}:${i + 1}: a step before the first example`);
+    else scripts.at(-1).lines[i] = line;
   });
+  const dir = mkdtempSync(join(tmpdir(), 'genv-scripts-'));
+  try {
+    for (const script of scripts) {
+      const text = Array.from({ length: lines.length }, (_, i) => script.lines[i] ?? '').join('\n');
+      writeFileSync(join(dir, 'script.txt'), text);
+      const steps = JSON.parse(execFileSync(genvRun, ['--print-steps', '--script', join(dir, 'script.txt')],
+        { encoding: 'utf8' }));
+      script.steps = steps.map((s) => {
+        if (s.step === 'ticks') return { ticks: Number(s.args[0]) };
+        // A key or mouse step of genv-run's scripts is one xdotool command as it stands.
+        assert.ok(xdotoolCommands.has(s.step), `${file}:${s.line}: no page action for ${s.step}`);
+        return { input: [s.step, ...s.args] };
+      });
+      delete script.lines;
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
   return scripts;
 }
 

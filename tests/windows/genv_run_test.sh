@@ -4,8 +4,11 @@
 # compared after decoding, by genv-run.exe's --expect and by ImageMagick) and the same
 # GIF; a changed reference fails with its shot and pixel named; a program that prints
 # its events reads the same events; a program not found, one that is no genv program,
-# and one that hangs give the statuses they give on Linux; a program's arguments reach
-# it unchanged.
+# one that crashes and one that hangs give the statuses they give on Linux, the crash
+# named by its exception code; a program's arguments reach it unchanged, and genv-run's
+# own (a folder and a script named outside the ANSI code page) reach it as Unicode;
+# shot names that are one file on Windows, and --out and --expect one folder in
+# another case, are refused.
 #
 #     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD
 #
@@ -104,29 +107,75 @@ SCRIPT
 native_status=$?
 wine_genv_run input --size 333x222 --script "$work/input.txt" --out "$work/wine_input" -- "$probe_exe"
 [[ $status == "$native_status" ]] || fail "input: status $status, the native one's $native_status: $(cat "$work/input.err")"
-if cmp -s "$work/native_input.out" "$work/input.out"; then
+# What each printed, in the output file beside its shots.
+tr -d '\r' <"$work/wine_input/output.txt" >"$work/input.out"
+if cmp -s "$work/native_input/output.txt" "$work/input.out"; then
   echo "input: the same $(wc -l <"$work/input.out") lines"
 else
-  fail "input: the events differ: $(diff "$work/native_input.out" "$work/input.out" | head -n 20 | tr '\n' '|')"
+  fail "input: the events differ: $(diff "$work/native_input/output.txt" "$work/input.out" | head -n 20 | tr '\n' '|')"
 fi
 
-# Programs that cannot be run through it: not found (127), no genv program (its own
-# status, and a word why), and one that hangs after its first event (ended: 124).
+# Programs that cannot be run through it: not found (5), no genv program (3, its own
+# status printed, and a word why), one that crashes (3, the exception named) and one
+# that hangs after its first event (ended: 4).
 wine_genv_run missing --script "$work/input.txt" --out "$work/x" -- no-such-program.exe
-[[ $status == 127 ]] || fail "a missing program: status $status, not 127"
+[[ $status == 5 ]] || fail "a missing program: status $status, not 5"
 grep -q "^genv-run: cannot start no-such-program.exe" "$work/missing.err" \
   || fail "a missing program: no message: $(cat "$work/missing.err")"
 wine_genv_run plain --script "$work/input.txt" --out "$work/x" -- cmd.exe /c exit 3
-[[ $status == 3 ]] || fail "a program that is no genv program: status $status, not its own 3"
+[[ $status == 3 ]] || fail "a program that is no genv program: status $status, not 3"
 grep -q "ended without waiting for an event" "$work/plain.err" \
   || fail "a program that is no genv program: not said: $(cat "$work/plain.err")"
+grep -q "genv-run: cmd.exe ended with status 3" "$work/plain.err" \
+  || fail "a program that is no genv program: its status is not printed: $(cat "$work/plain.err")"
+# A null-pointer write: an access violation, never taken for a program's own status.
+printf 'int main(void) { *(volatile int *)0 = 1; return 3; }\n' >"$work/crash.c"
+if x86_64-w64-mingw32-gcc -O0 "$work/crash.c" -o "$work/crash.exe" 2>"$work/crash.cc"; then
+  wine_genv_run crash --script "$work/input.txt" --out "$work/x" --result "$work/crash.json" -- "$work/crash.exe"
+  [[ $status == 3 ]] || fail "a program that crashes: status $status, not 3: $(cat "$work/crash.err")"
+  grep -q "crashed: access violation (0xC0000005)" "$work/crash.err" \
+    || fail "a program that crashes: the crash is not named: $(cat "$work/crash.err")"
+  grep -q '"exit_status": null, "signal": null, "crash": "access violation (0xC0000005)"' "$work/crash.json" \
+    || fail "a program that crashes: the result says $(cat "$work/crash.json")"
+else
+  fail "cannot build the crashing program: $(cat "$work/crash.cc")"
+fi
 # It gets its arguments as they were given, spaces, quotes and backslashes included.
 printf 'key a\nkey b\n' >"$work/keys.txt"
 args=('two words' 'a "quote"' 'back\slash\' '' 'end\\"' 'tab	in')
-wine_genv_run hang --timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
-[[ $status == 124 ]] || fail "a program that hangs: status $status, not 124: $(cat "$work/hang.err")"
+wine_genv_run hang --event-timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
+[[ $status == 4 ]] || fail "a program that hangs: status $status, not 4: $(cat "$work/hang.err")"
 grep -q "did not handle an event within 1 s (line 1 of the script); ended it" "$work/hang.err" \
   || fail "a program that hangs: not said: $(cat "$work/hang.err")"
-[[ $(cat "$work/hang.out") == "$(printf '[%s]\n' "${args[@]}")" ]] \
-  || fail "the program's arguments: $(tr '\n' '|' <"$work/hang.out"), not $(printf '[%s]|' "${args[@]}")"
+[[ $(tr -d '\r' <"$work/x/output.txt") == "$(printf '[%s]\n' "${args[@]}")" ]] \
+  || fail "the program's arguments: $(tr '\n' '|' <"$work/x/output.txt"), not $(printf '[%s]|' "${args[@]}")"
+# The whole run's time bounds it too.
+wine_genv_run whole --timeout 2 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe"
+[[ $status == 4 ]] || fail "a program that hangs, --timeout 2: status $status, not 4: $(cat "$work/whole.err")"
+grep -q "the whole run's --timeout" "$work/whole.err" || fail "--timeout 2: not said: $(cat "$work/whole.err")"
+
+# Names outside the ANSI code page (Windows-1250 here): a Cyrillic folder, a script
+# named with a Hungarian letter and a Cyrillic one.
+mkdir -p "$work/unicode"
+cp "$work/demo.txt" "$work/unicode/sc_őЖ.txt"
+wine_genv_run unicode --size $screen --script "$work/unicode/sc_őЖ.txt" --out "$work/unicode/Ж" \
+  --expect "$work/native" -- "$spring_exe"
+[[ $status == 0 ]] || fail "Unicode names: status $status, not 0: $(cat "$work/unicode.err")"
+[[ -e $work/unicode/Ж/heavy.png ]] || fail "Unicode names: no shot in the folder Ж"
+
+# One file on Windows: shots that differ only in case, a device's name, and --out and
+# --expect that name one folder in two cases.
+printf 'shot A\nshot a\n' >"$work/case.txt"
+printf 'shot aux\n' >"$work/device.txt"
+mkdir -p "$work/REF"
+cp "$work/native/rest.png" "$work/REF/rest.png"
+printf 'shot rest\n' >"$work/rest.txt"
+for c in "case.txt:a second shot named \"a\"" "device.txt:the shot name \"aux\" is a device on Windows"; do
+  wine_genv_run names --script "$work/${c%%:*}" --out "$work/x" -- "$spring_exe"
+  [[ $status == 2 ]] || fail "${c%%:*}: status $status, not 2"
+  grep -qF "${c#*:}" "$work/names.err" || fail "${c%%:*}: not said: $(cat "$work/names.err")"
+done
+wine_genv_run samedir --size $screen --script "$work/rest.txt" --out "$work/REF" --expect "$work/ref" -- "$spring_exe"
+[[ $status == 2 ]] || fail "--out REF --expect ref: status $status, not 2: $(cat "$work/samedir.err")"
+grep -q "are the same folder" "$work/samedir.err" || fail "--out REF --expect ref: not said: $(cat "$work/samedir.err")"
 exit $failed

@@ -77,10 +77,11 @@ public:
     // still write is dropped when they are ended with it).
     void finish_output();
 
-private:
     // What the system's version keeps: pipe ends, the process, its output
     // (child_posix.cpp, child_windows.cpp).
     struct system;
+
+private:
     bool exited(bool block);
     // Reads and drops what the program sends, waiting at most about `ms` for it, so
     // that it never blocks on a frame while genv-run waits for it to end.

@@ -1,17 +1,23 @@
 // child_windows.cpp - the program and its pipes on Windows: two named pipes
 // (\\.\pipe\genv-run-...) that genv-run creates and the program opens as plain files,
-// CreateProcessW with an environment block of its own, and every wait bounded:
-// overlapped pipe calls waited for together with the process, TerminateProcess at the
-// time limit, the exit code as the status.
+// CreateProcessW with an environment block of its own into a job that ends with
+// genv-run, its output read by a thread of its own, and every wait bounded:
+// overlapped pipe calls waited for together with the process, the job ended at the
+// time limit, the exit code as the status and an exception code named as a crash. And
+// genv-run's files and arguments through the wide (UTF-16) calls.
 #include "child.hpp"
+#include "host.hpp"
 
-#include <io.h>       // _isatty, _fileno
-#include <windows.h>  // CreateNamedPipeA, ConnectNamedPipe, CreateProcessW, ReadFile, WriteFile
+#include <fcntl.h>     // _O_RDONLY, _O_BINARY
+#include <io.h>        // _isatty, _fileno, _open_osfhandle
+#include <windows.h>   // CreateNamedPipeA, ConnectNamedPipe, CreateProcessW, ReadFile, WriteFile
+#include <shellapi.h>  // CommandLineToArgvW
 
 #include <algorithm>  // std::stable_sort, std::min
+#include <atomic>     // std::atomic
 #include <chrono>     // std::chrono::steady_clock
 #include <cstdint>    // std::intptr_t
-#include <cstdio>     // stderr
+#include <cstdio>     // stderr, _fdopen
 #include <cwchar>     // std::wcslen
 #include <cwctype>    // std::towupper
 #include <stdexcept>  // std::runtime_error
@@ -21,8 +27,6 @@
 namespace genv_run {
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
 
 // The status of a program genv-run ended: 128 + 9, what a POSIX system reports for
 // one ended by SIGKILL, so that it reads the same on both.
@@ -52,14 +56,54 @@ DWORD left_ms(clock_type::time_point deadline)
     return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, 0x7ffffffe));
 }
 
-// Bytes in the ANSI code page (main's argv has them so) as UTF-16.
+// UTF-8 (genv-run's strings: its arguments are read so) as UTF-16, and back.
 std::wstring widen(const std::string& s)
 {
     if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
     return w;
+}
+std::string narrow(const std::wstring& w)
+{
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// The job the program runs in, for the console's Ctrl handler; and the event that
+// interrupted genv-run (0: none).
+std::atomic<HANDLE> running_job{nullptr};
+std::atomic<int> caught{0};
+
+BOOL WINAPI on_console_event(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    caught = static_cast<int>(event) + 1;
+    if (HANDLE job = running_job.load()) TerminateJobObject(job, killed_status);
+    return TRUE;  // genv-run ends by itself, once it has cleaned up
+}
+
+// An exception code as a crash in words: "access violation (0xC0000005)".
+std::string crash_name(DWORD code)
+{
+    static const std::pair<DWORD, const char*> names[] = {
+        {0xC0000005, "access violation"}, {0xC00000FD, "stack overflow"},
+        {0xC0000094, "integer division by zero"}, {0xC0000095, "integer overflow"},
+        {0xC000008E, "floating-point division by zero"}, {0xC0000090, "floating-point invalid operation"},
+        {0xC000001D, "illegal instruction"}, {0xC0000096, "privileged instruction"},
+        {0xC0000409, "stack buffer overrun"}, {0xC0000374, "heap corruption"}, {0x80000003, "breakpoint"},
+        {0xC0000006, "in-page error"}, {0xC0000008, "invalid handle"}, {0xC0000017, "no memory"},
+        {0xC000013A, "ended by Ctrl+C"},
+    };
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    for (const auto& [c, name] : names)
+        if (c == code) return std::string(name) + " (" + hex + ")";
+    return std::string("exception ") + hex;
 }
 
 // Appends one argument to a command line so that the C run-time splits it out again:
@@ -177,11 +221,25 @@ enum class outcome { done, ended, timed_out };
 struct child::system {
     pipe_end events, frames;
     HANDLE process = nullptr;
-    int status = -1;  // once it exited
+    HANDLE job = nullptr;     // the program and what it starts; closing it ends them
+    HANDLE output = nullptr;  // genv-run's end of the program's output pipe
+    output_sink* sink = nullptr;
+    HANDLE reader = nullptr;  // the thread that reads it into the sink
     bool exited = false;
 
     ~system()
     {
+        if (job != nullptr) {
+            TerminateJobObject(job, killed_status);
+            if (running_job.load() == job) running_job = nullptr;
+            CloseHandle(job);
+        }
+        if (reader != nullptr) {
+            CancelSynchronousIo(reader);
+            WaitForSingleObject(reader, INFINITE);
+            CloseHandle(reader);
+        }
+        if (output != nullptr) CloseHandle(output);
         if (process != nullptr) CloseHandle(process);
     }
 
@@ -220,6 +278,21 @@ struct child::system {
     }
 };
 
+namespace {
+
+// The output thread: the program's output into the sink until the pipe ends.
+DWORD WINAPI read_output(void* data)
+{
+    auto* s = static_cast<child::system*>(data);
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(s->output, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        if (s->sink != nullptr) s->sink->take(buffer, got);
+    return 0;
+}
+
+}  // namespace
+
 child::child() : sys_(std::make_unique<system>())
 {
     // A name of this process's own; FILE_FLAG_FIRST_PIPE_INSTANCE refuses one that is
@@ -244,56 +317,97 @@ child::child() : sys_(std::make_unique<system>())
 child::~child() { kill(); }
 
 bool child::start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-                  std::string& error, int& status)
+                  const std::string& input, output_sink* output, std::string& error, bool& not_found)
 {
+    not_found = false;
     std::wstring line;
     for (const std::string& a : argv) append_argument(line, widen(a));
     std::wstring env = environment_with(widen(variable), widen(value));
-    // The program writes where genv-run writes (a console, or files it was given):
-    // its standard handles are handed on, and only they are inheritable here.
+    system& s = *sys_;
+    // Its input from the file or the null device, its output into a pipe genv-run
+    // reads; only these handles are inheritable.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE in = CreateFileW(input.empty() ? L"NUL" : widen(input).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return error = failure("--stdin: cannot read " + input), false;
+    HANDLE out_read = nullptr, out_write = nullptr;
+    if (!CreatePipe(&out_read, &out_write, &inherit, 1 << 16)) {
+        CloseHandle(in);
+        return error = failure("cannot make a pipe"), false;
+    }
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    for (const HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
-        if (h != nullptr && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    si.hStdInput = in;
+    si.hStdOutput = out_write;
+    si.hStdError = out_write;
+    // Suspended until it is in the job, so that nothing it starts escapes the job.
+    s.job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (s.job != nullptr) SetInformationJobObject(s.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, env.data(),
-                        nullptr, &si, &pi)) {
-        const DWORD e = GetLastError();
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, env.data(), nullptr, &si, &pi);
+    const DWORD e = GetLastError();
+    CloseHandle(in);
+    CloseHandle(out_write);
+    if (!started) {
+        CloseHandle(out_read);
         error = "cannot start " + argv[0] + ": " + system_message(e);
-        status = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME ? 127 : 126;
+        not_found = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME;
         return false;
     }
+    if (s.job == nullptr || !AssignProcessToJobObject(s.job, pi.hProcess)) {
+        // Without a job (an older Windows that refuses a nested one) it still runs,
+        // and is ended by its process alone.
+        if (s.job != nullptr) CloseHandle(s.job);
+        s.job = nullptr;
+    }
+    running_job = s.job;
+    ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
-    sys_->process = pi.hProcess;
+    s.process = pi.hProcess;
+    s.output = out_read;
+    s.sink = output;
+    s.reader = CreateThread(nullptr, 0, read_output, &s, 0, nullptr);
     return true;
 }
 
 bool child::exited(bool block)
 {
     system& s = *sys_;
-    if (s.exited) return true;
+    if (how_.ended) return true;
     if (s.process == nullptr) return false;
     if (WaitForSingleObject(s.process, block ? termination_ms : 0) != WAIT_OBJECT_0) {
         if (!block) return false;
-        s.status = static_cast<int>(killed_status);  // it does not go away: taken as ended
+        how_.killed = true;  // it does not go away: taken as ended
     } else {
         DWORD code = 0;
-        s.status = GetExitCodeProcess(s.process, &code) ? static_cast<int>(code) : 1;
+        GetExitCodeProcess(s.process, &code);
+        // Exception codes are far above any status a program returns.
+        if (code >= 0xC0000000u || code == 0x80000003u) how_.crash = crash_name(code);
+        else how_.status = static_cast<int>(code);
     }
+    // What it started goes with it.
+    if (s.job != nullptr) TerminateJobObject(s.job, killed_status);
+    if (running_job.load() == s.job) running_job = nullptr;
+    how_.ended = true;
     s.exited = true;
     return true;
 }
 
-child::result child::read(void* data, std::size_t n, long bound_ms)
+child::result child::read(void* data, std::size_t n, clock_type::time_point deadline)
 {
     system& s = *sys_;
     auto* out = static_cast<unsigned char*>(data);
-    auto deadline = clock_type::now() + std::chrono::milliseconds(bound_ms);
     while (n > 0) {
+        if (caught.load() != 0) {
+            kill();
+            return ended;
+        }
+        if (clock_type::now() > deadline) return timed_out;
         const outcome c = s.connect(s.frames, deadline);
         if (c != outcome::done) return c == outcome::ended ? ended : timed_out;
         ResetEvent(s.frames.io.hEvent);
@@ -307,7 +421,6 @@ child::result child::read(void* data, std::size_t n, long bound_ms)
         if (o == outcome::timed_out) return timed_out;
         out += got;
         n -= got;
-        if (got > 0) deadline = clock_type::now() + std::chrono::milliseconds(bound_ms);
     }
     return got;
 }
@@ -332,22 +445,175 @@ bool child::write(const void* data, std::size_t n)
     return true;
 }
 
-int child::exit_status() const { return sys_->status; }
-
 void child::drain(long ms)
 {
     unsigned char sink[65536];
-    if (read(sink, sizeof sink, ms) == ended) WaitForSingleObject(sys_->process, static_cast<DWORD>(ms));
+    if (read(sink, sizeof sink, clock_type::now() + std::chrono::milliseconds(ms)) == ended)
+        WaitForSingleObject(sys_->process, static_cast<DWORD>(ms));
 }
 
 void child::kill()
 {
     system& s = *sys_;
-    if (s.process == nullptr || s.exited) return;
+    if (s.process == nullptr || how_.ended) return;
+    if (s.job != nullptr) TerminateJobObject(s.job, killed_status);
     TerminateProcess(s.process, killed_status);
     exited(true);
+    how_.killed = true;
+    how_.status = -1;
+    how_.crash.clear();
+}
+
+void child::finish_output()
+{
+    system& s = *sys_;
+    if (s.reader == nullptr) return;
+    // The job has ended, and with it every writer of the pipe: its end comes soon; a
+    // writer outside the job (none should be) is not waited for long.
+    if (WaitForSingleObject(s.reader, 2000) == WAIT_TIMEOUT) CancelSynchronousIo(s.reader);
+    WaitForSingleObject(s.reader, INFINITE);
+    CloseHandle(s.reader);
+    s.reader = nullptr;
 }
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+namespace host {
+
+namespace {
+
+// A file or folder opened for its identity and type only.
+HANDLE open_to_look(const std::string& name)
+{
+    return CreateFileW(widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::FILE* as_stdio(HANDLE h, int flags, const char* mode, const std::string& name, std::string& error)
+{
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), flags);
+    if (fd < 0) {
+        CloseHandle(h);
+        return error = name + ": cannot open", nullptr;
+    }
+    std::FILE* f = _fdopen(fd, mode);
+    if (f == nullptr) {
+        _close(fd);
+        error = name + ": cannot open";
+    }
+    return f;
+}
+
+}  // namespace
+
+kind kind_of(const std::string& name)
+{
+    const DWORD attributes = GetFileAttributesW(widen(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kind::missing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kind::directory;
+    const HANDLE h = open_to_look(name);
+    if (h == INVALID_HANDLE_VALUE) return kind::other;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type == FILE_TYPE_DISK ? kind::regular : kind::other;
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    const HANDLE ha = open_to_look(a), hb = open_to_look(b);
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    const bool same = ha != INVALID_HANDLE_VALUE && hb != INVALID_HANDLE_VALUE && GetFileInformationByHandle(ha, &ia)
+                      && GetFileInformationByHandle(hb, &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
+                      && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    if (ha != INVALID_HANDLE_VALUE) CloseHandle(ha);
+    if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
+    return same;
+}
+
+std::FILE* open_for_reading(const std::string& name, std::string& error)
+{
+    if (kind_of(name) != kind::regular)
+        return error = name + (kind_of(name) == kind::missing ? ": No such file or directory" : ": not a regular file"),
+               nullptr;
+    const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return error = failure(name), nullptr;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return error = name + ": not a regular file", nullptr;
+    }
+    return as_stdio(h, _O_RDONLY | _O_BINARY, "rb", name, error);
+}
+
+std::FILE* create_new(const std::string& name, std::string& error)
+{
+    const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE) return error = failure(name), nullptr;
+    return as_stdio(h, _O_WRONLY | _O_BINARY, "wb", name, error);
+}
+
+bool replace(const std::string& from, const std::string& to, std::string& error)
+{
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    error = failure(to);
+    return false;
+}
+
+void remove_file(const std::string& name) { DeleteFileW(widen(name).c_str()); }
+
+bool make_folders(const std::string& name)
+{
+    for (std::size_t at = 1; at <= name.size(); ++at)
+        if (at == name.size() || name[at] == '/' || name[at] == '\\')
+            CreateDirectoryW(widen(name.substr(0, at)).c_str(), nullptr);
+    return kind_of(name) == kind::directory;
+}
+
+std::string absolute(const std::string& name)
+{
+    const std::wstring w = widen(name);
+    const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return "";
+    std::wstring full(n, L'\0');
+    const DWORD got = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+    full.resize(got);
+    return narrow(full);
+}
+
+std::string find_program(const std::string& command)
+{
+    const std::wstring w = widen(command);
+    wchar_t found[32768];
+    const DWORD n = SearchPathW(nullptr, w.c_str(), L".exe", 32768, found, nullptr);
+    return n > 0 && n < 32768 ? narrow(std::wstring(found, n)) : "";
+}
+
+std::vector<std::string> arguments(int argc, char** argv)
+{
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide == nullptr) return {argv, argv + argc};
+    std::vector<std::string> args;
+    for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+void catch_signals() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+const char* interrupted()
+{
+    switch (caught.load()) {
+    case CTRL_C_EVENT + 1: return "Ctrl+C";
+    case CTRL_BREAK_EVENT + 1: return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT + 1: return "the console's closing";
+    default: return "";
+    }
+}
+
+}  // namespace host
 
 }  // namespace genv_run
