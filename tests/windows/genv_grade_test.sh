@@ -6,12 +6,12 @@
 # letters (Unicode arguments); the JUnit XML is read by Python's parser, and the report
 # says that the programs ran without a sandbox.
 #
-#     genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe
+#     genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe CRASH.exe
 #
 # genv-run.exe is beside GENV_GRADE.exe, as in the package's bin folder.
 set -uo pipefail
-(( $# == 3 )) || { echo "usage: genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe" >&2; exit 2; }
-wine_run=$1 grade_exe=$2 homework=$3
+(( $# == 4 )) || { echo "usage: genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe CRASH.exe" >&2; exit 2; }
+wine_run=$1 grade_exe=$2 homework=$3 crash=$4
 run_exe=$(dirname "$grade_exe")/genv-run.exe
 work=$(mktemp -d "${TMPDIR:-/tmp}/genv_grade_test.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +21,8 @@ cd "$work" || exit 2
 
 class="osztály_ő"
 mkdir "$class"
-for name in correct off_by_one crashes returns; do cp "$homework" "$class/$name.exe"; done
+for name in correct off_by_one returns; do cp "$homework" "$class/$name.exe"; done
+cp "$crash" "$class/crashes.exe"
 printf 'shot start 2\nkey Escape\nend 0\n' >hw.txt
 "$wine_run" "$run_exe" --script hw.txt --out ref -- "$class/correct.exe" </dev/null >ref.log 2>&1 ||
   { echo "FAIL: no references: $(cat ref.log)"; exit 1; }
@@ -33,7 +34,7 @@ status=${PIPESTATUS[0]}
 verdicts=(
   "correct|pass"
   "off_by_one|shot start differs: 200 pixels"
-  "crashes|crashed: access violation"
+  "crashes|crashed: access violation \\(0xC0000005\\)"
   "returns|shot start was not taken"
 )
 for entry in "${verdicts[@]}"; do

@@ -1,7 +1,7 @@
 // grade_homework.cpp - a homework submission for genv-grade.exe's test under Wine, one
 // program that behaves as its file is named: "correct" draws a red 20x10 box at (5, 7)
-// on a blue 41x29 screen and ends on Esc, "off_by_one" draws the red one off, "crashes"
-// writes through a null pointer after drawing, "returns" ends at once.
+// on a blue 41x29 screen and ends on Esc, "off_by_one" draws the red one off, "returns"
+// ends at once.
 #include <string>  // std::string
 
 #include "graphics.hpp"
@@ -16,10 +16,6 @@ int main(int, char** argv)
     const int red = is("off_by_one") ? 254 : 255;
     gout << move_to(0, 0) << color(0, 0, 255) << box(41, 29) << move_to(5, 7) << color(red, 0, 0)
          << box(20, 10) << refresh;
-    if (is("crashes")) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
     event ev;
     while (gin >> ev && ev.keycode != key_escape) {
     }

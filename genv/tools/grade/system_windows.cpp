@@ -90,18 +90,30 @@ command_result run_command(const std::vector<std::string>& argv, const std::file
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (job != nullptr)
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
+    // Only these two handles are inherited: the handles other threads make inheritable
+    // at the same time must not leak into this command.
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = in;
+    startup.StartupInfo.hStdOutput = out;
+    startup.StartupInfo.hStdError = out;
+    HANDLE inherited[] = {in, out};
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    const bool listed = InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size)
+                        && UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                     inherited, sizeof inherited, nullptr, nullptr);
     PROCESS_INFORMATION process{};
-    const bool started = out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE && job != nullptr
+    const bool started = out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE && job != nullptr && listed
                          && CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE,
-                                           CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                                           nullptr, folder.wstring().c_str(), &startup, &process);
+                                           CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT
+                                               | EXTENDED_STARTUPINFO_PRESENT,
+                                           nullptr, folder.wstring().c_str(), &startup.StartupInfo, &process);
     const DWORD code = GetLastError();
+    if (listed) DeleteProcThreadAttributeList(startup.lpAttributeList);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (!started) {
