@@ -66,8 +66,6 @@ printf '#include "graphics.hpp"\nint main() { genv::gout << nonsense; }\n' >clas
 mkdir class/folder_of_two
 printf 'void draw();\nint main() { draw(); }\n' >class/folder_of_two/main.cpp
 sed -e 's/^int main()/void draw()/' -e 's/return 0;//' class/correct.cpp >class/folder_of_two/draw.cpp
-"$grade" --script hw.txt --expect /nonexistent class/correct.cpp >/dev/null 2>&1
-[[ $? == 2 ]] || fail "a missing --expect folder is not status 2"
 
 # The references, from the correct solution, and a built submission.
 flags=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --cflags --libs genv)
@@ -81,6 +79,25 @@ fi
 c++ -std=c++17 $cxxflags class/correct.cpp $flags -o solution || exit 1
 "$bin/genv-run" --script hw.txt --out ref -- ./solution >/dev/null || { echo "FAIL: no references"; exit 1; }
 mv solution class/prebuilt
+
+# The grader's own mistakes: status 2, a message, nothing graded. ARGS|MESSAGE.
+printf 'shot start\nfly away\n' >bad.txt
+printf 'shot start\nshot other\n' >other.txt
+refusals=(
+  "--script bad.txt --expect ref class/correct.cpp|unknown step"
+  "--script other.txt --expect ref class/correct.cpp|no reference $work/ref/other.png for the shot at line 2"
+  "--script hw.txt --expect nowhere class/correct.cpp|--expect nowhere is not a folder"
+  "--script hw.txt --expect ref class/missing.cpp|submission class/missing.cpp is not a .cpp file"
+  "--script hw.txt --expect ref --max-differing 5x class/correct.cpp|--max-differing takes"
+  "--script hw.txt --expect ref --tolerance 256 class/correct.cpp|--tolerance takes a whole number from 0 to 255"
+)
+for entry in "${refusals[@]}"; do
+  read -ra args <<<"${entry%%|*}"
+  said=$("$grade" "${args[@]}" 2>&1)
+  status=$?
+  [[ $status == 2 && $said == *"${entry#*|}"* && $said != *"1/1 "* ]] ||
+    fail "genv-grade ${args[*]}: status $status, not 2 with \"${entry#*|}\": $said"
+done
 find class -exec touch -d '2001-01-01' {} +
 touch before
 printf 'first line\nsecond line\n' >names.txt
