@@ -8,7 +8,7 @@
 # named by its exception code; a program's arguments reach it unchanged, and genv-run's
 # own (a folder and a script named outside the ANSI code page) reach it as Unicode;
 # shot names that are one file on Windows, and --out and --expect one folder in
-# another case, are refused.
+# another case, are refused; what the program starts ends with it (its job).
 #
 #     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD
 #
@@ -153,6 +153,13 @@ grep -q "did not handle an event within 1 s (line 1 of the script); ended it" "$
 wine_genv_run whole --timeout 2 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe"
 [[ $status == 4 ]] || fail "a program that hangs, --timeout 2: status $status, not 4: $(cat "$work/whole.err")"
 grep -q "the whole run's --timeout" "$work/whole.err" || fail "--timeout 2: not said: $(cat "$work/whole.err")"
+
+# What the program starts runs in its job and ends with it: a ping of a minute, left
+# behind by cmd.exe, is gone once genv-run.exe has ended.
+wine_genv_run job --script "$work/keys.txt" --out "$work/x" -- cmd.exe /c "start /b ping -n 60 127.0.0.1 >NUL & exit 0"
+[[ $status == 3 ]] || fail "a program that leaves a child: status $status, not 3: $(cat "$work/job.err")"
+for _ in {1..100}; do pgrep -f 'ping.*-n 60 127\.0\.0\.1' >/dev/null || break; sleep 0.1; done
+pgrep -f 'ping.*-n 60 127\.0\.0\.1' >/dev/null && fail "the program's child outlived genv-run.exe"
 
 # Names outside the ANSI code page (Windows-1250 here): a Cyrillic folder, a script
 # named with a Hungarian letter and a Cyrillic one.

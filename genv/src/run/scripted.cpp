@@ -127,7 +127,8 @@ bool next_event(SDL_Event& e)
         if (std::fread(&m, sizeof m, 1, events) != 1) return false;
         if (m.type != channel::send_frame) break;
         send({channel::frame, last_width, last_height, 0});
-        std::fwrite(last_shown.data(), sizeof(std::uint32_t), last_shown.size(), frames);
+        if (!last_shown.empty())
+            std::fwrite(last_shown.data(), sizeof(std::uint32_t), last_shown.size(), frames);
     }
     switch (m.type) {
     case channel::key:

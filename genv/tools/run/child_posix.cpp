@@ -47,12 +47,21 @@ struct signal_name {
     const char* crash;
 };
 constexpr signal_name signal_names[] = {
-    {SIGSEGV, "SIGSEGV", "segmentation fault"}, {SIGBUS, "SIGBUS", "bus error"},
-    {SIGFPE, "SIGFPE", "floating-point exception"}, {SIGILL, "SIGILL", "illegal instruction"},
-    {SIGABRT, "SIGABRT", "aborted"}, {SIGTRAP, "SIGTRAP", "trace trap"}, {SIGSYS, "SIGSYS", "bad system call"},
-    {SIGKILL, "SIGKILL", "killed"}, {SIGTERM, "SIGTERM", "terminated"}, {SIGINT, "SIGINT", "interrupted"},
-    {SIGHUP, "SIGHUP", "hung up"}, {SIGPIPE, "SIGPIPE", "broken pipe"}, {SIGXCPU, "SIGXCPU", "processor time limit"},
-    {SIGXFSZ, "SIGXFSZ", "file size limit"}, {SIGALRM, "SIGALRM", "alarm clock"},
+    {SIGSEGV, "SIGSEGV", "segmentation fault"},
+    {SIGBUS, "SIGBUS", "bus error"},
+    {SIGFPE, "SIGFPE", "floating-point exception"},
+    {SIGILL, "SIGILL", "illegal instruction"},
+    {SIGABRT, "SIGABRT", "aborted"},
+    {SIGTRAP, "SIGTRAP", "trace trap"},
+    {SIGSYS, "SIGSYS", "bad system call"},
+    {SIGKILL, "SIGKILL", "killed"},
+    {SIGTERM, "SIGTERM", "terminated"},
+    {SIGINT, "SIGINT", "interrupted"},
+    {SIGHUP, "SIGHUP", "hung up"},
+    {SIGPIPE, "SIGPIPE", "broken pipe"},
+    {SIGXCPU, "SIGXCPU", "processor time limit"},
+    {SIGXFSZ, "SIGXFSZ", "file size limit"},
+    {SIGALRM, "SIGALRM", "alarm clock"},
 };
 
 // Reads what is there on a non-blocking descriptor into the sink; false at its end.
@@ -225,7 +234,9 @@ bool child::exited(bool block)
     siginfo_t info{};
     for (;;) {
         info.si_pid = 0;
-        if (waitid(P_PID, static_cast<id_t>(sys_->pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) == 0) break;
+        if (waitid(P_PID, static_cast<id_t>(sys_->pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG))
+            == 0)
+            break;
         if (errno != EINTR) return false;
     }
     if (info.si_pid != sys_->pid) return false;
@@ -329,14 +340,15 @@ namespace host {
 
 kind kind_of(const std::string& name)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(name.c_str(), &st) != 0) return kind::missing;
     return S_ISREG(st.st_mode) ? kind::regular : S_ISDIR(st.st_mode) ? kind::directory : kind::other;
 }
 
 bool same_file(const std::string& a, const std::string& b)
 {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
            && sa.st_ino == sb.st_ino;
 }
@@ -345,7 +357,7 @@ std::FILE* open_for_reading(const std::string& name, std::string& error)
 {
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return error = failure(name), nullptr;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return error = name + ": not a regular file", nullptr;
@@ -399,7 +411,8 @@ std::string absolute(const std::string& name)
 std::string find_program(const std::string& command)
 {
     const auto runnable = [](const std::string& p) { return kind_of(p) == kind::regular; };
-    if (command.find('/') != std::string::npos) return runnable(command) || kind_of(command) != kind::missing ? command : "";
+    if (command.find('/') != std::string::npos)
+        return runnable(command) || kind_of(command) != kind::missing ? command : "";
     const char* path = std::getenv("PATH");
     const std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
     for (std::size_t from = 0; from <= dirs.size();) {
@@ -418,7 +431,7 @@ long process_id() { return static_cast<long>(getpid()); }
 
 void catch_signals()
 {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a wait returns, and the run stops
@@ -428,10 +441,14 @@ void catch_signals()
 const char* interrupted()
 {
     switch (caught) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "";
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "";
     }
 }
 

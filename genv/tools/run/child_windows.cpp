@@ -68,9 +68,11 @@ std::wstring widen(const std::string& s)
 std::string narrow(const std::wstring& w)
 {
     if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    const int n
+        = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
     return s;
 }
 
@@ -91,12 +93,20 @@ BOOL WINAPI on_console_event(DWORD event)
 std::string crash_name(DWORD code)
 {
     static const std::pair<DWORD, const char*> names[] = {
-        {0xC0000005, "access violation"}, {0xC00000FD, "stack overflow"},
-        {0xC0000094, "integer division by zero"}, {0xC0000095, "integer overflow"},
-        {0xC000008E, "floating-point division by zero"}, {0xC0000090, "floating-point invalid operation"},
-        {0xC000001D, "illegal instruction"}, {0xC0000096, "privileged instruction"},
-        {0xC0000409, "stack buffer overrun"}, {0xC0000374, "heap corruption"}, {0x80000003, "breakpoint"},
-        {0xC0000006, "in-page error"}, {0xC0000008, "invalid handle"}, {0xC0000017, "no memory"},
+        {0xC0000005, "access violation"},
+        {0xC00000FD, "stack overflow"},
+        {0xC0000094, "integer division by zero"},
+        {0xC0000095, "integer overflow"},
+        {0xC000008E, "floating-point division by zero"},
+        {0xC0000090, "floating-point invalid operation"},
+        {0xC000001D, "illegal instruction"},
+        {0xC0000096, "privileged instruction"},
+        {0xC0000409, "stack buffer overrun"},
+        {0xC0000374, "heap corruption"},
+        {0x80000003, "breakpoint"},
+        {0xC0000006, "in-page error"},
+        {0xC0000008, "invalid handle"},
+        {0xC0000017, "no memory"},
         {0xC000013A, "ended by Ctrl+C"},
     };
     char hex[16];
@@ -345,11 +355,14 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
     // Suspended until it is in the job, so that nothing it starts escapes the job.
     s.job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-    if (s.job != nullptr) SetInformationJobObject(s.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    limits.BasicLimitInformation.LimitFlags
+        = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (s.job != nullptr)
+        SetInformationJobObject(s.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, env.data(), nullptr, &si, &pi);
+    const BOOL started
+        = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                         CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, env.data(), nullptr, &si, &pi);
     const DWORD e = GetLastError();
     CloseHandle(in);
     CloseHandle(out_write);
@@ -387,8 +400,10 @@ bool child::exited(bool block)
         DWORD code = 0;
         GetExitCodeProcess(s.process, &code);
         // Exception codes are far above any status a program returns.
-        if (code >= 0xC0000000u || code == 0x80000003u) how_.crash = crash_name(code);
-        else how_.status = static_cast<int>(code);
+        if (code >= 0xC0000000u || code == 0x80000003u)
+            how_.crash = crash_name(code);
+        else
+            how_.status = static_cast<int>(code);
     }
     // What it started goes with it.
     if (s.job != nullptr) TerminateJobObject(s.job, killed_status);
@@ -485,8 +500,8 @@ namespace {
 // A file or folder opened for its identity and type only.
 HANDLE open_to_look(const std::string& name)
 {
-    return CreateFileW(widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 std::FILE* as_stdio(HANDLE h, int flags, const char* mode, const std::string& name, std::string& error)
@@ -522,8 +537,9 @@ bool same_file(const std::string& a, const std::string& b)
 {
     const HANDLE ha = open_to_look(a), hb = open_to_look(b);
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    const bool same = ha != INVALID_HANDLE_VALUE && hb != INVALID_HANDLE_VALUE && GetFileInformationByHandle(ha, &ia)
-                      && GetFileInformationByHandle(hb, &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
+    const bool same = ha != INVALID_HANDLE_VALUE && hb != INVALID_HANDLE_VALUE
+                      && GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib)
+                      && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
                       && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
     if (ha != INVALID_HANDLE_VALUE) CloseHandle(ha);
     if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
@@ -533,10 +549,12 @@ bool same_file(const std::string& a, const std::string& b)
 std::FILE* open_for_reading(const std::string& name, std::string& error)
 {
     if (kind_of(name) != kind::regular)
-        return error = name + (kind_of(name) == kind::missing ? ": No such file or directory" : ": not a regular file"),
+        return error
+               = name
+                 + (kind_of(name) == kind::missing ? ": No such file or directory" : ": not a regular file"),
                nullptr;
-    const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
+    const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return error = failure(name), nullptr;
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
@@ -547,8 +565,8 @@ std::FILE* open_for_reading(const std::string& name, std::string& error)
 
 std::FILE* create_new(const std::string& name, std::string& error)
 {
-    const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
+    const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return error = failure(name), nullptr;
     return as_stdio(h, _O_WRONLY | _O_BINARY, "wb", name, error);
 }
@@ -607,10 +625,14 @@ void catch_signals() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 const char* interrupted()
 {
     switch (caught.load()) {
-    case CTRL_C_EVENT + 1: return "Ctrl+C";
-    case CTRL_BREAK_EVENT + 1: return "Ctrl+Break";
-    case CTRL_CLOSE_EVENT + 1: return "the console's closing";
-    default: return "";
+    case CTRL_C_EVENT + 1:
+        return "Ctrl+C";
+    case CTRL_BREAK_EVENT + 1:
+        return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT + 1:
+        return "the console's closing";
+    default:
+        return "";
     }
 }
 

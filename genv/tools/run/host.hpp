@@ -5,10 +5,10 @@
 #ifndef GENV_RUN_HOST_HPP
 #define GENV_RUN_HOST_HPP
 
-#include <cstdio>  // std::FILE
-#include <string>  // std::string
-#include <utility> // std::move
-#include <vector>  // std::vector
+#include <cstdio>   // std::FILE
+#include <string>   // std::string
+#include <utility>  // std::move
+#include <vector>   // std::vector
 
 namespace genv_run::host {
 

@@ -136,7 +136,8 @@ std::string help_steps()
     for (const step_form& f : step_forms) {
         std::string form = std::string("        ") + f.name + (f.args[0] != '\0' ? " " : "") + f.args;
         // The help wrapped into a column from 29, in lines of at most 80.
-        std::string line = form.size() < 28 ? form + std::string(29 - form.size(), ' ') : form + "\n" + std::string(29, ' ');
+        std::string line = form.size() < 28 ? form + std::string(29 - form.size(), ' ')
+                                            : form + "\n" + std::string(29, ' ');
         std::size_t column = line.size() - line.rfind('\n') - 1;
         if (line.find('\n') == std::string::npos) column = line.size();
         std::string word, help = f.help;
@@ -147,6 +148,7 @@ std::string help_steps()
                 continue;
             }
             if (column + word.size() > 80 && column > 29) {
+                while (line.back() == ' ') line.pop_back();
                 line += "\n" + std::string(29, ' ');
                 column = 29;
             }
@@ -165,7 +167,7 @@ struct options {
     std::string script, out = ".", gif, expect, input, output, result;
     long timeout_s = 600, event_timeout_s = 60;
     int tolerance = 0;
-    long long max_differing = 0;  // pixels
+    long long max_differing = 0;      // pixels
     double max_differing_share = -1;  // a share instead, when >= 0
     long long output_limit = 1 << 20;
     long gif_frames = 3000, gif_delay_cs = 0;
@@ -193,22 +195,25 @@ std::string result_file;
 [[noreturn]] void usage_error(const std::string& what) { refuse(what, true); }
 
 // A whole number in [low, high], or a usage error naming the option.
-long long whole(const std::string& option, const std::string& value, long long low, long long high, const char* what)
+long long whole(const std::string& option, const std::string& value, long long low, long long high,
+                const char* what)
 {
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(value.c_str(), &end, 10);
     if (value.empty() || *end != '\0' || errno != 0 || n < low || n > high)
-        usage_error(option + " takes " + what + ", " + std::to_string(low) + " to " + std::to_string(high) + ", not \""
-                    + value + "\"");
+        usage_error(option + " takes " + what + ", " + std::to_string(low) + " to " + std::to_string(high)
+                    + ", not \"" + value + "\"");
     return n;
 }
 
 options parse_options(const std::vector<std::string>& argv)
 {
     for (std::size_t i = 1; i + 1 < argv.size() && argv[i] != "--"; ++i)
-        if (argv[i] == "--result") result_file = argv[i + 1];
-        else if (argv[i].compare(0, 9, "--result=") == 0) result_file = argv[i].substr(9);
+        if (argv[i] == "--result")
+            result_file = argv[i + 1];
+        else if (argv[i].compare(0, 9, "--result=") == 0)
+            result_file = argv[i].substr(9);
     options o;
     std::size_t i = 1;
     for (; i < argv.size(); ++i) {
@@ -234,10 +239,10 @@ options parse_options(const std::vector<std::string>& argv)
             value = arg.substr(eq + 1);
             arg.erase(eq);
         }
-        static const char* const with_value[] = {
-            "--size", "--script", "--out", "--gif", "--expect", "--timeout", "--event-timeout", "--tolerance",
-            "--max-differing", "--stdin", "--output", "--output-limit", "--gif-frames", "--gif-delay", "--gif-scale",
-            "--result"};
+        static const char* const with_value[]
+            = {"--size",          "--script",    "--out",           "--gif",   "--expect", "--timeout",
+               "--event-timeout", "--tolerance", "--max-differing", "--stdin", "--output", "--output-limit",
+               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result"};
         bool takes_value = false;
         for (const char* w : with_value) takes_value = takes_value || arg == w;
         if (!takes_value) usage_error("unknown option " + arg);
@@ -263,7 +268,8 @@ options parse_options(const std::vector<std::string>& argv)
         } else if (arg == "--max-differing") {
             if (value.back() == '%') {
                 const double share = std::strtod(value.c_str(), &end);
-                if (end != value.c_str() + value.size() - 1 || !std::isfinite(share) || share < 0 || share > 100)
+                if (end != value.c_str() + value.size() - 1 || !std::isfinite(share) || share < 0
+                    || share > 100)
                     usage_error("--max-differing takes N or N%, N% from 0% to 100%, not \"" + value + "\"");
                 o.max_differing_share = share / 100;
             } else {
@@ -277,13 +283,19 @@ options parse_options(const std::vector<std::string>& argv)
             o.gif_delay_cs = static_cast<long>(whole(arg, value, 1, 65535, "hundredths of a second"));
         } else if (arg == "--gif-scale") {
             if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
-                o.gif_width = static_cast<int>(whole(arg, value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
+                o.gif_width = static_cast<int>(
+                    whole(arg, value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
             else
                 o.gif_scale = static_cast<int>(whole(arg, value, 1, 16, "a factor (or WIDTHpx)"));
         } else {
-            (arg == "--script" ? o.script : arg == "--out" ? o.out : arg == "--gif" ? o.gif
-             : arg == "--expect" ? o.expect : arg == "--stdin" ? o.input : arg == "--output" ? o.output
-             : o.result) = value;
+            (arg == "--script"   ? o.script
+             : arg == "--out"    ? o.out
+             : arg == "--gif"    ? o.gif
+             : arg == "--expect" ? o.expect
+             : arg == "--stdin"  ? o.input
+             : arg == "--output" ? o.output
+                                 : o.result)
+                = value;
         }
     }
     for (; i < argv.size(); ++i) o.program.push_back(argv[i]);
@@ -361,7 +373,8 @@ void refuse_clashes(const options& o, const std::vector<step>& steps)
 {
     if (!o.expect.empty() && host::same_file(o.out, o.expect))
         refuse("--out and --expect are the same folder (" + o.out + ", " + o.expect
-                   + "): the shots would be compared with themselves and overwrite the references", false);
+                   + "): the shots would be compared with themselves and overwrite the references",
+               false);
     std::vector<std::string> written;  // the names this run writes into --out
     for (const step& s : steps)
         if (s.what == step::shot) written.push_back(s.name + ".png"), written.push_back(s.name + ".diff.png");
@@ -378,20 +391,25 @@ void refuse_clashes(const options& o, const std::vector<step>& steps)
         const std::string what = std::string(t.option) + " " + t.file;
         if (host::same_file(t.file, o.script)) refuse(what + " is the script", false);
         if (!program.empty() && host::same_file(t.file, program)) refuse(what + " is the program", false);
-        if (!o.input.empty() && host::same_file(t.file, o.input)) refuse(what + " is the --stdin file", false);
+        if (!o.input.empty() && host::same_file(t.file, o.input))
+            refuse(what + " is the --stdin file", false);
         const host::kind k = host::kind_of(t.file);
         if (k == host::kind::directory || k == host::kind::other)
-            refuse(what + " is " + (k == host::kind::directory ? "a folder" : "no regular file (a FIFO or a device)"),
+            refuse(what + " is "
+                       + (k == host::kind::directory ? "a folder" : "no regular file (a FIFO or a device)"),
                    false);
         if (!o.expect.empty())
             for (std::string up = host::absolute(folder_of(t.file)), last; !up.empty() && up != last;
                  last = up, up = folder_of(up))
-                if (host::same_file(up, o.expect)) refuse(what + " is in the --expect folder " + o.expect, false);
+                if (host::same_file(up, o.expect))
+                    refuse(what + " is in the --expect folder " + o.expect, false);
         if (same_folder(folder_of(t.file), o.out))
             for (const std::string& w : written)
-                if (file_name(t.file) == w) refuse(what + " is the file the shot " + w + " is written to", false);
+                if (file_name(t.file) == w)
+                    refuse(what + " is the file the shot " + w + " is written to", false);
         for (const target& other : targets)
-            if (&other != &t && !other.file.empty() && (other.file == t.file || host::same_file(other.file, t.file)))
+            if (&other != &t && !other.file.empty()
+                && (other.file == t.file || host::same_file(other.file, t.file)))
                 refuse(what + " is also " + other.option + "'s file", false);
     }
     if (!o.gif.empty() && host::kind_of(o.gif) == host::kind::regular) {
@@ -457,8 +475,9 @@ public:
                              o_.program[0].c_str(), steps[i].line, step_name(steps[i].what));
                 const bool may_end = steps.back().what == step::end;
                 if (!may_end)
-                    v_.raise(status_misbehaved, o_.program[0] + " ended before line " + std::to_string(steps[i].line)
-                                                    + " of the script (" + step_name(steps[i].what) + ")");
+                    v_.raise(status_misbehaved, o_.program[0] + " ended before line "
+                                                    + std::to_string(steps[i].line) + " of the script ("
+                                                    + step_name(steps[i].what) + ")");
                 if (may_end) {
                     check_end(steps.back());
                     asked_end = true;
@@ -485,7 +504,8 @@ private:
         end_result e{s.line, s.status, false, -1};
         const bool still_runs = ready();  // it waits for an event: it has not ended
         if (still_runs) {
-            std::fprintf(stderr, "genv-run: %s still runs at line %d of the script (end): it was to have ended\n",
+            std::fprintf(stderr,
+                         "genv-run: %s still runs at line %d of the script (end): it was to have ended\n",
                          o_.program[0].c_str(), s.line);
             v_.raise(status_misbehaved, o_.program[0] + " still runs at line " + std::to_string(s.line)
                                             + " of the script (end)");
@@ -499,8 +519,8 @@ private:
         e.ok = how.crash.empty() && how.status >= 0 && (s.status < 0 || how.status == s.status);
         if (!e.ok && how.crash.empty() && !how.killed) {
             v_.raise(status_misbehaved, o_.program[0] + " ended with status " + std::to_string(how.status)
-                                            + ", not " + std::to_string(s.status) + " (line " + std::to_string(s.line)
-                                            + " of the script, end)");
+                                            + ", not " + std::to_string(s.status) + " (line "
+                                            + std::to_string(s.line) + " of the script, end)");
             std::fprintf(stderr, "genv-run: %s\n", v_.message.c_str());
         }
         v_.ends.push_back(e);
@@ -515,14 +535,16 @@ private:
             for (int asked = 0; asked < 10 && ready(); ++asked) send({channel::quit, 0, 0, 0});
             if (ready()) {
                 c_.kill();
-                v_.raise(status_misbehaved, o_.program[0] + " did not end after it was asked to close; ended it");
+                v_.raise(status_misbehaved,
+                         o_.program[0] + " did not end after it was asked to close; ended it");
                 std::fprintf(stderr, "genv-run: %s\n", v_.message.c_str());
                 return;
             }
         }
         if (!c_.wait(event_deadline_)) {
             if (clock_type::now() >= run_deadline_) hung("end");
-            v_.raise(status_misbehaved, o_.program[0] + " did not end within " + std::to_string(o_.event_timeout_s)
+            v_.raise(status_misbehaved, o_.program[0] + " did not end within "
+                                            + std::to_string(o_.event_timeout_s)
                                             + " s after it was asked to close; ended it");
             std::fprintf(stderr, "genv-run: %s\n", v_.message.c_str());
         }
@@ -616,18 +638,23 @@ private:
     void add_to_gif(const picture& f)
     {
         if (gif_ == nullptr || !gif_->is_open() || gif_full_) return;
-        const int ms = o_.gif_delay_cs > 0 ? static_cast<int>(o_.gif_delay_cs * 10) : period_ > 0 ? period_ : 100;
+        const int ms = o_.gif_delay_cs > 0 ? static_cast<int>(o_.gif_delay_cs * 10)
+                       : period_ > 0       ? period_
+                                           : 100;
         if (!gif_->add(f, ms)) {
             gif_full_ = true;
-            std::fprintf(stderr, "genv-run: the GIF has its %ld frames (--gif-frames); it stops there (line %d of "
-                         "the script)\n", o_.gif_frames, line_);
+            std::fprintf(stderr,
+                         "genv-run: the GIF has its %ld frames (--gif-frames); it stops there (line %d of "
+                         "the script)\n",
+                         o_.gif_frames, line_);
         }
     }
 
     bool receive(void* data, std::size_t n)
     {
         const child::result r = c_.read(data, n, event_deadline_);
-        if (host::interrupted()[0] != '\0') throw interrupted_run(std::string("interrupted by ") + host::interrupted());
+        if (host::interrupted()[0] != '\0')
+            throw interrupted_run(std::string("interrupted by ") + host::interrupted());
         switch (r) {
         case child::got:
             return true;
@@ -646,15 +673,18 @@ private:
         c_.kill();
         const bool whole = clock_type::now() >= run_deadline_;
         const std::string limit = std::to_string(whole ? o_.timeout_s : o_.event_timeout_s) + " s"
-                                  + (whole ? ", the whole run's --timeout" : "") + " (line " + std::to_string(line_)
-                                  + " of the script); ended it";
+                                  + (whole ? ", the whole run's --timeout" : "") + " (line "
+                                  + std::to_string(line_) + " of the script); ended it";
         const std::string& name = o_.program[0];
         if (what == "connect")
-            throw hung_program(name + " did not connect within " + limit + ": it is busy and never waits for an "
-                                   "event (is it a genv program, built against this genv?)", status_timed_out);
+            throw hung_program(name + " did not connect within " + limit
+                                   + ": it is busy and never waits for an event (is it a genv program, built "
+                                     "against this genv?)",
+                               status_timed_out);
         if (what == "end") throw hung_program(name + " did not end within " + limit, status_timed_out);
-        throw hung_program(name + " did not " + what + " within " + limit + ": it is busy and never waits for the "
-                               "next one", status_timed_out);
+        throw hung_program(name + " did not " + what + " within " + limit
+                               + ": it is busy and never waits for the next one",
+                           status_timed_out);
     }
 
     // Sends one event once the program waits; false when it has ended.
@@ -663,7 +693,8 @@ private:
         if (!ready()) return false;
         waiting_ = false;
         // The program has this long to handle it and wait again.
-        event_deadline_ = std::min(run_deadline_, clock_type::now() + std::chrono::seconds(o_.event_timeout_s));
+        event_deadline_
+            = std::min(run_deadline_, clock_type::now() + std::chrono::seconds(o_.event_timeout_s));
         if (!c_.write(&m, sizeof m)) ended_ = true;
         return !ended_;
     }
@@ -691,7 +722,8 @@ private:
         if (o_.expect.empty()) return;
         const std::string ref = o_.expect + "/" + name + ".png";
         picture want, diff;
-        if (name == "last" && host::kind_of(ref) == host::kind::missing) return;  // not asked for by the script
+        if (name == "last" && host::kind_of(ref) == host::kind::missing)
+            return;  // not asked for by the script
         r->reference = ref;
         if (!read_png(ref, want, error, frame_.width, frame_.height)) {
             std::fprintf(stderr, "genv-run: shot %s has no reference: %s\n", name.c_str(), error.c_str());
@@ -706,7 +738,7 @@ private:
         r->first_x = d.first_x;
         r->first_y = d.first_y;
         const bool within = o_.max_differing_share >= 0 ? d.share <= o_.max_differing_share
-                                                         : d.differing <= o_.max_differing;
+                                                        : d.differing <= o_.max_differing;
         r->equal = d.same_size && within;
         if (d.same_size && d.differing == 0) return;
         std::string note;
@@ -770,8 +802,7 @@ verdict run(const options& o, const std::vector<step>& steps)
     verdict v;
     gif_writer gif;
     std::string error;
-    if (!o.gif.empty()
-        && !gif.open(o.gif, o.gif_frames, o.gif_scale, o.gif_width, error)) {
+    if (!o.gif.empty() && !gif.open(o.gif, o.gif_frames, o.gif_scale, o.gif_width, error)) {
         v.raise(status_error, "--gif: cannot write " + error);
         return v;
     }
@@ -786,7 +817,8 @@ verdict run(const options& o, const std::vector<step>& steps)
     child c;
     // Every frame when they make an animation; else only those shot, when asked for.
     const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
-                              + (o.gif.empty() ? channel::asked_frames : channel::all_frames) + " " + c.prefix();
+                              + (o.gif.empty() ? channel::asked_frames : channel::all_frames) + " "
+                              + c.prefix();
     bool not_found = false;
     if (!c.start(o.program, channel::variable, value, o.input, &sink, error, not_found)) {
         output.abandon();
@@ -819,8 +851,10 @@ verdict run(const options& o, const std::vector<step>& steps)
     v.output_bytes = sink.kept + sink.dropped;
     v.output_truncated = sink.dropped > 0;
     if (sink.dropped > 0 && output.file() != nullptr)
-        std::fprintf(output.file(), "\n[genv-run: %lld more bytes dropped: the output is kept up to %lld bytes "
-                     "(--output-limit)]\n", sink.dropped, sink.limit);
+        std::fprintf(output.file(),
+                     "\n[genv-run: %lld more bytes dropped: the output is kept up to %lld bytes "
+                     "(--output-limit)]\n",
+                     sink.dropped, sink.limit);
     if (sink.failed || !output.commit(error)) {
         v.raise(status_error, "--output: cannot write " + (error.empty() ? o.output : error));
     } else {
@@ -851,7 +885,8 @@ int main(int argc, char** argv)
         usage_error("--expect: no folder " + o.expect);
     refuse_clashes(o, steps);
     if (!host::make_folders(o.out)) usage_error("--out: cannot make the folder " + o.out);
-    if (!host::make_folders(folder_of(o.output))) usage_error("--output: cannot make the folder " + folder_of(o.output));
+    if (!host::make_folders(folder_of(o.output)))
+        usage_error("--output: cannot make the folder " + folder_of(o.output));
 
     verdict v;
     try {
@@ -865,7 +900,8 @@ int main(int argc, char** argv)
     if (v.status == status_not_started || v.status == status_error || v.status == status_timed_out)
         std::fprintf(stderr, "genv-run: %s\n", v.message.c_str());
     if (v.how.ended && !v.how.killed && !v.how.crash.empty())
-        std::fprintf(stderr, "genv-run: %s crashed: %s (%s)\n", name.c_str(), v.how.crash.c_str(), v.how.signal.c_str());
+        std::fprintf(stderr, "genv-run: %s crashed: %s (%s)\n", name.c_str(), v.how.crash.c_str(),
+                     v.how.signal.c_str());
     else if (v.how.ended && v.how.status > 0)
         std::fprintf(stderr, "genv-run: %s ended with status %d\n", name.c_str(), v.how.status);
     if (v.output_bytes > 0)

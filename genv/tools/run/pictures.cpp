@@ -86,7 +86,8 @@ bool reduce_colours(const picture& p, int x0, int y0, int w, int h, std::vector<
     if (ok) {
         const liq_palette* pal = liq_get_palette(result);
         colours.clear();
-        for (unsigned i = 0; i < pal->count; ++i) colours.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
+        for (unsigned i = 0; i < pal->count; ++i)
+            colours.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
     }
     if (result != nullptr) liq_result_destroy(result);
     if (image != nullptr) liq_image_destroy(image);
@@ -103,8 +104,8 @@ bool reduce_colours(const picture& p, int x0, int y0, int w, int h, std::vector<
         }
     int size = 256;
     colours.assign(256, GifColorType{0, 0, 0});
-    return GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, r.data(), g.data(), b.data(),
-                             index.data(), colours.data())
+    return GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, r.data(), g.data(),
+                             b.data(), index.data(), colours.data())
            != GIF_ERROR;
 #endif
 }
@@ -214,13 +215,13 @@ difference compare(const picture& got, const picture& want, int tolerance, pictu
 std::string describe(const difference& d, const picture& got, const picture& want)
 {
     if (!d.same_size)
-        return "the size is " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", the reference's "
-               + std::to_string(want.width) + "x" + std::to_string(want.height);
+        return "the size is " + std::to_string(got.width) + "x" + std::to_string(got.height)
+               + ", the reference's " + std::to_string(want.width) + "x" + std::to_string(want.height);
     if (d.differing == 0) return "";
     char share[32];
     std::snprintf(share, sizeof share, "%.4g", 100 * d.share);
-    return "first differing pixel (" + std::to_string(d.first_x) + ", " + std::to_string(d.first_y) + "): "
-           + hex(d.got) + ", the reference's " + hex(d.want) + "; " + std::to_string(d.differing)
+    return "first differing pixel (" + std::to_string(d.first_x) + ", " + std::to_string(d.first_y)
+           + "): " + hex(d.got) + ", the reference's " + hex(d.want) + "; " + std::to_string(d.differing)
            + (d.differing == 1 ? " pixel differs (" : " pixels differ (") + share + " %), a channel by up to "
            + std::to_string(d.max_channel);
 }
@@ -251,7 +252,8 @@ picture gif_writer::scaled(const picture& p) const
 {
     if ((scale_ <= 1 && width_ <= 0) || p.width <= 0 || p.height <= 0) return p;
     const long long w = width_ > 0 ? width_ : static_cast<long long>(p.width) * scale_;
-    const long long h = width_ > 0 ? std::max<long long>(1, (static_cast<long long>(p.height) * width_ + p.width / 2) / p.width)
+    const long long h = width_ > 0 ? std::max<long long>(
+                            1, (static_cast<long long>(p.height) * width_ + p.width / 2) / p.width)
                                    : static_cast<long long>(p.height) * scale_;
     picture out{static_cast<int>(w), static_cast<int>(std::min<long long>(h, 65535)), {}};
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
@@ -269,8 +271,9 @@ picture gif_writer::scaled(const picture& p) const
                     const std::uint32_t c = p.at(static_cast<int>(sx), static_cast<int>(sy));
                     r += c >> 16 & 0xff, g += c >> 8 & 0xff, b += c & 0xff;
                 }
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                std::uint32_t((r + n / 2) / n) << 16 | std::uint32_t((g + n / 2) / n) << 8 | std::uint32_t((b + n / 2) / n);
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] = std::uint32_t((r + n / 2) / n) << 16
+                                                                      | std::uint32_t((g + n / 2) / n) << 8
+                                                                      | std::uint32_t((b + n / 2) / n);
         }
     }
     return out;

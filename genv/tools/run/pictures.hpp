@@ -39,11 +39,11 @@ bool png_size(const std::string& file, int& width, int& height, std::string& err
 // How a picture differs from its reference.
 struct difference {
     bool same_size = true;
-    long long differing = 0;     // pixels where a channel differs by more than the tolerance
-    double share = 0;            // differing / all pixels
-    int max_channel = 0;         // the largest difference of one channel, 0 to 255
-    int first_x = -1, first_y = -1;  // the first differing pixel, row by row from the top
-    std::uint32_t got = 0, want = 0; // its colours
+    long long differing = 0;          // pixels where a channel differs by more than the tolerance
+    double share = 0;                 // differing / all pixels
+    int max_channel = 0;              // the largest difference of one channel, 0 to 255
+    int first_x = -1, first_y = -1;   // the first differing pixel, row by row from the top
+    std::uint32_t got = 0, want = 0;  // its colours
 };
 // Compares `got` with `want`: a pixel is equal when no channel differs by more than
 // `tolerance`. `diff` then shows the differing pixels in red over `got` darkened (left

@@ -140,8 +140,8 @@ bool device_name(const std::string& name)
 {
     const std::string base = lower(name.substr(0, name.find('.')));
     if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
-    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1'
-           && base[3] <= '9';
+    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0)
+           && base[3] >= '1' && base[3] <= '9';
 }
 
 // Every key name find_key knows, for suggestions.
@@ -178,7 +178,8 @@ std::size_t distance(const std::string& a, const std::string& b)
 // The text of a type step from just after its opening quote: up to the closing quote,
 // with \" and \\ undone; `close` is then the closing quote's place. False when no
 // quote closes it; `bad_escape` is set for a backslash before anything else.
-bool quoted_text(const std::string& line, std::size_t open, std::string& text, std::size_t& close, bool& bad_escape)
+bool quoted_text(const std::string& line, std::size_t open, std::string& text, std::size_t& close,
+                 bool& bad_escape)
 {
     bad_escape = false;
     for (std::size_t i = open + 1; i < line.size(); ++i) {
@@ -235,18 +236,22 @@ bool find_key(const std::string& name, key_def& key)
 }
 
 const std::vector<step_form> step_forms = {
-    {"ticks", step::ticks, "N", "N timer ticks, one each time the program waits (none while its timer is stopped)"},
+    {"ticks", step::ticks, "N",
+     "N timer ticks, one each time the program waits (none while its timer is stopped)"},
     {"key", step::key, "K...", "press and release each key in turn"},
     {"keydown", step::keydown, "K", "press a key"},
     {"keyup", step::keyup, "K", "release a key"},
-    {"type", step::type, "\"TEXT\"", "press and release a key for each character (UTF-8; \\\" is a quote, \\\\ a backslash)"},
+    {"type", step::type, "\"TEXT\"",
+     "press and release a key for each character (UTF-8; \\\" is a quote, \\\\ a backslash)"},
     {"mousemove", step::mousemove, "X Y", "move the pointer to (X, Y), window pixels"},
-    {"mousedown", step::mousedown, "B", "press mouse button B (1 left, 2 middle, 3 right, 4 and 5 the wheel)"},
+    {"mousedown", step::mousedown, "B",
+     "press mouse button B (1 left, 2 middle, 3 right, 4 and 5 the wheel)"},
     {"mouseup", step::mouseup, "B", "release mouse button B"},
     {"click", step::click, "B", "press and release mouse button B"},
     {"close", step::close, "", "the window-close request"},
     {"shot", step::shot, "NAME [POINTS]",
-     "save the screen as OUT/NAME.png (NAME: letters, digits, '.', '-', '_'): the last frame the program showed, "
+     "save the screen as OUT/NAME.png (NAME: letters, digits, '.', '-', '_'): the last frame the program "
+     "showed, "
      "black before its first; POINTS (default 1) is what the shot is worth to genv-grade"},
     {"end", step::end, "[STATUS]",
      "the program has ended by now, with exit status STATUS (0 to 255) when given; the last step"},
@@ -305,8 +310,8 @@ std::string steps_json(const std::vector<step>& steps)
     std::string out = "[";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         out += i == 0 ? "" : ",\n ";
-        out += "{\"line\": " + std::to_string(steps[i].line) + ", \"step\": " + json_string(step_name(steps[i].what))
-               + ", \"args\": [";
+        out += "{\"line\": " + std::to_string(steps[i].line)
+               + ", \"step\": " + json_string(step_name(steps[i].what)) + ", \"args\": [";
         for (std::size_t a = 0; a < steps[i].args.size(); ++a)
             out += (a == 0 ? "" : ", ") + json_string(steps[i].args[a]);
         out += "]}";
@@ -351,7 +356,8 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
             if (has_quote) fail("a quoted text without a step");
             continue;
         }
-        if (!steps.empty() && steps.back().what == step::end) fail("a step after end, which is the last step");
+        if (!steps.empty() && steps.back().what == step::end)
+            fail("a step after end, which is the last step");
         const step_form* form = form_of(words[0]);
         if (form == nullptr) fail("unknown step \"" + words[0] + "\"");
         step s{};
@@ -383,7 +389,8 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
                     continue;
                 }
                 const std::string near = nearest_key(words[i]);
-                fail("unknown key \"" + words[i] + "\"" + (near.empty() ? "" : " (did you mean " + near + "?)"));
+                fail("unknown key \"" + words[i] + "\""
+                     + (near.empty() ? "" : " (did you mean " + near + "?)"));
             }
             break;
         case step::type:
@@ -420,12 +427,14 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
             if (args != 1 && args != 2) fail("expected shot NAME [POINTS]");
             const std::string& name = words[1];
             if (!plain_name(name)) fail("bad shot name \"" + name + "\" (letters, digits, '.', '-', '_')");
-            if (lower(name) == "last") fail("the shot name \"last\" is kept for the picture at the script's end");
+            if (lower(name) == "last")
+                fail("the shot name \"last\" is kept for the picture at the script's end");
             if (lower(name).size() > 5 && lower(name).compare(name.size() - 5, 5, ".diff") == 0)
                 fail("a shot name ending in \".diff\", which names the pictures of differences");
             if (device_name(name)) fail("the shot name \"" + name + "\" is a device on Windows");
             if (!shots.insert(lower(name)).second)
-                fail("a second shot named \"" + name + "\" (names that differ only in case are one file on Windows)");
+                fail("a second shot named \"" + name
+                     + "\" (names that differ only in case are one file on Windows)");
             s.name = name;
             if (args == 2 && !number(words[2], 0, 1000000, s.points))
                 fail("bad points \"" + words[2] + "\" (0 to 1000000)");

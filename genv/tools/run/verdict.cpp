@@ -13,13 +13,20 @@ namespace {
 int gravity(int status)
 {
     switch (status) {
-    case status_pass: return 0;
-    case status_differs: return 1;
-    case status_misbehaved: return 2;
-    case status_timed_out: return 3;
-    case status_refused: return 4;
-    case status_not_started: return 5;
-    default: return 6;
+    case status_pass:
+        return 0;
+    case status_differs:
+        return 1;
+    case status_misbehaved:
+        return 2;
+    case status_timed_out:
+        return 3;
+    case status_refused:
+        return 4;
+    case status_not_started:
+        return 5;
+    default:
+        return 6;
     }
 }
 
@@ -39,26 +46,34 @@ void verdict::raise(int s, const std::string& why)
 const char* verdict_name(int status)
 {
     switch (status) {
-    case status_pass: return "pass";
-    case status_differs: return "differs";
-    case status_refused: return "bad-invocation";
-    case status_misbehaved: return "misbehaved";
-    case status_timed_out: return "timeout";
-    case status_not_started: return "not-started";
-    default: return "error";
+    case status_pass:
+        return "pass";
+    case status_differs:
+        return "differs";
+    case status_refused:
+        return "bad-invocation";
+    case status_misbehaved:
+        return "misbehaved";
+    case status_timed_out:
+        return "timeout";
+    case status_not_started:
+        return "not-started";
+    default:
+        return "error";
     }
 }
 
 bool write_result(const verdict& v, const std::string& file, std::string& error)
 {
-    std::string j = "{\"status\": " + std::to_string(v.status) + ", \"verdict\": " + json_string(verdict_name(v.status))
-                    + ",\n \"message\": " + json_string(v.message) + ",\n \"program\": {\"started\": "
-                    + boolean(v.started) + ", \"ended\": " + boolean(v.ended)
-                    + ", \"exit_status\": " + number_or_null(v.how.status) + ", \"signal\": " + text_or_null(v.how.signal)
-                    + ", \"crash\": " + text_or_null(v.how.crash) + ", \"killed\": " + boolean(v.how.killed) + "},\n"
-                    + " \"output\": {\"file\": " + text_or_null(v.output_file) + ", \"bytes\": "
-                    + std::to_string(v.output_bytes) + ", \"truncated\": " + boolean(v.output_truncated) + "},\n"
-                    + " \"shots\": [";
+    std::string j
+        = "{\"status\": " + std::to_string(v.status) + ", \"verdict\": " + json_string(verdict_name(v.status))
+          + ",\n \"message\": " + json_string(v.message)
+          + ",\n \"program\": {\"started\": " + boolean(v.started) + ", \"ended\": " + boolean(v.ended)
+          + ", \"exit_status\": " + number_or_null(v.how.status)
+          + ", \"signal\": " + text_or_null(v.how.signal) + ", \"crash\": " + text_or_null(v.how.crash)
+          + ", \"killed\": " + boolean(v.how.killed) + "},\n" + " \"output\": {\"file\": "
+          + text_or_null(v.output_file) + ", \"bytes\": " + std::to_string(v.output_bytes)
+          + ", \"truncated\": " + boolean(v.output_truncated) + "},\n" + " \"shots\": [";
     for (std::size_t i = 0; i < v.shots.size(); ++i) {
         const shot_result& s = v.shots[i];
         char share[32];
@@ -66,18 +81,20 @@ bool write_result(const verdict& v, const std::string& file, std::string& error)
         j += std::string(i == 0 ? "" : ",\n  ") + "{\"name\": " + json_string(s.name)
              + ", \"points\": " + std::to_string(s.points) + ", \"taken\": " + boolean(s.taken)
              + ", \"file\": " + text_or_null(s.file) + ", \"reference\": " + text_or_null(s.reference)
-             + ", \"diff\": " + text_or_null(s.diff) + ", \"equal\": " + (s.compared ? boolean(s.equal) : "null")
+             + ", \"diff\": " + text_or_null(s.diff)
+             + ", \"equal\": " + (s.compared ? boolean(s.equal) : "null")
              + ", \"differing\": " + std::to_string(s.differing) + ", \"share\": " + share
              + ", \"max_channel\": " + std::to_string(s.max_channel) + ", \"first\": "
-             + (s.first_x >= 0 ? "[" + std::to_string(s.first_x) + ", " + std::to_string(s.first_y) + "]" : "null")
+             + (s.first_x >= 0 ? "[" + std::to_string(s.first_x) + ", " + std::to_string(s.first_y) + "]"
+                               : "null")
              + "}";
     }
     j += "],\n \"ends\": [";
     for (std::size_t i = 0; i < v.ends.size(); ++i) {
         const end_result& e = v.ends[i];
-        j += std::string(i == 0 ? "" : ", ") + "{\"line\": " + std::to_string(e.line) + ", \"expected_status\": "
-             + number_or_null(e.expected) + ", \"ok\": " + boolean(e.ok) + ", \"actual\": " + number_or_null(e.actual)
-             + "}";
+        j += std::string(i == 0 ? "" : ", ") + "{\"line\": " + std::to_string(e.line)
+             + ", \"expected_status\": " + number_or_null(e.expected) + ", \"ok\": " + boolean(e.ok)
+             + ", \"actual\": " + number_or_null(e.actual) + "}";
     }
     j += "]}\n";
     host::staged_file out(file);

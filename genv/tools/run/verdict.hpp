@@ -45,7 +45,7 @@ struct end_result {
     int line;
     int expected;  // -1: any status
     bool ok;
-    int actual;    // -1: none (it crashed, or still ran)
+    int actual;  // -1: none (it crashed, or still ran)
 };
 
 struct verdict {

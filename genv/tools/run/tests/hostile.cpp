@@ -11,7 +11,8 @@
 //     ignores_esc    correct, but Esc does not end it
 //     status        correct, but ends with 7 on Esc
 //     reads_stdin    reads its standard input to the end, then correct
-//     prints         prints 500 MB to standard output, then correct
+//     prints         prints 500 MB to standard output (or as many MB as the second
+//                    argument says), then correct
 //     forks          starts a child that sleeps ten minutes (its pid in the file
 //                    named by the second argument), then correct
 //     fork_exits     once it has drawn, starts a child that exits at once; then correct
@@ -20,6 +21,7 @@
 #include <unistd.h>  // fork, sleep, _exit, getpid
 
 #include <cstdio>   // std::fopen, std::fprintf, std::fwrite
+#include <cstdlib>  // std::atoi, std::exit
 #include <cstring>  // std::strcmp
 #include <string>   // std::string
 #include <vector>   // std::vector
@@ -32,8 +34,15 @@ using namespace genv;
 
 void picture(int red)
 {
-    gout << move_to(0, 0) << color(0, 0, 255) << box(61, 43) << move_to(10, 7) << color(red, 0, 0) << box(23, 17)
-         << refresh;
+    gout << move_to(0, 0) << color(0, 0, 255) << box(61, 43) << move_to(10, 7) << color(red, 0, 0)
+         << box(23, 17) << refresh;
+}
+
+// A write through a null pointer, left to the processor to catch (not to a sanitizer).
+__attribute__((no_sanitize("undefined", "address"))) void write_nowhere()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
 }
 
 void write_pid(const char* file, long pid)
@@ -56,7 +65,8 @@ int main(int argc, char** argv)
         }
     if (how == "prints") {
         const std::vector<char> block(1 << 20, 'x');
-        for (int i = 0; i < 500; ++i) std::fwrite(block.data(), 1, block.size(), stdout);
+        const int megabytes = argc > 2 ? std::atoi(argv[2]) : 500;
+        for (int i = 0; i < megabytes; ++i) std::fwrite(block.data(), 1, block.size(), stdout);
         std::fflush(stdout);
     }
     if (how == "forks") {
@@ -75,11 +85,9 @@ int main(int argc, char** argv)
     } else if (how != "nothing") {
         picture(how == "off_by_one" ? 254 : 255);
     }
-    if (how == "fork_exits" && fork() == 0) std::exit(0);  // flushes what the parent had buffered, if anything
-    if (how == "segfault") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
+    if (how == "fork_exits" && fork() == 0)
+        std::exit(0);  // flushes what the parent had buffered, if anything
+    if (how == "segfault") write_nowhere();
     if (how == "busy")
         for (volatile unsigned long n = 0;; n = n + 1) {
         }

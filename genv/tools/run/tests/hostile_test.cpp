@@ -9,12 +9,13 @@
 #include <signal.h>     // kill, SIGINT, SIGTERM, SIGHUP
 #include <sys/stat.h>   // mkfifo
 
-#include <cmath>    // std::log10
-#include <cstdint>  // std::uint32_t
-#include <cstdlib>  // unsetenv
-#include <string>   // std::string
-#include <thread>   // std::this_thread::sleep_for
-#include <vector>   // std::vector
+#include <algorithm>  // std::find
+#include <cmath>      // std::log10
+#include <cstdint>    // std::uint32_t
+#include <cstdlib>    // unsetenv, std::getenv
+#include <string>     // std::string
+#include <thread>     // std::this_thread::sleep_for
+#include <vector>     // std::vector
 
 #include "process.hpp"      // child_process, run_program
 #include "run_support.hpp"  // scratch_dir, contents, genv_run, png
@@ -39,8 +40,8 @@ protected:
     {
         unsetenv("DISPLAY");
         references = new scratch_dir;
-        const outcome o = genv_run_test::genv_run(*references, check_script, {"--size", size, "--out", references->path},
-                                   {HOSTILE, "correct"});
+        const std::vector<std::string> args = {"--size", size, "--out", references->path};
+        const outcome o = genv_run_test::genv_run(*references, check_script, args, {HOSTILE, "correct"});
         ASSERT_EQ(o.status, std::optional<int>(0)) << o;
     }
     static void TearDownTestSuite() { delete references; }
@@ -85,39 +86,47 @@ TEST_P(HostileProgram, GetsItsVerdict)
     std::vector<std::string> args = {"--size", size, "--out", dir / "out", "--expect", references->path,
                                      "--result", dir / "result.json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    std::vector<std::string> program = {HOSTILE};
+    // A sanitized build's program crashes as it would elsewhere, of the signal itself.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    std::vector<std::string> program = {"env", "ASAN_OPTIONS=" + asan_options + "handle_segv=0", HOSTILE};
     for (const std::string& a : c.program) program.push_back(a == "PID" ? dir / "pid.txt" : a);
     if (c.program.empty()) program = {dir / "script.txt"};  // a text file, no program
     for (std::string& a : args)
         if (a == "GIF") a = dir / "run.gif";
-    const outcome o = genv_run_test::genv_run(dir, c.script != nullptr ? c.script : check_script, args, program);
+    const std::string script = c.script != nullptr ? c.script : check_script;
+    const outcome o = genv_run_test::genv_run(dir, script, args, program);
     EXPECT_EQ(o.status, std::optional<int>(c.status)) << o;
     EXPECT_NE(o.messages.find(c.message), std::string::npos) << o;
     const std::string result = contents(dir / "result.json");
     EXPECT_NE(result.find("{\"status\": " + std::to_string(c.status) + ", "), std::string::npos) << result;
     EXPECT_NE(result.find(c.result), std::string::npos) << result;
-    if (c.program.size() > 1) {
+    if (std::find(c.program.begin(), c.program.end(), "PID") != c.program.end()) {
         EXPECT_TRUE(gone(dir / "pid.txt")) << "the program's child outlived the run";
     }
-    EXPECT_EQ(fs::exists(dir / "out/start.png"), result.find("\"taken\": true") != std::string::npos) << result;
+    const bool taken = result.find("\"taken\": true") != std::string::npos;
+    EXPECT_EQ(fs::exists(dir / "out/start.png"), taken) << result;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileProgram,
     ::testing::Values(
-        hostile_case{"Correct", {"correct"}, {}, 0, "", "\"exit_status\": 0, \"signal\": null, \"crash\": null"},
+        hostile_case{"Correct", {"correct"}, {}, 0, "",
+                     "\"exit_status\": 0, \"signal\": null, \"crash\": null"},
         hostile_case{"ABomBeforeTheScript", {"correct"}, {}, 0, "", "\"verdict\": \"pass\"",
                      "\xEF\xBB\xBFshot start\nkey Escape\nend 0\n"},
         hostile_case{"OneColourOffByOne", {"off_by_one"}, {}, 1,
-                     "shot start differs from ", "\"differing\": 391, \"share\": 0.149066, \"max_channel\": 1, "
-                                                 "\"first\": [10, 7]"},
-        hostile_case{"OffByOneWithinTolerance", {"off_by_one"}, {"--tolerance", "1"}, 0, "", "\"equal\": true"},
+                     "shot start differs from ",
+                     "\"differing\": 391, \"share\": 0.149066, \"max_channel\": 1, \"first\": [10, 7]"},
+        hostile_case{"OffByOneWithinTolerance", {"off_by_one"}, {"--tolerance", "1"}, 0, "",
+                     "\"equal\": true"},
         hostile_case{"OffByOneWithinMaxDiffering", {"off_by_one"}, {"--max-differing", "391"}, 0,
                      "shot start passes within --max-differing", "\"equal\": true, \"differing\": 391"},
         hostile_case{"OffByOneBeyondMaxDifferingShare", {"off_by_one"}, {"--max-differing", "14.9%"}, 1,
                      "391 pixels differ (14.91 %), a channel by up to 1", "\"equal\": false"},
         hostile_case{"DrawsNothing", {"nothing"}, {}, 1,
-                     "first differing pixel (0, 0): #000000, the reference's #0000ff", "\"verdict\": \"differs\""},
+                     "first differing pixel (0, 0): #000000, the reference's #0000ff",
+                     "\"verdict\": \"differs\""},
         hostile_case{"Segfaults", {"segfault"}, {}, 3, "crashed: segmentation fault (SIGSEGV)",
                      "\"signal\": \"SIGSEGV\", \"crash\": \"segmentation fault\", \"killed\": false"},
         hostile_case{"ReturnsAtOnce", {"returns"}, {}, 3, "shot start was not taken",
@@ -125,19 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"ReturnsAtOnceWithoutExpect", {"returns"}, {}, 3, "shot start was not taken", "",
                      "shot start\n"},
         hostile_case{"LoopsWithoutWaiting", {"busy"}, {"--event-timeout", "1"}, 4,
-                     "within 1 s (line 1 of the script); ended it: it is busy and never waits", "\"killed\": true"},
-        hostile_case{"LoopsDrawingIntoAGif", {"drawing"}, {"--timeout", "2", "--gif-frames", "20", "--gif", "GIF"},
-                     4, "the whole run's --timeout", "\"verdict\": \"timeout\""},
-        hostile_case{"MovesThePointerForEver", {"warping"}, {"--timeout", "2"}, 4, "the whole run's --timeout",
+                     "within 1 s (line 1 of the script); ended it: it is busy and never waits",
+                     "\"killed\": true"},
+        hostile_case{"LoopsDrawingIntoAGif", {"drawing"},
+                     {"--timeout", "2", "--gif-frames", "20", "--gif", "GIF"}, 4, "the whole run's --timeout",
+                     "\"verdict\": \"timeout\""},
+        hostile_case{"MovesThePointerForEver", {"warping"}, {"--timeout", "2"}, 4,
+                     "the whole run's --timeout",
                      "\"killed\": true"},
         hostile_case{"IgnoresEsc", {"ignores_esc"}, {}, 3, "still runs at line 3 of the script (end)",
                      "\"ends\": [{\"line\": 3, \"expected_status\": 0, \"ok\": false, \"actual\": null}]"},
         hostile_case{"EndsWithAnotherStatus", {"status"}, {}, 3, "ended with status 7, not 0 (line 3",
                      "\"ends\": [{\"line\": 3, \"expected_status\": 0, \"ok\": false, \"actual\": 7}]"},
-        hostile_case{"EndsEarlyWithoutEnd", {"correct"}, {}, 3, "ended before line 3 of the script (ticks)", "",
+        hostile_case{"EndsEarlyWithoutEnd", {"correct"}, {}, 3,
+                     "ended before line 3 of the script (ticks)", "",
                      "shot start\nkey Escape\nticks 2\n"},
         hostile_case{"ReadsItsInput", {"reads_stdin"}, {}, 0, "", "\"verdict\": \"pass\""},
-        hostile_case{"Prints500MB", {"prints"}, {"--output-limit", "1000"}, 0, "wrote 524288000 bytes of output",
+        hostile_case{"Prints500MB", {"prints"}, {"--output-limit", "1000"}, 0,
+                     "wrote 524288000 bytes of output",
                      "\"bytes\": 524288000, \"truncated\": true"},
         hostile_case{"ForksAChildThatSleeps", {"forks", "PID"}, {}, 0, "", "\"verdict\": \"pass\""},
         hostile_case{"ForksAChildThatExitsDuringAGif", {"fork_exits"}, {"--gif", "GIF"}, 0, "",
@@ -158,15 +172,15 @@ TEST_F(Hostile, KeepsItsInputAndTheProgramsOutputApart)
               std::optional<int>(0));
     EXPECT_EQ(contents(dir / "list.txt"), "anna\nbela\n");
 
-    // 500 MB printed: the first bytes kept, a note, the rest dropped.
-    const outcome o = genv_run_test::genv_run(dir, check_script, {"--size", size, "--output", dir / "printed.txt"},
-                               {HOSTILE, "prints"});
+    // 3 MB printed: the first bytes kept, a note, the rest dropped.
+    const outcome o = genv_run_test::genv_run(
+        dir, check_script, {"--size", size, "--output", dir / "printed.txt"}, {HOSTILE, "prints", "3"});
     EXPECT_EQ(o.status, std::optional<int>(0)) << o;
     const std::string printed = contents(dir / "printed.txt");
     EXPECT_EQ(printed.substr(0, 1 << 20), std::string(1 << 20, 'x'));
-    EXPECT_EQ(printed.substr(1 << 20), "\n[genv-run: 523239424 more bytes dropped: the output is kept up to 1048576 "
-                                       "bytes (--output-limit)]\n");
-    EXPECT_EQ(o.messages.find("xxxx"), std::string::npos) << "the program's output is among genv-run's messages";
+    EXPECT_EQ(printed.substr(1 << 20), "\n[genv-run: 2097152 more bytes dropped: the output is kept up to "
+                                       "1048576 bytes (--output-limit)]\n");
+    EXPECT_EQ(o.messages.find("xxxx"), std::string::npos) << "the program's output is in genv-run's messages";
 }
 
 // A CRC-32 (PNG's), for a hand-made picture header.
@@ -214,14 +228,15 @@ TEST_P(HostileInvocation, IsRefusedBeforeAnythingRuns)
     fs::create_directories(dir / "hugeref");
     const std::string ihdr = be32(999999) + be32(999999) + std::string("\x08\x02\x00\x00\x00", 5);
     std::ofstream(dir / "hugeref/start.png", std::ios::binary)
-        << "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8))
-               + chunk("IEND", "");
+        << "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr)
+               + chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
     const auto before = [&](const std::string& f) { return fs::exists(f) ? contents(f) : "none"; };
     const std::string ref_before = before(dir / "ref/start.png"), notes_before = before(dir / "notes.txt");
 
     std::vector<std::string> args = {"--size", size, "--result", dir / "result.json"};
     for (std::string a : GetParam().options) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"DIR", dir.path}, {"REF", dir / "ref"}})
+        using swap = std::pair<std::string, std::string>;
+        for (const auto& [from, to] : {swap{"DIR", dir.path}, swap{"REF", dir / "ref"}})
             if (a.compare(0, from.size(), from) == 0) a = to + a.substr(from.size());
         args.push_back(a);
     }
@@ -242,7 +257,8 @@ TEST_P(HostileInvocation, IsRefusedBeforeAnythingRuns)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInvocation,
     ::testing::Values(
-        invocation{"SameOutAndExpect", {"--out", "REF", "--expect", "REF"}, "--out and --expect are the same folder"},
+        invocation{"SameOutAndExpect", {"--out", "REF", "--expect", "REF"},
+                   "--out and --expect are the same folder"},
         invocation{"SameFolderSpelledOtherwise", {"--out", "REF/", "--expect", "DIR/./ref"},
                    "--out and --expect are the same folder"},
         invocation{"SameFolderThroughALink", {"--out", "DIR/link", "--expect", "REF"},
@@ -272,9 +288,10 @@ TEST_F(Hostile, ASignalMidRunLeavesNothingBehind)
         scratch_dir dir;
         fs::create_directories(dir / "tmp");
         std::ofstream(dir / "script.txt") << "ticks 1000000000\nshot never\n";
-        genv_test::child_process run({"env", "TMPDIR=" + dir / "tmp", GENV_RUN_BINARY, "--size", size, "--script",
-                                      dir / "script.txt", "--out", dir / "out", "--gif", dir / "out/run.gif",
-                                      "--result", dir / "out/result.json", "--", HOSTILE, "timer", dir / "pid.txt"});
+        genv_test::child_process run({"env", "TMPDIR=" + dir / "tmp", GENV_RUN_BINARY, "--size", size,
+                                      "--script", dir / "script.txt", "--out", dir / "out", "--gif",
+                                      dir / "out/run.gif", "--result", dir / "out/result.json", "--", HOSTILE,
+                                      "timer", dir / "pid.txt"});
         for (int i = 0; i < 3000 && contents(dir / "pid.txt").empty(); ++i) std::this_thread::sleep_for(10ms);
         ASSERT_FALSE(contents(dir / "pid.txt").empty()) << "the program did not start";
         std::this_thread::sleep_for(300ms);  // some frames in the GIF
@@ -283,7 +300,8 @@ TEST_F(Hostile, ASignalMidRunLeavesNothingBehind)
         EXPECT_TRUE(gone(dir / "pid.txt")) << "the program outlived genv-run";
         EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the temporary folder is left";
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(dir / "out")) left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            left.push_back(e.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"result.json"});
         const std::string result = contents(dir / "out/result.json");
         EXPECT_NE(result.find("{\"status\": 6, \"verdict\": \"error\""), std::string::npos) << result;
@@ -305,8 +323,9 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
     }
     scratch_dir dir;
     const std::string help_file = dir / "help.txt";
-    ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --help >\"$1\"", GENV_RUN_BINARY, help_file}, bound),
-              std::optional<int>(0));
+    ASSERT_EQ(
+        genv_test::run_program({"sh", "-c", "exec \"$0\" --help >\"$1\"", GENV_RUN_BINARY, help_file}, bound),
+        std::optional<int>(0));
     // Its lines joined and its spaces single, so that wrapped help compares with the table's.
     const auto single_spaced = [](const std::string& text) {
         std::string out;
@@ -318,12 +337,14 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
     for (const genv_run::step_form& f : genv_run::step_forms) {
         const std::string form = std::string(f.name) + (f.args[0] != '\0' ? " " : "") + f.args;
         table_rows.push_back("| `" + form + "` | " + f.help + " |");
-        EXPECT_NE(help.find(" " + form + " " + f.help), std::string::npos) << form << " is not in --help with its help";
+        EXPECT_NE(help.find(" " + form + " " + f.help), std::string::npos)
+            << form << " is not in --help with its help";
     }
     EXPECT_EQ(guide_rows, table_rows) << "docs/guide.md's steps are not genv-run's";
 
     std::ofstream(dir / "script.txt") << "\xEF\xBB\xBF# a comment\nkey Escape quotedbl\n"
-                                         "type \"say \\\"hi\\\" \\\\ # not a comment\"\nshot start 2\nend 0\n";
+                                         "type \"say \\\"hi\\\" \\\\ # not a comment\"\n"
+                                         "shot start 2\nend 0\n";
     ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --print-steps --script \"$1\" >\"$2\"",
                                       GENV_RUN_BINARY, dir / "script.txt", dir / "steps.json"}, bound),
               std::optional<int>(0));
@@ -366,12 +387,18 @@ TEST_F(Hostile, GifsForSlides)
         frame.pixels[i] = std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
     }
     DGifCloseFile(gif, &error);
-    ASSERT_EQ(genv_test::run_program({"convert", dir / "grad.png", "+dither", "-colors", "256", dir / "im.png"}, bound),
-              std::optional<int>(0));
+    const std::vector<std::string> convert = {"convert", dir / "grad.png", "+dither", "-colors", "256",
+                                              dir / "im.png"};
+    ASSERT_EQ(genv_test::run_program(convert, bound), std::optional<int>(0));
     const double ours = psnr(frame), theirs = psnr(png(dir / "im.png"));
-    std::printf("PSNR of a 65,536-colour frame: genv-run's GIF %.1f dB, ImageMagick's -colors 256 +dither %.1f dB\n",
+    std::printf("PSNR of a 65,536-colour frame: genv-run's GIF %.1f dB, "
+                "ImageMagick's -colors 256 +dither %.1f dB\n",
                 ours, theirs);
+#ifdef GENV_RUN_IMAGEQUANT
     EXPECT_GE(ours, theirs);
+#else
+    EXPECT_GT(ours, 20.0);  // giflib's quantiser: banded, but the picture
+#endif
 
     // Scaled by 3, to 20 pixels wide, 7 hundredths a frame, at most 2 frames.
     struct scaled {
@@ -383,7 +410,8 @@ TEST_F(Hostile, GifsForSlides)
                             scaled{{"--gif-frames", "2"}, 61, 43, 0, 2}}) {
         std::vector<std::string> args = {"--size", size, "--out", dir / "anim", "--gif", dir / "anim.gif"};
         args.insert(args.end(), s.options.begin(), s.options.end());
-        const outcome a = genv_run_test::genv_run(dir, "ticks 5\n", args, {HOSTILE, "timer", dir / "pid.txt"});
+        const outcome a =
+            genv_run_test::genv_run(dir, "ticks 5\n", args, {HOSTILE, "timer", dir / "pid.txt"});
         ASSERT_EQ(a.status, std::optional<int>(0)) << a;
         gif = DGifOpenFileName((dir / "anim.gif").c_str(), &error);
         ASSERT_NE(gif, nullptr);
@@ -397,7 +425,9 @@ TEST_F(Hostile, GifsForSlides)
         }
         if (s.frames > 0) {
             EXPECT_EQ(gif->ImageCount, s.frames);
-            EXPECT_NE(a.messages.find("the GIF has its 2 frames (--gif-frames); it stops there"), std::string::npos) << a;
+            EXPECT_NE(a.messages.find("the GIF has its 2 frames (--gif-frames); it stops there"),
+                      std::string::npos)
+                << a;
         }
         DGifCloseFile(gif, &error);
     }

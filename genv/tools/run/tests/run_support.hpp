@@ -31,7 +31,6 @@ using genv_run::picture;
 // Bounds that only catch a hang; a sanitized build runs slowly.
 inline constexpr auto bound = 300s;
 
-
 class scratch_dir {
 public:
     scratch_dir()
@@ -61,14 +60,15 @@ struct outcome {
 
 inline std::ostream& operator<<(std::ostream& os, const outcome& o)
 {
-    return os << "status " << (o.status ? std::to_string(*o.status) : "none (hung)") << ", messages:\n" << o.messages;
+    return os << "status " << (o.status ? std::to_string(*o.status) : "none (hung)") << ", messages:\n"
+              << o.messages;
 }
 
 // Runs genv-run with these arguments.
 inline outcome genv_run(const scratch_dir& dir, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", dir / "stderr.txt",
-                                  GENV_RUN_BINARY};
+    std::vector<std::string> argv{
+        "sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", dir / "stderr.txt", GENV_RUN_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     outcome o;
     o.status = genv_test::run_program(argv, bound);

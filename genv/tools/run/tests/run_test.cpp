@@ -162,38 +162,42 @@ TEST_P(BadScript, IsNamedAndNothingRuns)
     const outcome o = genv_run(dir, std::string("shot x\n") + GetParam().line2 + "\nticks 3\n", {"--out", dir.path},
                                {"sh", "-c", "touch started"});
     EXPECT_EQ(o.status, std::optional<int>(2)) << o;
-    EXPECT_NE(o.messages.find(dir / "script.txt" + ":" + std::to_string(GetParam().line) + ": " + GetParam().message),
-              std::string::npos) << o;
+    EXPECT_NE(o.messages.find(dir / "script.txt" + ":" + std::to_string(GetParam().line) + ": "
+                              + GetParam().message),
+              std::string::npos)
+        << o;
     EXPECT_FALSE(fs::exists(dir / "started"));
     EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadScript,
-    ::testing::Values(bad_script{"UnknownStep", "jump 3", "unknown step \"jump\""},
-                      bad_script{"BadNumber", "ticks 3x", "bad number of ticks \"3x\""},
-                      bad_script{"NegativeNumber", "ticks -1", "bad number of ticks"},
-                      bad_script{"HugeNumber", "ticks 99999999999999999999", "bad number of ticks"},
-                      bad_script{"UnterminatedQuote", "type \"abc # not a comment", "the quote is not closed"},
-                      bad_script{"UnknownKey", "key a Odoubleacute Foo", "unknown key \"Foo\""},
-                      bad_script{"MissingCoordinate", "mousemove 10", "expected mousemove X Y"},
-                      bad_script{"BadButton", "click 0", "bad button \"0\""},
-                      bad_script{"PathAsShotName", "shot ../x", "bad shot name"},
-                      bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
-                      bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"},
-                      bad_script{"ShortKeyName", "key Esc", "unknown key \"Esc\" (did you mean Escape?)"},
-                      bad_script{"KeyNameInAnotherCase", "key escape", "unknown key \"escape\" (did you mean Escape?)"},
-                      bad_script{"MistypedKeyName", "key Retrun", "unknown key \"Retrun\" (did you mean Return?)"},
-                      bad_script{"UnknownEscape", "type \"a\\qb\"", "a backslash in the text that starts neither"},
-                      bad_script{"EscapedQuoteLeftOpen", "type \"a\\\"", "the quote is not closed"},
-                      bad_script{"StepAfterEnd", "end", "a step after end", 3},
-                      bad_script{"BadEndStatus", "end 256", "bad exit status \"256\""},
-                      bad_script{"ShotOfADiffsName", "shot x.diff", "a shot name ending in \".diff\""},
-                      bad_script{"ShotDifferingOnlyInCase", "shot X", "a second shot named \"X\""},
-                      bad_script{"LastInAnotherCase", "shot Last", "the shot name \"last\" is kept"},
-                      bad_script{"DeviceName", "shot aux", "the shot name \"aux\" is a device on Windows"},
-                      bad_script{"DeviceNameWithExtension", "shot com1.x", "the shot name \"com1.x\" is a device on Windows"},
-                      bad_script{"BadPoints", "shot y -1", "bad points \"-1\""}),
+    ::testing::Values(
+        bad_script{"UnknownStep", "jump 3", "unknown step \"jump\""},
+        bad_script{"BadNumber", "ticks 3x", "bad number of ticks \"3x\""},
+        bad_script{"NegativeNumber", "ticks -1", "bad number of ticks"},
+        bad_script{"HugeNumber", "ticks 99999999999999999999", "bad number of ticks"},
+        bad_script{"UnterminatedQuote", "type \"abc # not a comment", "the quote is not closed"},
+        bad_script{"UnknownKey", "key a Odoubleacute Foo", "unknown key \"Foo\""},
+        bad_script{"MissingCoordinate", "mousemove 10", "expected mousemove X Y"},
+        bad_script{"BadButton", "click 0", "bad button \"0\""},
+        bad_script{"PathAsShotName", "shot ../x", "bad shot name"},
+        bad_script{"ShotTwice", "shot x", "a second shot named \"x\""},
+        bad_script{"BrokenUtf8", "type \"\xc5\"", "the text is not valid UTF-8"},
+        bad_script{"ShortKeyName", "key Esc", "unknown key \"Esc\" (did you mean Escape?)"},
+        bad_script{"KeyNameInAnotherCase", "key escape", "unknown key \"escape\" (did you mean Escape?)"},
+        bad_script{"MistypedKeyName", "key Retrun", "unknown key \"Retrun\" (did you mean Return?)"},
+        bad_script{"UnknownEscape", "type \"a\\qb\"", "a backslash in the text that starts neither"},
+        bad_script{"EscapedQuoteLeftOpen", "type \"a\\\"", "the quote is not closed"},
+        bad_script{"StepAfterEnd", "end", "a step after end", 3},
+        bad_script{"BadEndStatus", "end 256", "bad exit status \"256\""},
+        bad_script{"ShotOfADiffsName", "shot x.diff", "a shot name ending in \".diff\""},
+        bad_script{"ShotDifferingOnlyInCase", "shot X", "a second shot named \"X\""},
+        bad_script{"LastInAnotherCase", "shot Last", "the shot name \"last\" is kept"},
+        bad_script{"DeviceName", "shot aux", "the shot name \"aux\" is a device on Windows"},
+        bad_script{"DeviceNameWithExtension", "shot com1.x",
+                   "the shot name \"com1.x\" is a device on Windows"},
+        bad_script{"BadPoints", "shot y -1", "bad points \"-1\""}),
     [](const ::testing::TestParamInfo<bad_script>& i) { return std::string(i.param.name); });
 
 // What a program reads from each step: key codes as on the desktop (Windows-1250 for
