@@ -206,7 +206,7 @@ bool write_html(const fs::path& dir, const grading& g, const std::vector<submiss
       << "td,th{border:1px solid #bbb;padding:.25em .6em;text-align:left;vertical-align:top}"
       << ".pass{color:#060}.fail{color:#a00}pre{background:#f4f4f4;padding:.5em;max-height:30em;overflow:"
          "auto;"
-      << "white-space:pre-wrap}.shots img{image-rendering:pixelated;max-width:30em;border:1px solid #888}"
+      << "white-space:pre-wrap}.shots img{image-rendering:pixelated;width:16em;border:1px solid #888}"
       << ".none{color:#888;font-style:italic}\n</style></head><body>\n"
       << "<h1>Grades</h1>\n<p>Script <code>" << escape(g.script) << "</code>, references <code>"
       << escape(g.expect) << "</code>.</p>\n<p class=\"sandbox\">" << escape(g.sandbox_note) << "</p>\n"
