@@ -25,8 +25,8 @@ int main()
     int y = 0;
     for (event ev; gin >> ev && ev.keycode != key_escape;) {
         if (ev.type != ev_timer) continue;
-        gout << move_to(0, 0) << color(0, 0, 80) << box(160, 120) << move_to(75, y++ % 110) << color($1, 40, 40)
-             << box(10, 10) << refresh;
+        gout << move_to(0, 0) << color(0, 0, 80) << box(160, 120) << move_to(75, y++ % 110)
+             << color($1, 40, 40) << box(10, 10) << refresh;
     }
 }
 CPP
@@ -53,8 +53,10 @@ printf 'genv-grade, 30 submissions: %.2f s with --jobs %d, %.2f s with --jobs 1:
   "$parallel" "$cores" "$serial" "$(awk -v s="$serial" -v p="$parallel" 'BEGIN { print s / p }')"
 
 # A hung submission beside a correct one: the whole grading against its --timeout.
-printf '#include "graphics.hpp"\nint main() { genv::gout.open(160, 120); for (volatile int i = 0;; i = i + 1) {} }\n' \
-  >hung.cpp
+cat >hung.cpp <<'CPP'
+#include "graphics.hpp"
+int main() { genv::gout.open(160, 120); for (volatile unsigned i = 0;; i = i + 1) {} }
+CPP
 c++ -std=c++17 -O1 hung.cpp $flags -o hung
 cp solution.cpp correct.cpp
 c++ -std=c++17 -O1 correct.cpp $flags -o correct

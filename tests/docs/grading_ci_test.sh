@@ -9,7 +9,8 @@
 #
 #   grading_ci_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX [CXXFLAGS]
 set -uo pipefail
-(( $# == 4 || $# == 5 )) || { echo "usage: grading_ci_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX [CXXFLAGS]" >&2; exit 2; }
+usage="usage: grading_ci_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX [CXXFLAGS]"
+(( $# == 4 || $# == 5 )) || { echo "$usage" >&2; exit 2; }
 source_dir=$1 build_dir=$2 cmake=$3 cxx=$4 cxxflags=${5:-}
 guide=$source_dir/docs/guide.md
 work=$(mktemp -d "${TMPDIR:-/tmp}/genv-grading-ci.XXXXXX") || exit 2
@@ -41,7 +42,8 @@ done
 
 # genv installed, as the job's install step does.
 prefix=$work/prefix
-"$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+"$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; exit 1; }
 [[ -x $prefix/bin/genv-grade ]] || { echo "FAIL: genv-grade is not installed"; exit 1; }
 export PATH=$prefix/bin:$PATH
 
@@ -78,13 +80,19 @@ repository() {
 repository alice 255
 repository bob 254
 # A sanitized build's genv needs sanitized programs: the compiler takes the flags.
-[[ -z $cxxflags ]] || commands=${commands//genv-grade /genv-grade --compile \"$cxx -std=c++17 $cxxflags \{sources\} \{flags\} -o \{out\}\" }
-(cd "$work/alice" && bash -e -c "$commands") >"$work/alice.log" 2>&1 || fail "the commands fail for a correct program: $(cat "$work/alice.log")"
+compile="--compile \"$cxx -std=c++17 $cxxflags {sources} {flags} -o {out}\""
+[[ -z $cxxflags ]] || commands=${commands//genv-grade /genv-grade $compile }
+(cd "$work/alice" && bash -e -c "$commands") >"$work/alice.log" 2>&1 ||
+  fail "the commands fail for a correct program: $(cat "$work/alice.log")"
 grep -q '<testsuite name="alice"' "$work/alice/junit.xml" || fail "alice's junit.xml does not name her"
-[[ -f $work/alice/results.json && -f $work/alice/grade-report/index.html ]] || fail "alice's results.json or report is missing"
-(cd "$work/bob" && bash -e -c "$commands") >"$work/bob.log" 2>&1 && fail "the commands pass for a program with a colour off"
-grep -q '<testcase name="shot start" classname="bob">' "$work/bob/junit.xml" || fail "bob's junit.xml has no shot start"
-grep -q '<failure message="shot start differs' "$work/bob/junit.xml" || fail "bob's shot does not fail in junit.xml"
+[[ -f $work/alice/results.json && -f $work/alice/grade-report/index.html ]] ||
+  fail "alice's results.json or report is missing"
+(cd "$work/bob" && bash -e -c "$commands") >"$work/bob.log" 2>&1 &&
+  fail "the commands pass for a program with a colour off"
+grep -q '<testcase name="shot start" classname="bob">' "$work/bob/junit.xml" ||
+  fail "bob's junit.xml has no shot start"
+grep -q '<failure message="shot start differs' "$work/bob/junit.xml" ||
+  fail "bob's shot does not fail in junit.xml"
 
 (( failures == 0 )) || exit 1
 echo "the guide's CI commands grade a repository as it says"

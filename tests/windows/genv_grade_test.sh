@@ -10,7 +10,8 @@
 #
 # genv-run.exe is beside GENV_GRADE.exe, as in the package's bin folder.
 set -uo pipefail
-(( $# == 4 )) || { echo "usage: genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe CRASH.exe" >&2; exit 2; }
+usage="usage: genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe CRASH.exe"
+(( $# == 4 )) || { echo "$usage" >&2; exit 2; }
 wine_run=$1 grade_exe=$2 homework=$3 crash=$4
 run_exe=$(dirname "$grade_exe")/genv-run.exe
 work=$(mktemp -d "${TMPDIR:-/tmp}/genv_grade_test.XXXXXX") || exit 2
@@ -27,8 +28,8 @@ printf 'shot start 2\nkey Escape\nend 0\n' >hw.txt
 "$wine_run" "$run_exe" --script hw.txt --out ref -- "$class/correct.exe" </dev/null >ref.log 2>&1 ||
   { echo "FAIL: no references: $(cat ref.log)"; exit 1; }
 
-"$wine_run" "$grade_exe" --script hw.txt --expect ref --timeout 20 --jobs 2 --junit junit.xml --report report \
-  "$class"/*.exe </dev/null 2>&1 | tr -d '\r' >grade.out
+"$wine_run" "$grade_exe" --script hw.txt --expect ref --timeout 20 --jobs 2 --junit junit.xml \
+  --report report "$class"/*.exe </dev/null 2>&1 | tr -d '\r' >grade.out
 status=${PIPESTATUS[0]}
 [[ $status == 0 ]] || fail "genv-grade.exe: status $status, not 0: $(cat grade.out)"
 verdicts=(
@@ -39,7 +40,8 @@ verdicts=(
 )
 for entry in "${verdicts[@]}"; do
   name=${entry%%|*} expected=${entry#*|}
-  grep -qE "^[0-9]/4 $name: $expected" grade.out || fail "$name: not \"$expected\": $(grep " $name: " grade.out)"
+  grep -qE "^[0-9]/4 $name: $expected" grade.out ||
+    fail "$name: not \"$expected\": $(grep " $name: " grade.out)"
 done
 grep -q "No sandbox" report/index.html || fail "the report does not say that there was no sandbox"
 python3 - junit.xml <<'PY' || fail "the JUnit XML is not as expected"
@@ -50,7 +52,8 @@ assert suites['correct'].get('failures') == '0' and suites['off_by_one'].get('fa
 PY
 "$wine_run" "$grade_exe" --script hw.txt --expect ref --tolerance 1 "$class/off_by_one.exe" </dev/null 2>&1 |
   tr -d '\r' >tolerance.out
-grep -q "off_by_one: pass" tolerance.out || fail "off_by_one does not pass with --tolerance 1: $(cat tolerance.out)"
+grep -q "off_by_one: pass" tolerance.out ||
+  fail "off_by_one does not pass with --tolerance 1: $(cat tolerance.out)"
 
 if (( failed )); then
   cat grade.out

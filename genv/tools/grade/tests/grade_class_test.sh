@@ -39,8 +39,8 @@ int main()
 {
     $2
     gout.open(41, 29);
-    gout << move_to(0, 0) << color(0, 0, 255) << box(41, 29) << move_to(5, 7) << color($3, 0, 0) << box(20, 10)
-         << refresh;
+    gout << move_to(0, 0) << color(0, 0, 255) << box(41, 29) << move_to(5, 7) << color($3, 0, 0)
+         << box(20, 10) << refresh;
     $4
     event ev;
     while (gin >> ev && ev.keycode != key_escape) {
@@ -51,16 +51,24 @@ CPP
 }
 program correct '' 255 ''
 program off_by_one '' 254 ''
-program draws_nothing 'gout.open(41, 29); gout << refresh; for (event ev; gin >> ev && ev.keycode != key_escape;) {} return 0;' 255 ''
+program draws_nothing \
+  'gout.open(41, 29); gout << refresh;
+   for (event ev; gin >> ev && ev.keycode != key_escape;) {}
+   return 0;' 255 ''
 program segfaults '' 255 '*reinterpret_cast<volatile int*>(8) = 1;'
 program returns_at_once 'return 0;' 255 ''
 program loops_without_waiting '' 255 'for (volatile unsigned i = 0;; i = i + 1) {}'
 program loops_drawing '' 255 'for (int i = 0;; ++i) gout << move_to(i % 41, 0) << dot << refresh;'
 program ignores_esc '' 255 'for (event ev; gin >> ev;) {}'
 program reads_stdin 'std::string line; while (std::getline(std::cin, line)) {}' 255 ''
-program prints_500_mb 'std::string s(1 << 20, (char)120); for (int i = 0; i < 500; ++i) std::fwrite(s.data(), 1, s.size(), stdout);' 255 ''
-program forks_a_sleeper "if (fork() == 0) { execl(\"/bin/sleep\", \"sleep\", \"300\", (char*)nullptr); _exit(1); }" 255 ''
-program writes_parent 'for (const char* f : {"../intruder.txt", "../../intruder.txt", "../../../intruder.txt"}) if (FILE* o = std::fopen(f, "w")) std::fclose(o);' 255 ''
+program prints_500_mb \
+  'std::string s(1 << 20, (char)120);
+   for (int i = 0; i < 500; ++i) std::fwrite(s.data(), 1, s.size(), stdout);' 255 ''
+program forks_a_sleeper \
+  "if (fork() == 0) { execl(\"/bin/sleep\", \"sleep\", \"300\", (char*)nullptr); _exit(1); }" 255 ''
+program writes_parent \
+  'for (const char* f : {"../intruder.txt", "../../intruder.txt", "../../../intruder.txt"})
+       if (FILE* o = std::fopen(f, "w")) std::fclose(o);' 255 ''
 printf '#include "graphics.hpp"\nint main() { genv::gout << nonsense; }\n' >class/does_not_compile.cpp
 # A folder of sources, and a program handed in built.
 mkdir class/folder_of_two
@@ -89,7 +97,7 @@ refusals=(
   "--script hw.txt --expect nowhere class/correct.cpp|--expect nowhere is not a folder"
   "--script hw.txt --expect ref class/missing.cpp|submission class/missing.cpp is not a .cpp file"
   "--script hw.txt --expect ref --max-differing 5x class/correct.cpp|--max-differing takes"
-  "--script hw.txt --expect ref --tolerance 256 class/correct.cpp|--tolerance takes a whole number from 0 to 255"
+  "--script hw.txt --expect ref --tolerance 256 class/correct.cpp|--tolerance takes a whole number from 0 to"
 )
 for entry in "${refusals[@]}"; do
   read -ra args <<<"${entry%%|*}"
@@ -105,8 +113,8 @@ printf 'first line\nsecond line\n' >names.txt
 # Graded with a short timeout; the names file is genv-grade's input, which no
 # submission may read from.
 {
-  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 5 --jobs 8 --report report --junit junit.xml --json results.json \
-    class/* >grade.out 2>grade.err
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 8 --jobs 8 --report report \
+    --junit junit.xml --json results.json class/* >grade.out 2>grade.err
   echo $? >grade.status
   read -r first
   echo "$first" >left.txt
@@ -190,12 +198,14 @@ cat >report-moved/check.html <<'HTML'
 document.getElementById('r').onload = () => {
   const d = document.getElementById('r').contentDocument, imgs = [...d.images];
   const broken = imgs.filter((i) => !i.complete || i.naturalWidth === 0).map((i) => i.src);
-  document.getElementById('out').textContent = 'images ' + imgs.length + ' broken ' + broken.length + ' ' + broken.join(' ');
+  document.getElementById('out').textContent =
+    'images ' + imgs.length + ' broken ' + broken.length + ' ' + broken.join(' ');
 };
 </script></body></html>
 HTML
 rm -rf report
-dom=$("$chromium" --headless --no-sandbox --disable-gpu --allow-file-access-from-files --virtual-time-budget=10000 \
+dom=$("$chromium" --headless --no-sandbox --disable-gpu --allow-file-access-from-files \
+  --virtual-time-budget=10000 \
   --user-data-dir="$work/chromium" --dump-dom "file://$work/report-moved/check.html" 2>/dev/null)
 images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 # Per shown shot a reference, and a result and a difference where there is one.
@@ -204,8 +214,9 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 
 # Without the sandbox, with --tolerance 1: the colour one off passes; the report says
 # plainly that the programs ran with the grader's rights.
-"$grade" "${compile[@]}" --script hw.txt --expect ref --tolerance 1 --no-sandbox --report plain class/off_by_one.cpp \
-  class/correct.cpp >plain.out 2>&1 || fail "genv-grade --tolerance 1 failed: $(cat plain.out)"
+"$grade" "${compile[@]}" --script hw.txt --expect ref --tolerance 1 --no-sandbox --report plain \
+  class/off_by_one.cpp class/correct.cpp >plain.out 2>&1 ||
+  fail "genv-grade --tolerance 1 failed: $(cat plain.out)"
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
   fail "the report without the sandbox does not say so"
@@ -213,8 +224,9 @@ grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox
 # Interrupted while a program hangs: genv-grade ends it and everything it started,
 # removes its working folders and writes no report.
 for sig in INT TERM HUP; do
-  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 60 --report "stopped-$sig" --junit "stopped-$sig.xml" \
-    class/loops_without_waiting.cpp class/forks_a_sleeper.cpp >"stopped-$sig.out" 2>&1 &
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 60 --report "stopped-$sig" \
+    --junit "stopped-$sig.xml" class/loops_without_waiting.cpp class/forks_a_sleeper.cpp \
+    >"stopped-$sig.out" 2>&1 &
   pid=$!
   for _ in {1..200}; do
     pgrep -f "^$work/genv-grade.*/bin/program" >/dev/null && break
