@@ -13,7 +13,8 @@
 #   make bench   build build/ with the benchmarks and run them (JSON in build/bench.json,
 #                TrueType text on genv's own and on SDL_ttf as ratios, build/text-bench.json),
 #                and measure the demo's processor time on both SDL 1.2 libraries and,
-#                beside them, the whole browser's for its page (headless chromium)
+#                beside them, the whole browser's for its page (headless chromium), and
+#                genv-grade's speed-up over a class with all cores against one
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
 #                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
 #   make windows cross-build genv, the demo and the examples for 64-bit Windows
@@ -190,6 +191,7 @@ bench: deps compat web web-test-deps
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/text-bench.json --benchmark_out_format=json
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
+	bench/grade_bench.sh build/bin/genv-grade
 
 clean:
 	rm -rf build build-asan build-fuzz build-compat-dev build-sdl-ttf build-web build-windows

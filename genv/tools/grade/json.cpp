@@ -1,0 +1,240 @@
+// json.cpp - JSON values: a recursive-descent parser over the whole text, and quoting.
+#include "json.hpp"
+
+#include <cmath>    // std::isfinite
+#include <cstdlib>  // std::strtod
+
+namespace genv_grade {
+
+namespace {
+
+const json null_value;
+
+// Appends code point `cp` as UTF-8.
+void append_utf8(std::string& out, unsigned long cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The length of the UTF-8 sequence starting at text[i], 0 when it is not one.
+std::size_t utf8_length(const std::string& text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = byte(i);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+struct json::reader {
+    const std::string& text;
+    std::size_t at = 0;
+
+    [[noreturn]] void fail(const char* what) const
+    {
+        throw std::runtime_error("bad JSON at byte " + std::to_string(at) + ": " + what);
+    }
+    void skip_space()
+    {
+        while (at < text.size()
+               && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    }
+    bool take(const char* word)
+    {
+        const std::string w = word;
+        if (text.compare(at, w.size(), w) != 0) return false;
+        at += w.size();
+        return true;
+    }
+    unsigned long hex4()
+    {
+        if (at + 4 > text.size()) fail("short \\u escape");
+        unsigned long v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[at++];
+            v = v * 16
+                + static_cast<unsigned long>(c >= '0' && c <= '9'   ? c - '0'
+                                             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                    : (fail("bad \\u escape"), 0));
+        }
+        return v;
+    }
+    std::string string_literal()
+    {
+        std::string out;
+        ++at;  // the opening quote
+        for (;;) {
+            if (at >= text.size()) fail("unterminated string");
+            const char c = text[at++];
+            if (c == '"') return out;
+            if (static_cast<unsigned char>(c) < 0x20) fail("control character in a string");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at >= text.size()) fail("unterminated escape");
+            const char e = text[at++];
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/': out += e; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned long cp = hex4();
+                if (cp >= 0xD800 && cp < 0xDC00 && take("\\u")) {
+                    const unsigned long low = hex4();
+                    cp = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
+                                                       : 0xFFFD;
+                } else if (cp >= 0xD800 && cp < 0xE000) {
+                    cp = 0xFFFD;
+                }
+                append_utf8(out, cp);
+                break;
+            }
+            default: fail("unknown escape");
+            }
+        }
+    }
+    json value(int depth)
+    {
+        if (depth >= 64) fail("nested too deeply");
+        skip_space();
+        if (at >= text.size()) fail("a value is missing");
+        json v;
+        const char c = text[at];
+        if (c == '{') {
+            v.kind_ = object;
+            ++at;
+            skip_space();
+            if (take("}")) return v;
+            for (;;) {
+                skip_space();
+                if (at >= text.size() || text[at] != '"') fail("a member name is missing");
+                std::string name = string_literal();
+                skip_space();
+                if (!take(":")) fail("':' is missing");
+                v.members_[name] = value(depth + 1);
+                skip_space();
+                if (take("}")) return v;
+                if (!take(",")) fail("',' or '}' is missing");
+            }
+        }
+        if (c == '[') {
+            v.kind_ = array;
+            ++at;
+            skip_space();
+            if (take("]")) return v;
+            for (;;) {
+                v.items_.push_back(value(depth + 1));
+                skip_space();
+                if (take("]")) return v;
+                if (!take(",")) fail("',' or ']' is missing");
+            }
+        }
+        if (c == '"') {
+            v.kind_ = string;
+            v.string_ = string_literal();
+            return v;
+        }
+        if (take("true") || take("false")) {
+            v.kind_ = boolean;
+            v.bool_ = text[at - 1] == 'e' && text[at - 2] == 'u';  // "true", not "false"
+            return v;
+        }
+        if (take("null")) return v;
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = at;
+            while (end < text.size() && std::string("+-.eE0123456789").find(text[end]) != std::string::npos)
+                ++end;
+            const std::string digits = text.substr(at, end - at);
+            char* stop = nullptr;
+            v.number_ = std::strtod(digits.c_str(), &stop);
+            if (stop != digits.c_str() + digits.size()) fail("bad number");
+            v.kind_ = number;
+            at = end;
+            return v;
+        }
+        fail("unexpected character");
+    }
+};
+
+long json::as_long(long fallback) const
+{
+    if (kind_ != number || !std::isfinite(number_)) return fallback;
+    if (number_ <= -2147483648.0) return -2147483647L - 1;
+    if (number_ >= 2147483647.0) return 2147483647L;
+    return static_cast<long>(number_);
+}
+
+const json& json::operator[](const std::string& name) const
+{
+    if (kind_ != object) return null_value;
+    const auto it = members_.find(name);
+    return it == members_.end() ? null_value : it->second;
+}
+
+json json::parse(const std::string& text)
+{
+    reader r{text};
+    json v = r.value(0);
+    r.skip_space();
+    if (r.at != text.size()) r.fail("text after the value");
+    return v;
+}
+
+std::string quote(const std::string& text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = utf8_length(text, i);
+        if (n == 0) {
+            out += "\\ufffd";
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\u00";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out.append(text, i, n);
+        }
+        i += n;
+    }
+    return out + "\"";
+}
+
+}  // namespace genv_grade

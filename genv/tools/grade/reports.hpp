@@ -1,0 +1,42 @@
+// reports.hpp - what genv-grade writes once a class is graded: an HTML report for the
+// teacher (readable offline), JUnit XML for CI test reporters, and a results.json in
+// the autograder form course systems read.
+#ifndef GENV_GRADE_REPORTS_HPP
+#define GENV_GRADE_REPORTS_HPP
+
+#include <filesystem>  // std::filesystem::path
+#include <string>      // std::string
+#include <vector>      // std::vector
+
+#include "grade.hpp"  // submission
+
+namespace genv_grade {
+
+// What every report says about the grading itself.
+struct grading {
+    std::string script, expect;  // as given
+    bool sandboxed = false;      // each program ran in the bubblewrap sandbox
+    std::string sandbox_note;    // one sentence on what the programs could reach
+};
+
+// At most this much of a program's output or a compiler's messages goes into a report.
+constexpr std::size_t report_text_limit = 64 * 1024;
+
+// Reads at most `limit` bytes of a file (a note appended when there was more); empty
+// when it cannot be read.
+std::string read_capped(const std::filesystem::path& file, std::size_t limit);
+
+// Each writes its file whole under a temporary name and renames it; false with a
+// message on standard error when it cannot.
+
+// JUnit XML: one testsuite per submission, one testcase per check.
+bool write_junit(const std::filesystem::path& file, const grading& g, const std::vector<submission>& subs);
+// {"tests": [{"name", "score", "max_score", "output"}...], "score": total}; with more than
+// one submission each test's name starts with the submission's name.
+bool write_results_json(const std::filesystem::path& file, const std::vector<submission>& subs);
+// DIR/index.html and DIR/pictures/: the pictures are copied, so the folder stands alone.
+bool write_html(const std::filesystem::path& dir, const grading& g, const std::vector<submission>& subs);
+
+}  // namespace genv_grade
+
+#endif

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# grade_class_test.sh - genv-grade over a class of misbehaving submissions, for real:
+# each is compiled by genv-grade with the build tree's genv.pc and run by genv-run (in
+# bubblewrap when it is installed). The verdict line of each is checked, and what a
+# hostile program may not do: leave a process behind, eat the grader's input, write
+# outside its working folder. The JUnit XML is read by Python's XML parser, the
+# results.json by its JSON reader, and the HTML report is opened in headless chromium
+# with every picture loaded. A second run without the sandbox checks --tolerance; SIGINT,
+# SIGTERM and SIGHUP in the middle of a run leave no process, folder or report.
+#
+#     grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]
+#
+# CXXFLAGS (a sanitized build's) are what programs linked with this tree's genv need;
+# given, the submissions are compiled through --compile with them.
+set -uo pipefail
+(( $# == 2 || $# == 3 )) || { echo "usage: grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]" >&2; exit 2; }
+grade=$(realpath "$1") chromium=$2 cxxflags=${3:-}
+bin=$(dirname "$grade")
+work=$(mktemp -d "${TMPDIR:-/tmp}/genv_grade_class_test.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+export TMPDIR=$work  # genv-grade's working folders too: nothing may be left in it
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The homework: a red 20x10 box at (5, 7) on a blue 41x29 screen, until Esc.
+cd "$work" || exit 2
+printf 'shot start 2\nkey Escape\nend 0\n' >hw.txt
+mkdir class
+# program NAME BEFORE_DRAWING RED AFTER_DRAWING: a submission, class/NAME.cpp.
+program() {
+  cat >"class/$1.cpp" <<CPP
+#include "graphics.hpp"
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+using namespace genv;
+int main()
+{
+    $2
+    gout.open(41, 29);
+    gout << move_to(0, 0) << color(0, 0, 255) << box(41, 29) << move_to(5, 7) << color($3, 0, 0)
+         << box(20, 10) << refresh;
+    $4
+    event ev;
+    while (gin >> ev && ev.keycode != key_escape) {
+    }
+    return 0;
+}
+CPP
+}
+program correct '' 255 ''
+program off_by_one '' 254 ''
+program draws_nothing \
+  'gout.open(41, 29); gout << refresh;
+   for (event ev; gin >> ev && ev.keycode != key_escape;) {}
+   return 0;' 255 ''
+program segfaults '' 255 '*reinterpret_cast<volatile int*>(8) = 1;'
+program returns_at_once 'return 0;' 255 ''
+program loops_without_waiting '' 255 'for (volatile unsigned i = 0;; i = i + 1) {}'
+program loops_drawing '' 255 'for (int i = 0;; ++i) gout << move_to(i % 41, 0) << dot << refresh;'
+program ignores_esc '' 255 'for (event ev; gin >> ev;) {}'
+program reads_stdin 'std::string line; while (std::getline(std::cin, line)) {}' 255 ''
+program prints_500_mb \
+  'std::string s(1 << 20, (char)120);
+   for (int i = 0; i < 500; ++i) std::fwrite(s.data(), 1, s.size(), stdout);' 255 ''
+program forks_a_sleeper \
+  "if (fork() == 0) { execl(\"/bin/sleep\", \"sleep\", \"300\", (char*)nullptr); _exit(1); }" 255 ''
+program writes_parent \
+  'for (const char* f : {"../intruder.txt", "../../intruder.txt", "../../../intruder.txt"})
+       if (FILE* o = std::fopen(f, "w")) std::fclose(o);' 255 ''
+printf '#include "graphics.hpp"\nint main() { genv::gout << nonsense; }\n' >class/does_not_compile.cpp
+# A folder of sources, and a program handed in built.
+mkdir class/folder_of_two
+printf 'void draw();\nint main() { draw(); }\n' >class/folder_of_two/main.cpp
+sed -e 's/^int main()/void draw()/' -e 's/return 0;//' class/correct.cpp >class/folder_of_two/draw.cpp
+
+# The references, from the correct solution, and a built submission.
+flags=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --cflags --libs genv)
+compile=()
+if [[ -n $cxxflags ]]; then
+  compile=(--compile "c++ -std=c++17 $cxxflags {sources} {flags} -o {out}")
+  # A crash is the system's signal, not the sanitizer's report of it.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0
+fi
+# shellcheck disable=SC2086  # the flags are words
+c++ -std=c++17 $cxxflags class/correct.cpp $flags -o solution || exit 1
+"$bin/genv-run" --script hw.txt --out ref -- ./solution >/dev/null || { echo "FAIL: no references"; exit 1; }
+mv solution class/prebuilt
+
+# The grader's own mistakes: status 2, a message, nothing graded. ARGS|MESSAGE.
+printf 'shot start\nfly away\n' >bad.txt
+printf 'shot start\nshot other\n' >other.txt
+refusals=(
+  "--script bad.txt --expect ref class/correct.cpp|unknown step"
+  "--script other.txt --expect ref class/correct.cpp|no reference $work/ref/other.png for the shot at line 2"
+  "--script hw.txt --expect nowhere class/correct.cpp|--expect nowhere is not a folder"
+  "--script hw.txt --expect ref class/missing.cpp|submission class/missing.cpp is not a .cpp file"
+  "--script hw.txt --expect ref --max-differing 5x class/correct.cpp|--max-differing takes"
+  "--script hw.txt --expect ref --tolerance 256 class/correct.cpp|--tolerance takes a whole number from 0 to"
+)
+for entry in "${refusals[@]}"; do
+  read -ra args <<<"${entry%%|*}"
+  said=$("$grade" "${args[@]}" 2>&1)
+  status=$?
+  [[ $status == 2 && $said == *"${entry#*|}"* && $said != *"1/1 "* ]] ||
+    fail "genv-grade ${args[*]}: status $status, not 2 with \"${entry#*|}\": $said"
+done
+find class -exec touch -d '2001-01-01' {} +
+touch before
+printf 'first line\nsecond line\n' >names.txt
+
+# Graded with a short timeout; the names file is genv-grade's input, which no
+# submission may read from.
+{
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 8 --jobs 8 --report report \
+    --junit junit.xml --json results.json class/* >grade.out 2>grade.err
+  echo $? >grade.status
+  read -r first
+  echo "$first" >left.txt
+} <names.txt
+[[ $(cat grade.status) == 0 ]] || fail "genv-grade's status is $(cat grade.status), not 0: $(cat grade.err)"
+[[ $(cat left.txt) == "first line" ]] || fail "a submission read the grader's input"
+
+# NAME EXPECTED: the start of each submission's verdict line ("done/all NAME: ...").
+verdicts=(
+  "correct|pass"
+  "prebuilt|pass"
+  "folder_of_two|pass"
+  "off_by_one|shot start differs: 200 pixels (16.82%), largest channel difference 1, first at (5, 7)"
+  "draws_nothing|shot start differs: "
+  "segfaults|crashed: segmentation fault"
+  "returns_at_once|"
+  "loops_without_waiting|timed out"
+  "loops_drawing|timed out"
+  "ignores_esc|"
+  "reads_stdin|pass"
+  "prints_500_mb|pass"
+  "forks_a_sleeper|pass"
+  "writes_parent|pass"
+  "does_not_compile|did not compile"
+)
+for entry in "${verdicts[@]}"; do
+  name=${entry%%|*} expected=${entry#*|}
+  line=$(grep -E "^[0-9]+/15 $name: " grade.out) || { fail "no verdict line for $name"; continue; }
+  said=${line#*: }
+  if [[ -z $expected ]]; then
+    [[ $said != pass ]] || fail "$name passed"
+  else
+    [[ $said == "$expected"* ]] || fail "$name: \"$said\", not \"$expected...\""
+  fi
+done
+grep -q "^15/15 " grade.out || fail "no progress line 15/15"
+grep -q "genv-grade: 7 of 15 passed" grade.out || fail "not 7 of 15 passed: $(tail -2 grade.out)"
+
+# Nothing left: no process of a submission, no working folder, no intruder.
+sleep 0.5
+if pgrep -f "$work/genv-grade" >/dev/null; then
+  fail "processes of submissions outlived genv-grade: $(pgrep -af "$work/genv-grade")"
+fi
+ls -d "$work"/genv-grade.* >/dev/null 2>&1 && fail "genv-grade left its working folder"
+changed=$(find "$work" -newer before -name 'intruder.txt'; find class -newer before)
+[[ -z $changed ]] || fail "a submission wrote outside its working folder: $changed"
+if command -v bwrap >/dev/null; then
+  grep -q "bubblewrap sandbox" report/index.html || fail "the report does not say the sandbox was on"
+else
+  grep -q "No sandbox" report/index.html || fail "the report does not say there was no sandbox"
+fi
+
+# The JUnit XML and results.json read back by real parsers.
+python3 - junit.xml results.json <<'PY' || fail "the JUnit XML or results.json is not as expected"
+import json, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+suites = {s.get('name'): s for s in root.iter('testsuite')}
+assert len(suites) == 15, sorted(suites)
+def cases(name): return {c.get('name'): c.find('failure') for c in suites[name].iter('testcase')}
+assert all(f is None for f in cases('correct').values()), 'correct failed a check'
+assert list(cases('correct')) == ['compiles', 'runs', 'shot start', 'end (line 3)'], list(cases('correct'))
+assert 'compiles' not in cases('prebuilt')
+assert 'nonsense' in cases('does_not_compile')['compiles'].text
+assert 'segmentation fault' in cases('segfaults')['runs'].get('message')
+assert cases('off_by_one')['shot start'] is not None and cases('off_by_one')['end (line 3)'] is None
+assert 'kept only the start' in suites['prints_500_mb'].find('system-out').text
+tests = json.load(open(sys.argv[2]))['tests']
+by = {t['name']: t for t in tests}
+assert all(set(t) == {'name', 'score', 'max_score', 'output'} for t in tests)
+assert by['correct: shot start']['score'] == 2 and by['correct: shot start']['max_score'] == 2
+assert by['off_by_one: shot start']['score'] == 0 and by['off_by_one: end (line 3)']['score'] == 1
+# The passing seven in full; the ends of off_by_one, draws_nothing and returns_at_once
+# (it ended with 0 by then), the shot of ignores_esc.
+assert json.load(open(sys.argv[2]))['score'] == 7 * 3 + 1 + 1 + 1 + 2, json.load(open(sys.argv[2]))['score']
+PY
+
+# The report in chromium, from its folder alone: every picture loads.
+cp -r report report-moved
+cat >report-moved/check.html <<'HTML'
+<!DOCTYPE html><html><body><iframe id="r" src="index.html"></iframe><pre id="out">waiting</pre><script>
+document.getElementById('r').onload = () => {
+  const d = document.getElementById('r').contentDocument, imgs = [...d.images];
+  const broken = imgs.filter((i) => !i.complete || i.naturalWidth === 0).map((i) => i.src);
+  document.getElementById('out').textContent =
+    'images ' + imgs.length + ' broken ' + broken.length + ' ' + broken.join(' ');
+};
+</script></body></html>
+HTML
+rm -rf report
+dom=$("$chromium" --headless --no-sandbox --disable-gpu --allow-file-access-from-files \
+  --virtual-time-budget=10000 \
+  --user-data-dir="$work/chromium" --dump-dom "file://$work/report-moved/check.html" 2>/dev/null)
+images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
+# Per shown shot a reference, and a result and a difference where there is one.
+[[ -n $images && ${images% *} -ge 15 && ${images#* } == 0 ]] ||
+  fail "the report's pictures in chromium: ${images:-no answer} ($(grep -o 'broken [^<]*' <<<"$dom"))"
+
+# Without the sandbox, with --tolerance 1: the colour one off passes; the report says
+# plainly that the programs ran with the grader's rights.
+"$grade" "${compile[@]}" --script hw.txt --expect ref --tolerance 1 --no-sandbox --report plain \
+  class/off_by_one.cpp class/correct.cpp >plain.out 2>&1 ||
+  fail "genv-grade --tolerance 1 failed: $(cat plain.out)"
+grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
+grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
+  fail "the report without the sandbox does not say so"
+
+# Interrupted while a program hangs: genv-grade ends it and everything it started,
+# removes its working folders and writes no report.
+for sig in INT TERM HUP; do
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 60 --report "stopped-$sig" \
+    --junit "stopped-$sig.xml" class/loops_without_waiting.cpp class/forks_a_sleeper.cpp \
+    >"stopped-$sig.out" 2>&1 &
+  pid=$!
+  for _ in {1..200}; do
+    pgrep -f "^$work/genv-grade.*/bin/program" >/dev/null && break
+    sleep 0.05
+  done
+  kill -"$sig" "$pid"
+  for _ in {1..200}; do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$sig: genv-grade still runs 10 s later"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  [[ $status == 3 ]] || fail "SIG$sig: status $status, not 3: $(cat "stopped-$sig.out")"
+  pgrep -af "$work/genv-grade" && fail "SIG$sig: processes outlived genv-grade"
+  ls -d "$work"/genv-grade.* >/dev/null 2>&1 && fail "SIG$sig: genv-grade left its working folder"
+  [[ -e stopped-$sig || -e stopped-$sig.xml ]] && fail "SIG$sig: a report was written"
+done
+
+if (( failures > 0 )); then
+  echo "--- genv-grade's output"; cat grade.out grade.err
+  exit 1
+fi
+echo "genv-grade graded the class as expected"
