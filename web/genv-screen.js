@@ -360,6 +360,7 @@
 
     listen(canvas);
     keyboard();
+    s.focus();  // the screen has the keyboard from the start
     // While the page is hidden it draws nothing and the program's ticks wait.
     document.addEventListener('visibilitychange', function () { send({ visible: !document.hidden }); });
 
