@@ -1,7 +1,7 @@
 // worker_test.mjs - the page whatever its program does: a program that never waits
 // again (counting, or drawing without end) leaves the page answering and is ended by the
-// End button; a hidden page draws nothing and its ticks wait; what the loader says stays
-// out of the program's output. Headless chromium on pages served from this machine.
+// End button; a hidden page draws nothing and its ticks wait; a loading page shows the
+// bytes that came, and what the loader says stays out of the program's output. Headless chromium on pages served from this machine.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/worker_test.mjs
 import { after, before, describe, test } from 'node:test';
@@ -142,28 +142,44 @@ describe('a hidden page', { timeout: 120000 }, () => {
 // The loader's messages
 // ---------------------------------------------------------------------------
 
-test('the loader\'s messages stay out of the program\'s output (a server with wrong types)', { timeout: 60000 }, async () => {
-  // Every file as text/plain but the page itself.
-  const wrong = createServer((req, res) => {
+test('loading: the page shows the bytes that came; the loader\'s messages stay out of the program\'s output', { timeout: 60000 }, async () => {
+  // Every file as text/plain but the page itself, the program's WebAssembly in two
+  // halves a moment apart.
+  const slow = createServer((req, res) => {
     const path = new URL(req.url, 'http://x').pathname;
+    let body;
     try {
-      const body = readFileSync(join(webBuild, path));
-      res.writeHead(200, { 'Content-Type': path.endsWith('.html') ? 'text/html' : 'text/plain' });
-      res.end(body);
+      body = readFileSync(join(webBuild, path));
     } catch {
       res.writeHead(404);
       res.end();
+      return;
     }
+    res.writeHead(200, { 'Content-Type': path.endsWith('.html') ? 'text/html' : 'text/plain',
+                         'Content-Length': body.length });
+    if (!path.endsWith('.wasm')) {
+      res.end(body);
+      return;
+    }
+    res.write(body.subarray(0, body.length >> 1));
+    setTimeout(() => res.end(body.subarray(body.length >> 1)), 300);
   });
-  await new Promise((ok) => wrong.listen(0, '127.0.0.1', ok));
+  await new Promise((ok) => slow.listen(0, '127.0.0.1', ok));
   try {
-    const page = await open(`http://127.0.0.1:${wrong.address().port}/test-site/input_probe.html?step&size=320x200`);
+    const page = await open(`http://127.0.0.1:${slow.address().port}/test-site/input_probe.html?step&size=320x200`,
+                            (p) => p.addInitScript(() => {
+                              window.statuses = [];
+                              new MutationObserver(() => window.statuses.push(document.getElementById('status').textContent))
+                                .observe(document, { subtree: true, childList: true, characterData: true });
+                            }));
     await page.waitForFunction(() => Module.genv.waiting);
+    const statuses = await page.evaluate(() => window.statuses);
+    assert.ok(statuses.some((t) => /^Loading… [0-9.]+ MB of [0-9.]+ MB$/.test(t)), `the statuses: ${statuses}`);
     assert.equal(await page.textContent('#output'), 'screen 320 200\n', 'only what the program printed');
     assert.equal((await page.textContent('#status')).trim(), 'Running.');
     assert.deepEqual(page.errors, []);
     await page.close();
   } finally {
-    wrong.close();
+    slow.close();
   }
 });

@@ -267,29 +267,21 @@ mergeInto(LibraryManager.library, {
       };
     },
 
+    // The 2D canvas takes the screen as bytes R, G, B, 255, which the program keeps
+    // beside it (`rgba`, made for this kind): put straight from its memory.
     canvas2d: function(c, width, height) {
       // Browsers refuse 2D canvases beyond about 2^28 pixels, some sooner.
       if (width * height > 8192 * 8192) return null;
       var context = c.getContext('2d', {alpha: false});
-      var image;
-      try {
-        image = context && context.createImageData(width, height);
-      } catch (e) {
-        return null;  // no memory for it
-      }
-      if (!image) return null;
-      var out = new Uint32Array(image.data.buffer);
+      if (!context) return null;
       context.fillStyle = '#000';
       context.fillRect(0, 0, width, height);
+      var image = null;
       return {
         kind: '2d',
-        show: function(pixels, pitch, x, y, w, h) {
-          for (var row = y; row < y + h; row++) {
-            var o = row * width + x;
-            for (var i = (pixels + row * pitch + 4 * x) >> 2, end = i + w; i < end; i++, o++) {
-              var p = HEAPU32[i];  // 0x00RRGGBB -> bytes R, G, B, 255
-              out[o] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
-            }
+        show: function(pixels, pitch, x, y, w, h, rgba) {
+          if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
+            image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 4 * width * height), width, height);
           }
           context.putImageData(image, 0, 0, x, y, w, h);
         }
@@ -307,8 +299,8 @@ mergeInto(LibraryManager.library, {
       GenvWeb.post({fresh: true});
     },
 
-    // Opens a width x height screen; done(true) once the canvas shows it, done(false)
-    // when it cannot (the canvas is then empty).
+    // Opens a width x height screen; done('webgl' or '2d') once the canvas shows it,
+    // done(false) when it cannot (the canvas is then empty).
     open: function(width, height, done) {
       var want = GenvWeb.config.present === '2d' || !GenvWeb.webglFits(width, height) ? '2d' : 'webgl';
       var attempt = function() {
@@ -335,7 +327,7 @@ mergeInto(LibraryManager.library, {
         GenvWeb.presenter = p;
         GenvWeb.state.presenter = p.kind;
         GenvWeb.post({opened: [width, height]});
-        done(true);
+        done(p.kind);
       };
       attempt();
     },
@@ -368,12 +360,13 @@ mergeInto(LibraryManager.library, {
   genv_web_screen_height__deps: ['$GenvWeb'],
   genv_web_screen_height: function() { return GenvWeb.config.screen[1]; },
 
-  // 1 when the canvas can show a screen of this size, else 0 (the canvas is then empty).
+  // When the canvas can show a screen of this size, 1 if it takes the screen's words
+  // and 2 if bytes R, G, B, 255; else 0 (the canvas is then empty).
   genv_web_open__deps: ['$GenvWeb'],
   genv_web_open: function(width, height) {
     return Asyncify.handleSleep(function(wakeUp) {
-      GenvWeb.open(width, height, function(ok) {
-        if (!ABORT) wakeUp(ok ? 1 : 0);
+      GenvWeb.open(width, height, function(kind) {
+        if (!ABORT) wakeUp(kind === 'webgl' ? 1 : kind === '2d' ? 2 : 0);
       });
     });
   },
@@ -387,13 +380,13 @@ mergeInto(LibraryManager.library, {
 
   // Shows the rectangle (x, y, width, height) of the screen, which changed (width 0:
   // nothing did, but a frame was shown all the same): `pixels` is the screen's first
-  // row in the program's memory, `pitch` the bytes from a row to the next. `compare`
-  // and `copy` are the ms the frame's compare and copy took, `since` when the frame
-  // began (the program's drawing).
+  // row in the program's memory, `pitch` the bytes from a row to the next; `rgba` the
+  // same as bytes R, G, B, 255 where the canvas takes those. `compare` and `copy` are
+  // the ms the frame's compare and copy took, `since` when they began.
   genv_web_present__deps: ['$GenvWeb'],
-  genv_web_present: function(pixels, pitch, x, y, width, height, since, compare, copy) {
+  genv_web_present: function(pixels, pitch, x, y, width, height, since, compare, copy, rgba) {
     var t = performance.now();
-    if (width > 0) GenvWeb.presenter.show(pixels, pitch, x, y, width, height);
+    if (width > 0) GenvWeb.presenter.show(pixels, pitch, x, y, width, height, rgba);
     var s = GenvWeb.state, c = s.cost;
     s.frames++;
     c.frames++;

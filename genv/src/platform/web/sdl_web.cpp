@@ -13,7 +13,6 @@
 #include <algorithm>  // std::min, std::max
 #include <cmath>      // std::floor
 #include <cstdarg>    // va_list for SDL_SetError
-#include <cstdint>    // std::uint64_t
 #include <cstdio>     // FILE, std::fopen, std::vsnprintf
 #include <cstdlib>    // std::calloc, std::free
 #include <cstring>    // std::memcpy, std::memset
@@ -22,14 +21,15 @@
 #include <exception>  // std::exception
 #include <new>        // std::bad_alloc
 #include <vector>     // timers, the copy of the frame shown
+#include <wasm_simd128.h>  // wasm_v128_load and the like: comparing frames 16 bytes at a time
 
 // The page's side (genv_web.js).
 extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
-int genv_web_open(int width, int height);
+int genv_web_open(int width, int height);  // 0: cannot; 1: shows the screen's words; 2: rgba's bytes
 void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height, double since,
-                      double compare_ms, double copy_ms);
+                      double compare_ms, double copy_ms, const void* rgba);
 int genv_web_visible();
 int genv_web_poll(int* out);
 int genv_web_take_tick();
@@ -157,16 +157,21 @@ SDL_Surface* screen = nullptr;
 std::vector<Uint32> shown;
 bool shown_valid = false;
 
-// True when the n words at a and b are equal: 32 bytes at a time, their differences
-// gathered before they are looked at (the C library's memcmp compares byte by byte).
+// The same as bytes R, G, B, 255, for a page that shows those (a 2D canvas takes them as
+// they are); empty for one that takes the screen's words.
+std::vector<Uint32> rgba;
+
+// True when the n words at a and b are equal: 64 bytes at a time in SIMD registers,
+// their differences gathered before they are looked at (the C library's memcmp
+// compares byte by byte).
 bool same_words(const Uint32* a, const Uint32* b, std::size_t n)
 {
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x[4], y[4];
-        std::memcpy(x, a + i, sizeof x);
-        std::memcpy(y, b + i, sizeof y);
-        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+    const auto differ = [&](std::size_t k) { return wasm_v128_xor(wasm_v128_load(a + k), wasm_v128_load(b + k)); };
+    for (; i + 16 <= n; i += 16) {
+        if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(differ(i), differ(i + 4)),
+                                            wasm_v128_or(differ(i + 8), differ(i + 12)))))
+            return false;
     }
     for (; i < n; ++i)
         if (a[i] != b[i]) return false;
@@ -415,18 +420,29 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     release(screen);
     screen = nullptr;
     std::vector<Uint32>().swap(shown);
+    std::vector<Uint32>().swap(rgba);
     shown_valid = false;
     SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
     if (s == nullptr) return nullptr;
+    const std::size_t words = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     try {
-        shown.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        shown.resize(words);
     } catch (const std::bad_alloc&) {
         release(s);
         SDL_SetError("Out of memory");
         return nullptr;
     }
     // The page shows the screen on a canvas, whose size the browser limits.
-    if (genv_web_open(width, height) == 0) {
+    const int shows = genv_web_open(width, height);
+    bool ok = shows != 0;
+    if (shows == 2) {
+        try {
+            rgba.resize(words);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
         release(s);
         std::vector<Uint32>().swap(shown);
         SDL_SetError("The page cannot show a %dx%d screen", width, height);
@@ -772,11 +788,19 @@ EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
     shown_valid = true;
     const double compared = emscripten_get_now();
     for (int y = r.y; y < r.y + r.h; ++y) {
-        std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
-                    static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x;
+        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch) + r.x;
+        std::memcpy(shown.data() + at, from, 4 * static_cast<std::size_t>(r.w));
+        if (rgba.empty()) continue;
+        Uint32* to = rgba.data() + at;
+        for (int i = 0; i < r.w; ++i) {  // 0x00RRGGBB -> bytes R, G, B, 255
+            const Uint32 p = from[i];
+            to[i] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+        }
     }
     const double copied = emscripten_get_now();
-    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h, since, compared - since, copied - compared);
+    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h, since, compared - since, copied - compared,
+                     rgba.data());
 }
 
 // The text of an uncaught C++ exception the page has caught (`thrown` is the object
