@@ -184,7 +184,7 @@
     },
     onStopped: function (why) {
       Module.genv.ended = true;
-      show('The page stopped the program: ' + why + '.', true);
+      show('The page stopped the program' + (why ? ': ' + why : '') + '.', true);
     },
     onLoadFailed: function (text) {
       Module.genv.ended = true;

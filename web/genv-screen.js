@@ -19,7 +19,8 @@
 //                  ticks delivered; input events taken; frames shown
 //   presenter      how frames are shown ('webgl' or '2d'); cost: ms spent on frames
 //                  {frames, draw, compare, copy, show}
-//   step(n), close(), focus(), stop(why), saved(), read(path), pixels()
+//   step(n), close(), focus(), stop(why) (why: for the page's message, or none),
+//   saved(), read(path), pixels()
 //   ended, exitStatus (the page's script sets these)
 (function () {
   'use strict';
@@ -122,7 +123,7 @@
       worker.terminate();
       worker = null;
       finish();
-      Module.onStopped(why || 'stopped from the page');
+      Module.onStopped(why || '');
     };
     s.focus = function () {
       if (keys && document.activeElement !== keys) keys.focus({ preventScroll: true });

@@ -47,10 +47,12 @@ const paints = (page, n) => page.evaluate((n) => new Promise((done) => {
 const press = (page, letter) => page.keyboard.press(letter);
 
 describe('a program that never waits again', { timeout: 120000 }, () => {
-  // [the key that starts it, whether it goes on showing frames]
-  const cases = [['b', false], ['d', true]];
-  for (const [letter, draws] of cases) {
-    test(`${letter}: the page answers and End stops it${draws ? ', frames still shown' : ''}`, async () => {
+  // [the key that starts it, whether it goes on showing frames, End pressed twice, what
+  // the page then says]
+  const late = 'The page stopped the program: it did not end within a second of the close request.';
+  const cases = [['b', false, false, late], ['d', true, false, late], ['d', true, true, 'The page stopped the program.']];
+  for (const [letter, draws, twice, said] of cases) {
+    test(`${letter}: the page answers and End${twice ? ' twice' : ''} stops it${draws ? ', frames still shown' : ''}`, async () => {
       const page = await open(`${server.origin}/test-site/busy_probe.html?size=640x480`);
       await press(page, letter);
       if (draws) {
@@ -63,9 +65,9 @@ describe('a program that never waits again', { timeout: 120000 }, () => {
       await paints(page, 20);
       assert.equal(await page.evaluate(() => Module.genv.ended), false, 'still running');
       await page.click('#end');
+      if (twice) await page.click('#end');
       await page.waitForFunction(() => Module.genv.ended);
-      assert.equal((await page.textContent('#status')).trim(),
-                   'The page stopped the program: it did not end within a second of the close request.');
+      assert.equal((await page.textContent('#status')).trim(), said);
       assert.ok(await page.isVisible('#restart'), 'Run again is offered');
       // Its worker is gone: no frame comes any more.
       const frames = await page.evaluate(() => Module.genv.frames);
