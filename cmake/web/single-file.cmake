@@ -79,6 +79,7 @@ string(REGEX MATCH "<script type=\"text/plain\" id=\"genv-program\"[^>]*></scrip
 if(NOT tag)
   message(FATAL_ERROR "single-file.cmake: ${GENV_WEB_PAGE} has no program element")
 endif()
-string(REPLACE "${tag}" "${sources}<script type=\"text/plain\" id=\"genv-program\">\n${program}</script>" page "${page}")
+string(REPLACE "${tag}" "${sources}<script type=\"text/plain\" id=\"genv-program\">\n${program}</script>"
+       page "${page}")
 
 file(WRITE "${GENV_WEB_OUT}" "${page}")

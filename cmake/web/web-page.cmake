@@ -144,8 +144,9 @@ endfunction()
 # in the current binary folder) gets NAME.js and NAME.wasm (NAME: default the target's
 # name), the page PAGE (default NAME.html) that runs them, and the page's script and
 # style, to be served by a web server; with SINGLE_FILE it gets only PAGE, one file that
-# holds all of it and also works opened as a file (single-file.cmake). The title is TITLE, else the program's own from the banner line of its first
-# source (genv_web_title), else NAME. The fonts and BMP pictures its sources name are
+# holds all of it and also works opened as a file (single-file.cmake). The title is
+# TITLE, else the program's own from the banner line of its first source
+# (genv_web_title), else NAME. The fonts and BMP pictures its sources name are
 # packed (genv_web_packed_files, BASE_DIR the project's top folder), and FILES besides
 # (genv_web_data_files, relative to the current source folder). The target links
 # genv::genv; its properties GENV_WEB_PAGE and GENV_WEB_TITLE give the page's file name

@@ -68,7 +68,8 @@ async function measure(url, { prepare, ready, frames, after }) {
     const c1 = browserTicks(), t1 = performance.now();
     const frames1 = await page.evaluate(frames);
     const s = (t1 - t0) / 1000;
-    return [((c1 - c0) * 1000 / clockTicks) / s, (frames1 - frames0) / s, after ? await page.evaluate(after) : null];
+    const more = after ? await page.evaluate(after) : null;
+    return [((c1 - c0) * 1000 / clockTicks) / s, (frames1 - frames0) / s, more];
   } finally {
     await context.close();
   }

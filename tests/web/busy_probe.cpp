@@ -30,7 +30,8 @@ int main()
             for (;;) n = n + 1;
         }
         if (ev.keycode == 'd') {
-            for (unsigned n = 0;; ++n) gout << move_to(0, 0) << color(n % 256, 90, 0) << box(301, 203) << refresh;
+            for (unsigned n = 0;; ++n)
+                gout << move_to(0, 0) << color(n % 256, 90, 0) << box(301, 203) << refresh;
         }
     }
     return 0;

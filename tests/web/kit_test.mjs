@@ -127,7 +127,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     const title = 'a <learner\'s> page & more';
     // The picture from elsewhere, packed under the name the program opens.
     const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '--file', '../art/tile-13x7.bmp@pictures/tile.bmp',
-                                                 '--title', title, '--name', 'kit', '--served', '-o', '../genv-web-page']);
+                                                 '--title', title, '--name', 'kit', '--served',
+                                                 '-o', '../genv-web-page']);
     assert.match(said, /made \.\.\/genv-web-page\/index\.html/);
     const made = readdirSync(join(scratch, 'genv-web-page')).sort();
     for (const f of ['index.html', 'kit.js', 'kit.wasm', 'genv-page.js', 'genv-page.css']) {
@@ -149,9 +150,10 @@ describe('the installed web kit', { timeout: 300000 }, () => {
                                 'a learner\'s own program: a picture, boxes and words');
   });
 
-  test('genv-web makes one file by default, which works opened as a file: screen, font, picture, saved file, source', async () => {
-    const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '--file', '../art/tile-13x7.bmp@pictures/tile.bmp',
-                                                 '-o', '../one-file']);
+  test('genv-web makes one file by default, which works opened as a file: screen, font, picture, ' +
+       'saved file, source', async () => {
+    const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '-o', '../one-file',
+                                                 '--file', '../art/tile-13x7.bmp@pictures/tile.bmp']);
     assert.match(said, /made \.\.\/one-file\/index\.html, one file/);
     assert.deepEqual(readdirSync(join(scratch, 'one-file')), ['index.html']);
     const url = pathToFileURL(join(scratch, 'one-file/index.html')).href;
@@ -159,7 +161,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     // Run again: the screen's file, saved on a key, is offered; the source link shows the source.
     const page = await context.newPage();
     await page.goto(url);
-    await page.waitForFunction(() => window.Module && Module.genv && Module.genv.waiting && Module.genv.frames === 1);
+    await page.waitForFunction(() => window.Module && Module.genv && Module.genv.waiting &&
+                                     Module.genv.frames === 1);
     await page.keyboard.press('s');
     await page.waitForFunction(() => /saved 1/.test(document.getElementById('output').textContent));
     await page.keyboard.press('Escape');

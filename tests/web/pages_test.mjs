@@ -253,7 +253,9 @@ describe('the demo page', { timeout: 120000 }, () => {
     await page.waitForFunction(() => document.fullscreenElement !== null);
     // The fullscreenchange event (on which the page fits the screen) comes with an
     // animation frame after that.
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => {
+      requestAnimationFrame(done);
+    })));
     s = await shown();
     assert.deepEqual([s.full, s.width, s.height], [true, ...s.canvas], 'full screen: 1:1');
     await page.evaluate(() => document.exitFullscreen());

@@ -1,7 +1,8 @@
 // worker_test.mjs - the page whatever its program does: a program that never waits
 // again (counting, or drawing without end) leaves the page answering and is ended by the
 // End button; a hidden page draws nothing and its ticks wait; a loading page shows the
-// bytes that came, and what the loader says stays out of the program's output. Headless chromium on pages served from this machine.
+// bytes that came, and what the loader says stays out of the program's output. Headless
+// chromium on pages served from this machine.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/worker_test.mjs
 import { after, before, describe, test } from 'node:test';
@@ -50,9 +51,12 @@ describe('a program that never waits again', { timeout: 120000 }, () => {
   // [the key that starts it, whether it goes on showing frames, End pressed twice, what
   // the page then says]
   const late = 'The page stopped the program: it did not end within a second of the close request.';
-  const cases = [['b', false, false, late], ['d', true, false, late], ['d', true, true, 'The page stopped the program.']];
+  const cases = [['b', false, false, late], ['d', true, false, late],
+                 ['d', true, true, 'The page stopped the program.']];
   for (const [letter, draws, twice, said] of cases) {
-    test(`${letter}: the page answers and End${twice ? ' twice' : ''} stops it${draws ? ', frames still shown' : ''}`, async () => {
+    const what = `${letter}: the page answers and End${twice ? ' twice' : ''} stops it` +
+                 (draws ? ', frames still shown' : '');
+    test(what, async () => {
       const page = await open(`${server.origin}/test-site/busy_probe.html?size=640x480`);
       await press(page, letter);
       if (draws) {
@@ -104,7 +108,8 @@ describe('a program that never waits again', { timeout: 120000 }, () => {
 const hideable = (page) => page.addInitScript(() => {
   let hidden = false;
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+  Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                       get: () => (hidden ? 'hidden' : 'visible') });
   window.setHidden = (h) => {
     hidden = h;
     document.dispatchEvent(new Event('visibilitychange'));
@@ -118,7 +123,8 @@ describe('a hidden page', { timeout: 120000 }, () => {
     ['/test-site/busy_probe.html?size=640x480', 'd', false],
   ];
   for (const [path, letter, ticksWait] of cases) {
-    test(`${path}${letter ? ` after ${letter}` : ''}: draws nothing while hidden, goes on when shown`, async () => {
+    const what = `${path}${letter ? ` after ${letter}` : ''}: draws nothing while hidden, goes on when shown`;
+    test(what, async () => {
       const page = await open(server.origin + path, hideable);
       if (letter) await press(page, letter);
       await page.waitForFunction(() => Module.genv.frames > 5);
@@ -144,7 +150,8 @@ describe('a hidden page', { timeout: 120000 }, () => {
 // The loader's messages
 // ---------------------------------------------------------------------------
 
-test('loading: the page shows the bytes that came; the loader\'s messages stay out of the program\'s output', { timeout: 60000 }, async () => {
+test('loading: the page shows the bytes that came; the loader\'s messages stay out of the program\'s output',
+     { timeout: 60000 }, async () => {
   // Every file as text/plain but the page itself, the program's WebAssembly in two
   // halves a moment apart.
   const slow = createServer((req, res) => {
@@ -168,15 +175,17 @@ test('loading: the page shows the bytes that came; the loader\'s messages stay o
   });
   await new Promise((ok) => slow.listen(0, '127.0.0.1', ok));
   try {
-    const page = await open(`http://127.0.0.1:${slow.address().port}/test-site/input_probe.html?step&size=320x200`,
-                            (p) => p.addInitScript(() => {
-                              window.statuses = [];
-                              new MutationObserver(() => window.statuses.push(document.getElementById('status').textContent))
-                                .observe(document, { subtree: true, childList: true, characterData: true });
-                            }));
+    const watch = (p) => p.addInitScript(() => {
+      window.statuses = [];
+      new MutationObserver(() => window.statuses.push(document.getElementById('status').textContent))
+        .observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    const address = `http://127.0.0.1:${slow.address().port}/test-site/input_probe.html?step&size=320x200`;
+    const page = await open(address, watch);
     await page.waitForFunction(() => Module.genv.waiting);
     const statuses = await page.evaluate(() => window.statuses);
-    assert.ok(statuses.some((t) => /^Loading… [0-9.]+ MB of [0-9.]+ MB$/.test(t)), `the statuses: ${statuses}`);
+    assert.ok(statuses.some((t) => /^Loading… [0-9.]+ MB of [0-9.]+ MB$/.test(t)),
+              `the statuses: ${statuses}`);
     assert.equal(await page.textContent('#output'), 'screen 320 200\n', 'only what the program printed');
     assert.equal((await page.textContent('#status')).trim(), 'Running.');
     assert.deepEqual(page.errors, []);

@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--once") == 0) return gout.save(argv[2]) ? 0 : 1;
     event ev;
     while (gin >> ev && ev.keycode != key_escape) {
-        if (ev.type == ev_key && ev.keycode == 's') std::printf("saved %d\n", gout.save("screen.bmp") ? 1 : 0);
+        if (ev.type == ev_key && ev.keycode == 's')
+            std::printf("saved %d\n", gout.save("screen.bmp") ? 1 : 0);
     }
     return 0;
 }

@@ -214,7 +214,7 @@ mergeInto(LibraryManager.library, {
       if (typeof OffscreenCanvas === 'undefined') return false;
       var gl = new OffscreenCanvas(1, 1).getContext('webgl2');
       if (!gl) return false;
-      var fits = width <= gl.getParameter(gl.MAX_TEXTURE_SIZE) && height <= gl.getParameter(gl.MAX_TEXTURE_SIZE);
+      var max = gl.getParameter(gl.MAX_TEXTURE_SIZE), fits = width <= max && height <= max;
       if (GenvWeb.config.present !== 'webgl') {
         var info = gl.getExtension('WEBGL_debug_renderer_info');
         var renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
@@ -281,7 +281,8 @@ mergeInto(LibraryManager.library, {
         kind: '2d',
         show: function(pixels, pitch, x, y, w, h, rgba) {
           if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
-            image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 4 * width * height), width, height);
+            var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, 4 * width * height);
+            image = new ImageData(bytes, width, height);
           }
           context.putImageData(image, 0, 0, x, y, w, h);
         }

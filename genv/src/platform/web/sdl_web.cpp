@@ -1,8 +1,8 @@
 // sdl_web.cpp - the SDL 1.2 calls genv makes, for the browser: 32-bit surfaces in
 // memory, blits, writing BMP files, the display as the page's canvas, input from the
 // page and timers run by genv itself while it waits (library-internal, built for
-// WebAssembly, run in the page's worker). Only what genv calls is here: an SDL call genv starts to make without
-// a counterpart here fails the link.
+// WebAssembly, run in the page's worker). Only what genv calls is here: an SDL call
+// genv starts to make without a counterpart here fails the link.
 //
 // The declarations are SDL 1.2's own headers, so genv's sources compile unchanged.
 // Everything a pixel depends on is computed here, in the same integer arithmetic as
@@ -167,7 +167,9 @@ std::vector<Uint32> rgba;
 bool same_words(const Uint32* a, const Uint32* b, std::size_t n)
 {
     std::size_t i = 0;
-    const auto differ = [&](std::size_t k) { return wasm_v128_xor(wasm_v128_load(a + k), wasm_v128_load(b + k)); };
+    const auto differ = [&](std::size_t k) {
+        return wasm_v128_xor(wasm_v128_load(a + k), wasm_v128_load(b + k));
+    };
     for (; i + 16 <= n; i += 16) {
         if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(differ(i), differ(i + 4)),
                                             wasm_v128_or(differ(i + 8), differ(i + 12)))))
@@ -789,7 +791,8 @@ EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
     const double compared = emscripten_get_now();
     for (int y = r.y; y < r.y + r.h; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x;
-        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch) + r.x;
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        const Uint32* from = reinterpret_cast<const Uint32*>(row) + r.x;
         std::memcpy(shown.data() + at, from, 4 * static_cast<std::size_t>(r.w));
         if (rgba.empty()) continue;
         Uint32* to = rgba.data() + at;
