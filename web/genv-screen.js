@@ -84,6 +84,12 @@
 
   function start(Module) {
     var s = Module.genv;
+    if (typeof Worker === 'undefined' || !Module.canvas.transferControlToOffscreen) {
+      Module.onLoadFailed('This browser cannot run the program: the page runs it in a worker that draws ' +
+        'through an OffscreenCanvas, which this browser does not have. A current version of a common ' +
+        'browser has both.');
+      return;
+    }
     var worker = null, canvas = Module.canvas, keys = null;
     var sent = 0;           // messages sent to the worker after its first
     var mirror = {};        // the worker's last state

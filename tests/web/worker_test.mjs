@@ -194,3 +194,12 @@ test('loading: the page shows the bytes that came; the loader\'s messages stay o
     slow.close();
   }
 });
+
+test('a browser without OffscreenCanvas: the page says why the program cannot run', { timeout: 60000 }, async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+  await page.goto(`${server.origin}/test-site/input_probe.html`);
+  await page.waitForFunction(() => window.Module && Module.genv && Module.genv.ended);
+  assert.match(await page.textContent('#status'), /^This browser cannot run the program: .*OffscreenCanvas/);
+  await page.close();
+});
