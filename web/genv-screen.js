@@ -18,7 +18,8 @@
 //   waiting, ticks, inputs, frames   the program waits with nothing left to take; timer
 //                  ticks delivered; input events taken; frames shown
 //   presenter      how frames are shown ('webgl' or '2d'); cost: ms spent on frames
-//                  {frames, draw, compare, copy, show}
+//                  {frames, draw, compare, copy, show}; visible: the program knows the
+//                  page is shown (false once it knows it is hidden: it draws no more)
 //   step(n), close(), focus(), stop(why) (why: for the page's message, or none),
 //   saved(), read(path), pixels()
 //   ended, exitStatus (the page's script sets these)
@@ -312,7 +313,9 @@
     function receive(m) {
       if (m.state) {
         mirror = m.state;
-        ['ticks', 'inputs', 'frames', 'presenter', 'cost'].forEach(function (k) { s[k] = mirror[k]; });
+        ['ticks', 'inputs', 'frames', 'presenter', 'cost', 'visible'].forEach(function (k) {
+          s[k] = mirror[k];
+        });
         s.waiting = mirror.waiting && mirror.got === sent && !s.ended;
       }
       if (m.print !== undefined) Module.print(m.print);

@@ -129,7 +129,7 @@ describe('a hidden page', { timeout: 120000 }, () => {
       if (letter) await press(page, letter);
       await page.waitForFunction(() => Module.genv.frames > 5);
       await page.evaluate(() => window.setHidden(true));
-      await page.waitForTimeout(100);  // what was under way when it was hidden
+      await page.waitForFunction(() => Module.genv.visible === false);  // the program knows
       const hidden = await page.evaluate(() => ({ frames: Module.genv.frames, ticks: Module.genv.ticks }));
       await paints(page, 30);
       const later = await page.evaluate(() => ({ frames: Module.genv.frames, ticks: Module.genv.ticks }));

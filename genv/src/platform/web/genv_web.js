@@ -37,7 +37,7 @@ mergeInto(LibraryManager.library, {
     running: false,     // main has started: what is printed since is the program's
     ready: false,       // the runtime is up
     // What the page mirrors (its Module.genv): see post().
-    state: { waiting: false, ticks: 0, inputs: 0, frames: 0, got: 0, presenter: null,
+    state: { waiting: false, ticks: 0, inputs: 0, frames: 0, got: 0, presenter: null, visible: true,
              cost: { frames: 0, draw: 0, compare: 0, copy: 0, show: 0 } },
     granted: 0,         // timer steps granted and not yet used (stepping)
     packed: {},         // the files packed into the page, by path: their times
@@ -83,7 +83,7 @@ mergeInto(LibraryManager.library, {
       if (m.init) {
         GenvWeb.config = m.init;
         GenvWeb.canvas = m.init.canvas;
-        GenvWeb.visible = m.init.visible !== false;
+        GenvWeb.visible = GenvWeb.state.visible = m.init.visible !== false;
         GenvWeb.start();
         return;
       }
@@ -93,7 +93,7 @@ mergeInto(LibraryManager.library, {
       if (m.canvas && GenvWeb.freshCanvas) GenvWeb.freshCanvas(m.canvas);
       if (m.pixels !== undefined) GenvWeb.sendPixels(m.pixels);
       if (m.visible !== undefined) {
-        GenvWeb.visible = m.visible;
+        GenvWeb.visible = s.visible = m.visible;
         if (m.visible && GenvWeb.pending && !ABORT) {
           GenvWeb.pending = false;
           _genv_web_show_screen();
