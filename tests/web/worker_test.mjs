@@ -177,8 +177,10 @@ test('loading: the page shows the bytes that came; the loader\'s messages stay o
   try {
     const watch = (p) => p.addInitScript(() => {
       window.statuses = [];
-      new MutationObserver(() => window.statuses.push(document.getElementById('status').textContent))
-        .observe(document, { subtree: true, childList: true, characterData: true });
+      new MutationObserver(() => {
+        const status = document.getElementById('status');  // none yet while the page is parsed
+        if (status) window.statuses.push(status.textContent);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
     });
     const address = `http://127.0.0.1:${slow.address().port}/test-site/input_probe.html?step&size=320x200`;
     const page = await open(address, watch);
