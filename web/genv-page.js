@@ -16,11 +16,12 @@
 // The program runs in a Web Worker (genv-screen.js loads and starts it): the page's
 // thread stays free whatever the program does. What this script gives it is the Module
 // object below; what it reads back is Module.genv, whose shape genv-screen.js
-// describes: waiting, ticks, inputs, frames, presenter, visible, ended, exitStatus, and step(n),
-// close() (a program that has not ended a second later is stopped), focus(),
-// stop(why), saved() and read(path) (mirrored from the worker: synchronous as before),
-// and pixels() (a promise of the screen as shown). Module.canvas is the screen's
-// canvas; it may be replaced by a fresh one when a screen of another kind is opened.
+// describes: waiting, ticks, inputs, frames, unpainted, presenter, visible, ended,
+// exitStatus, and step(n), close() (a program that has not ended a second later is
+// stopped), focus(), stop(why), saved() and read(path) (mirrored from the worker:
+// synchronous as before), and pixels() (a promise of the screen as shown).
+// Module.canvas is the screen's canvas; it may be replaced by a fresh one when a screen
+// of another kind is opened.
 (function () {
   'use strict';
   var params = new URLSearchParams(window.location.search);

@@ -15,8 +15,9 @@
 // page made as one file) or, in data-src and data-wasm, the files to load beside the page.
 //
 // Module.genv, what the page and its tests see:
-//   waiting, ticks, inputs, frames   the program waits with nothing left to take; timer
-//                  ticks delivered; input events taken; frames shown
+//   waiting, ticks, inputs, frames, unpainted   the program waits with nothing left to
+//                  take; timer ticks delivered; input events taken; frames shown; frames
+//                  drawn over before the browser had a chance to show them
 //   presenter      how frames are shown ('webgl' or '2d'); cost: ms spent on frames
 //                  {frames, draw, compare, copy, show}; visible: the program knows the
 //                  page is shown (false once it knows it is hidden: it draws no more)
@@ -313,7 +314,7 @@
     function receive(m) {
       if (m.state) {
         mirror = m.state;
-        ['ticks', 'inputs', 'frames', 'presenter', 'cost', 'visible'].forEach(function (k) {
+        ['ticks', 'inputs', 'frames', 'unpainted', 'presenter', 'cost', 'visible'].forEach(function (k) {
           s[k] = mirror[k];
         });
         s.waiting = mirror.waiting && mirror.got === sent && !s.ended;

@@ -280,24 +280,17 @@ describe('the demo page', { timeout: 120000 }, () => {
 // A page that keeps answering, however long its frames take
 // ---------------------------------------------------------------------------
 
-// Records, for `ms` milliseconds, how many frames the page had shown at each animation
-// frame (each chance the browser had to paint).
-const framesAtPaints = (page, ms) => page.evaluate((ms) => new Promise((done) => {
-  const seen = [], end = performance.now() + ms;
-  const look = () => {
-    seen.push(Module.genv.frames);
-    if (performance.now() < end) requestAnimationFrame(look);
-    else done(seen);
-  };
-  requestAnimationFrame(look);
-}), ms);
-
-// Every frame shown had a paint of its own: between two paints at most one new frame.
-function assertEachFramePainted(seen) {
-  assert.ok(seen.at(-1) > seen[0], `frames shown while painting: ${seen[0]} to ${seen.at(-1)}`);
-  for (let i = 1; i < seen.length; i++) {
-    assert.ok(seen[i] - seen[i - 1] <= 1, `frames ${seen[i - 1]} to ${seen[i]} came between two paints`);
-  }
+// Over `ms` milliseconds of running, every frame shown had a paint of its own: the
+// program's worker, which draws on the canvas, counts the frames it replaced before the
+// browser had an animation frame (a chance to show it) since (Module.genv.unpainted).
+async function assertEachFramePainted(page, ms) {
+  const count = () => page.evaluate(() => [Module.genv.frames, Module.genv.unpainted]);
+  const [frames, unpainted] = await count();
+  await page.waitForTimeout(ms);
+  const [framesAfter, unpaintedAfter] = await count();
+  assert.ok(framesAfter > frames, `frames shown meanwhile: ${frames} to ${framesAfter}`);
+  assert.equal(unpaintedAfter - unpainted, 0,
+               `frames replaced before they could be shown, of ${framesAfter - frames}`);
 }
 
 describe('slow frames', { timeout: 120000 }, () => {
@@ -307,7 +300,7 @@ describe('slow frames', { timeout: 120000 }, () => {
   test('a frame of three periods: each frame is painted, missed ticks are dropped, Esc is read next', async () => {
     const page = await open('/test-site/slow_probe.html');
     await page.waitForFunction(() => Module.genv.ticks >= 3);
-    assertEachFramePainted(await framesAtPaints(page, 1000));
+    await assertEachFramePainted(page, 1000);
     // A tick is posted only when the program next waits: the ticks that fell due
     // during a frame's 90 ms of work are dropped, not queued behind it.
     const times = await ticks(page);
@@ -361,7 +354,7 @@ describe('slow frames', { timeout: 120000 }, () => {
         return copy.toDataURL();
       });
       const first = await corner();
-      assertEachFramePainted(await framesAtPaints(page, 1500));
+      await assertEachFramePainted(page, 1500);
       assert.notEqual(await corner(), first, 'new frames are shown');
       await key(page, keys.escape);
       await page.waitForFunction(() => Module.genv.ended);

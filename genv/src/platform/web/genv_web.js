@@ -38,7 +38,8 @@ mergeInto(LibraryManager.library, {
     ready: false,       // the runtime is up
     // What the page mirrors (its Module.genv): see post().
     state: { waiting: false, ticks: 0, inputs: 0, frames: 0, got: 0, presenter: null, visible: true,
-             cost: { frames: 0, draw: 0, compare: 0, copy: 0, show: 0 } },
+             unpainted: 0, cost: { frames: 0, draw: 0, compare: 0, copy: 0, show: 0 } },
+    unshown: false,     // the last frame has had no animation frame (a chance to be shown) yet
     granted: 0,         // timer steps granted and not yet used (stepping)
     packed: {},         // the files packed into the page, by path: their times
     filesSent: '',      // the saved files as last sent: "path mtime" lines
@@ -389,6 +390,12 @@ mergeInto(LibraryManager.library, {
     var t = performance.now();
     if (width > 0) GenvWeb.presenter.show(pixels, pitch, x, y, width, height, rgba);
     var s = GenvWeb.state, c = s.cost;
+    // A frame drawn over one that never had an animation frame: that one was not seen.
+    if (GenvWeb.unshown) s.unpainted++;
+    if (typeof requestAnimationFrame === 'function') {
+      GenvWeb.unshown = true;
+      requestAnimationFrame(function() { GenvWeb.unshown = false; });
+    }
     s.frames++;
     c.frames++;
     c.draw += Math.max(0, since - GenvWeb.resumed);
