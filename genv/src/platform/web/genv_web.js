@@ -40,6 +40,7 @@ mergeInto(LibraryManager.library, {
     state: { waiting: false, ticks: 0, inputs: 0, frames: 0, got: 0, presenter: null, visible: true,
              unpainted: 0, cost: { frames: 0, draw: 0, compare: 0, copy: 0, show: 0 } },
     unshown: false,     // the last frame has had no animation frame (a chance to be shown) yet
+    painted: null,      // called when it has
     granted: 0,         // timer steps granted and not yet used (stepping)
     packed: {},         // the files packed into the page, by path: their times
     filesSent: '',      // the saved files as last sent: "path mtime" lines
@@ -394,7 +395,10 @@ mergeInto(LibraryManager.library, {
     if (GenvWeb.unshown) s.unpainted++;
     if (typeof requestAnimationFrame === 'function') {
       GenvWeb.unshown = true;
-      requestAnimationFrame(function() { GenvWeb.unshown = false; });
+      requestAnimationFrame(function() {
+        GenvWeb.unshown = false;
+        if (GenvWeb.painted) GenvWeb.painted();
+      });
     }
     s.frames++;
     c.frames++;
@@ -432,7 +436,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // Yields to the browser: for ms milliseconds at most, woken early by input; -1: until
-  // input or a step arrives; -2: just long enough to show the frame and take input.
+  // input or a step arrives; -2: just long enough to show the frame and take input; -3:
+  // until the last frame has had an animation frame (a quarter of a second at most:
+  // a browser too busy to show frames does not stop the program).
   genv_web_wait__deps: ['$GenvWeb'],
   genv_web_wait: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -442,6 +448,19 @@ mergeInto(LibraryManager.library, {
         GenvWeb.resumed = performance.now();
         wakeUp();
       };
+      if (ms === -3) {
+        if (!GenvWeb.unshown) {
+          wakeUp();  // at once, without unwinding
+          return;
+        }
+        var late = setTimeout(function() { GenvWeb.painted(); }, 250);
+        GenvWeb.painted = function() {
+          GenvWeb.painted = null;
+          clearTimeout(late);
+          resume();
+        };
+        return;
+      }
       GenvWeb.sendFiles(false);
       if (ms === -2) {
         GenvWeb.yieldFrame(resume);

@@ -34,7 +34,7 @@ int genv_web_visible();
 int genv_web_poll(int* out);
 int genv_web_take_tick();
 void genv_web_timer_fired();
-void genv_web_wait(int ms);  // ms >= 0: at most that long; wait_for_input; yield_after_frame
+void genv_web_wait(int ms);  // ms >= 0: at most that long; wait_for_input; yield_after_frame; wait_for_paint
 void genv_web_cursor(int on);
 void genv_web_caption(const char* title);
 }
@@ -44,9 +44,11 @@ namespace {
 char error_text[256] = "";
 
 // genv_web_wait's special durations: until input (or a test's step) arrives; only as
-// long as the browser needs to show the frame just presented and take input.
+// long as the browser needs to show the frame just presented and take input; until the
+// browser has had a chance to show the last frame (at once when it has).
 constexpr int wait_for_input = -1;
 constexpr int yield_after_frame = -2;
+constexpr int wait_for_paint = -3;
 
 // The page's clock when the program last came back from yielding to the browser.
 double resumed_ms = 0;
@@ -459,12 +461,14 @@ void genv_web_show_screen();  // below, beside the page's other entry points
 
 // Hands the page the part of the screen that changed since the frame it shows (perhaps
 // none), as its 0x00RRGGBB words where they are, then lets the browser show it and take
-// input before the program goes on. The first frame is all of it. While the page is
+// input before the program goes on. The first frame is all of it; a frame does not take
+// the place of one the browser has not had a chance to show yet. While the page is
 // hidden nothing is compared or shown: the first frame after shows all that changed.
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
-    if (genv_web_visible() != 0) genv_web_show_screen();
+    if (genv_web_visible() != 0) wait(wait_for_paint);
+    if (genv_web_visible() != 0) genv_web_show_screen();  // not hidden meanwhile
     wait(yield_after_frame);
     return 0;
 }
