@@ -49,7 +49,8 @@
     size = [Math.max(1, Math.floor(Math.round(screen.width * ratio) / unit)),
             Math.max(1, Math.floor(Math.round(screen.height * ratio) / unit))];
     units = 'The screen, ' + size[0] + ' × ' + size[1] + ', counts in ' +
-      (unit === ratio ? 'CSS pixels (' + unit + ' device pixels each)' : 'steps of ' + unit + ' device pixels') +
+      (unit === ratio ? 'CSS pixels (' + unit + ' device pixels each)'
+                      : 'steps of ' + unit + ' device pixels') +
       ', so that its text can be read; ?size=WIDTHxHEIGHT sets another size.';
   }
 
@@ -86,7 +87,16 @@
     note.hidden = false;
   }
 
+  // Leaves full screen, if the page is in it, then calls then(): the page's buttons
+  // cannot take the keyboard before (the rest of the page is inert in full screen).
+  function leaveFullScreen(then) {
+    if (document.fullscreenElement) document.exitFullscreen().then(then, then);
+    else then();
+  }
+
   var ended = false, opened = false;
+  // A touch device: a finger gives the screen the keys, Keyboard brings up the device's keyboard.
+  var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
   function show(text, end) {
     status.textContent = text;
     if (end) {
@@ -96,10 +106,11 @@
       var had = document.activeElement;
       $('end').hidden = true;
       $('restart').hidden = false;
-      if (!had || had === document.body || had === $('end') || stage.contains(had)) {
-        $('restart').focus({preventScroll: true});
-      }
-      if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+      leaveFullScreen(function () {
+        if (!had || had === document.body || had === $('end') || stage.contains(had)) {
+          $('restart').focus({preventScroll: true});
+        }
+      });
       if (!opened) explainSize(Module.genvScreen ? Module.genvScreen[0] : Math.round(screen.width * ratio),
                                Module.genvScreen ? Module.genvScreen[1] : Math.round(screen.height * ratio));
       hint();
@@ -114,22 +125,26 @@
   function hint() {
     var has = stage.contains(document.activeElement);
     $('hint').textContent = ended ? '' : has ? 'Keys go to the program, Tab too; Shift+Tab leaves the screen.'
-      : 'Click the screen to give it the keyboard.';
+      : touch ? 'Touch the screen to give it the keys.' : 'Click the screen to give it the keyboard.';
   }
   stage.addEventListener('focusin', hint);
 
   // The page's buttons that can be used now.
   var buttons = function () {
-    return Array.prototype.filter.call($('controls').querySelectorAll('button'), function (b) { return !b.hidden; });
+    var all = $('controls').querySelectorAll('button');
+    return Array.prototype.filter.call(all, function (b) { return !b.hidden; });
   };
 
-  // Shift+Tab leaves the screen for the first button; the program never sees it.
+  // Shift+Tab leaves the screen (and full screen, where the buttons are not) for the
+  // first button; the program never sees it.
   var held = {};  // keys the program has seen pressed and not released: their events
   stage.addEventListener('keydown', function (e) {
     if (e.key === 'Tab' && e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey) {
       e.preventDefault();
       e.stopPropagation();
-      if (buttons().length) buttons()[0].focus();
+      leaveFullScreen(function () {
+        if (buttons().length) buttons()[0].focus();
+      });
     }
   }, true);
   stage.addEventListener('keydown', function (e) {
@@ -173,7 +188,7 @@
     c.style.height = Math.max(h * scale, least) + 'px';
     c.style.imageRendering = scale * ratio >= 1 ? 'pixelated' : 'auto';
     var said = [units];
-    if (stretched) said.push('The screen, ' + c.width + ' × ' + c.height + ', is shown stretched to be seen.');
+    if (stretched) said.push('The screen, ' + c.width + ' × ' + c.height + ', is stretched to be seen.');
     $('shown').textContent = said.join(' ').trim();
     $('shown').hidden = !$('shown').textContent;
   }
@@ -210,7 +225,6 @@
   // On a touch device the device's keyboard comes only with the Keyboard button (a
   // touch on the screen gives it the keys without covering it): the keys' text field
   // then asks for a keyboard of text, whose keys reach the program as typed text does.
-  var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
   var typing = false;
   function keysField() {
     return stage.querySelector('textarea');

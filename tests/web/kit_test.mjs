@@ -115,7 +115,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     assert.equal((await page.textContent('#output')).trim(), desktopOutput.trim(), 'what the program printed');
     assert.match(desktopOutput, /^picture 1 13x7 font 1$/m, 'the desktop program read its picture and its font');
     assert.ok((await page.textContent('body')).includes(title), `the page shows the title "${title}"`);
-    assert.deepEqual(await page.$$eval('header a', (as) => as.map((a) => a.href)), [], 'the header links no index');
+    const links = await page.$$eval('header a', (as) => as.map((a) => a.href));
+    assert.deepEqual(links, [], 'the header links no index');
     assertSamePixels(await screenPixels(page), desktop, path, 'desktop');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => Module.genv.ended);
@@ -143,8 +144,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     run('emcmake', [cmake, '-S', '.', '-B', build, `-DCMAKE_PREFIX_PATH=${kit}`,
                     '-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH', '-DCMAKE_BUILD_TYPE=Release']);
     run(cmake, ['--build', build]);
-    await showsTheDesktopScreen('/cmake-build/site/kit_program.html',
-                                'a learner\'s own program: a picture, boxes and words (kép, dobozok és szavak)');
+    await showsTheDesktopScreen('/cmake-build/site/kit_program.html', 'a learner\'s own program: ' +
+                                'a picture, boxes and words (kép, dobozok és szavak)');
   });
 
   test('genv-web\'s wrong uses fail with a clear message and make no page', () => {
@@ -163,7 +164,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
       const r = spawnSync(join(kit, 'bin/genv-web'), args, { cwd: program, env: { ...learnerEnv, ...more }, encoding: 'utf8' });
       assert.equal(r.status, status, `${what}: exit status\n${r.stderr}`);
       assert.match(r.stderr, message, `${what}: the message`);
-      assert.doesNotMatch(r.stderr, /failed \(returned|emscripten_temp/, `${what}: no compiler's command line`);
+      assert.doesNotMatch(r.stderr, /failed \(returned|emscripten_temp/, `${what}: no compiler command line`);
       assert.ok(!existsSync(join(program, 'out')), `${what}: no page folder`);
     }
     const help = spawnSync(join(kit, 'bin/genv-web'), ['--help'], { encoding: 'utf8' });

@@ -46,7 +46,8 @@ async function open(path, where = context) {
 }
 
 const waiting = (page) => page.waitForFunction(() => Module.genv.waiting);
-const output = async (page) => (await page.textContent('#output')).split('\n').filter((l) => l && !l.startsWith('timer'));
+const output = async (page) => (await page.textContent('#output')).split('\n')
+  .filter((l) => l && !l.startsWith('timer'));
 // Where the keyboard is: 'screen' (the screen's keys field), a button's id, or the element.
 const focused = (page) => page.evaluate(() => {
   const a = document.activeElement;
@@ -67,13 +68,15 @@ describe('titles and links', () => {
       ['\ufeff// labda.cpp - Pattogó labda\r\n// két sorban\r\n\r\n', 'Pattogó labda két sorban'],
       ['#include "graphics.hpp"\n// x.cpp - not a banner\n', 'prog'],
     ];
-    const lines = ['cmake_minimum_required(VERSION 3.16)', 'include(' + join(sourceDir, 'cmake/web/web-page.cmake') + ')',
+    const lines = ['cmake_minimum_required(VERSION 3.16)',
+                   'include(' + join(sourceDir, 'cmake/web/web-page.cmake') + ')',
                    'set(GENV_WEB_ASSETS_DIR ' + join(sourceDir, 'web') + ')'];
     table.forEach(([text], i) => {
       writeFileSync(join(scratch, `title${i}.cpp`), text);
+      const index = i ? '' : 'index.html';
       lines.push(`genv_web_title(title ${join(scratch, `title${i}.cpp`)})`,
                  'if(title STREQUAL "")', '  set(title prog)', 'endif()',
-                 `genv_web_write_page(${join(scratch, 'titles')} page${i}.html prog "\${title}" "${i ? '' : 'index.html'}")`);
+                 `genv_web_write_page(${join(scratch, 'titles')} page${i}.html prog "\${title}" "${index}")`);
     });
     writeFileSync(join(scratch, 'titles.cmake'), lines.join('\n') + '\n');
     execFileSync(cmake, ['-P', join(scratch, 'titles.cmake')], { stdio: 'pipe' });
@@ -90,10 +93,12 @@ describe('titles and links', () => {
     for (const dir of ['site', 'test-site']) {
       for (const file of readdirSync(join(webBuild, dir)).filter((f) => f.endsWith('.html'))) {
         const html = readFileSync(join(webBuild, dir, file), 'utf8');
-        assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/, `${dir}/${file}`);
+        assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/,
+                     `${dir}/${file}`);
         const header = /<header>([\s\S]*?)<\/header>/.exec(html)?.[1] || '';
         for (const [, href] of header.matchAll(/href="([^"]*)"/g)) {
-          assert.ok(readdirSync(join(webBuild, dir)).includes(href), `${dir}/${file} links ${href}, which is not there`);
+          assert.ok(readdirSync(join(webBuild, dir)).includes(href),
+                    `${dir}/${file} links ${href}, which is not there`);
         }
       }
     }
@@ -105,7 +110,7 @@ describe('titles and links', () => {
 // ---------------------------------------------------------------------------
 
 describe('keyboard users', { timeout: 60000 }, () => {
-  test('Tab is the program\'s; Shift+Tab reaches End, releasing Shift for the program; End by key ends it', async () => {
+  test('Tab is the program\'s; Shift+Tab reaches End and releases Shift; Enter on End', async () => {
     const page = await open('/test-site/input_probe.html?step');
     await waiting(page);
     assert.equal(await focused(page), 'screen');
@@ -153,7 +158,10 @@ describe('keyboard users', { timeout: 60000 }, () => {
       await page.waitForFunction((n) => Module.genv.waiting && Module.genv.inputs >= n, inputs);
     }
     assert.deepEqual((await output(page)).slice(1), ['key 119', 'key 119', 'key 119']);
-    await page.evaluate(() => document.exitFullscreen());
+    // In full screen, where the buttons are not, Shift+Tab leaves it for them.
+    await page.keyboard.press('Shift+Tab');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal(await focused(page), 'end');
     await page.close();
   });
 });
@@ -166,7 +174,8 @@ describe('the end in full screen', { timeout: 60000 }, () => {
   // [the page, how the program ends, what the page then says]
   const table = [
     ['/site/spring.html?size=300x200', 'close', /^The program has ended\.$/],
-    ['/test-site/fail_probe.html', 't', /^The program has stopped with an error: an uncaught exception of type std::runtime_error/],
+    ['/test-site/fail_probe.html', 't',
+     /^The program has stopped with an error: an uncaught exception of type std::runtime_error/],
   ];
   for (const [path, how, said] of table) {
     test(`${path}, ended by ${how}: the page leaves full screen and says how it ended`, async () => {
@@ -179,6 +188,7 @@ describe('the end in full screen', { timeout: 60000 }, () => {
       await page.waitForFunction(() => Module.genv.ended && document.fullscreenElement === null);
       assert.match((await page.textContent('#status')).trim(), said);
       assert.ok(await page.isVisible('#status'), 'the status is seen');
+      assert.equal(await focused(page), 'restart', 'the keyboard goes to Run again');
       await page.close();
     });
   }
@@ -191,7 +201,9 @@ describe('the end in full screen', { timeout: 60000 }, () => {
 describe('sizes', { timeout: 120000 }, () => {
   // [?size, the reasons the note gives, the size it offers]
   const table = [
-    ['16383x16383', /: its pixels need 2048 MB of the program's memory, which holds 2048 MB at most, the program included, and the page shows at most 8192 × 8192 pixels/, '8192x8192'],
+    ['16383x16383', new RegExp(': its pixels need 2048 MB of the program\'s memory, which holds 2048 MB at ' +
+                               'most, the program included, and the page shows at most 8192 × 8192 pixels'),
+     '8192x8192'],
     ['8193x8192', /: the page shows at most 8192 × 8192 pixels \(67108864\)\./, '8192x8191'],
   ];
   for (const [size, why, works] of table) {
@@ -199,12 +211,14 @@ describe('sizes', { timeout: 120000 }, () => {
       const page = await open(`/site/spring.html?size=${size}`);
       await page.waitForFunction(() => Module.genv.ended);
       const note = await page.textContent('#note');
-      assert.match(note, new RegExp(`^The browser cannot give this page a ${size.replace('x', ' × ')} screen: `));
+      const asked = size.replace('x', ' × ');
+      assert.match(note, new RegExp(`^The browser cannot give this page a ${asked} screen: `));
       assert.match(note, why);
       assert.equal(await page.textContent('#note a'), `?size=${works}`);
       await Promise.all([page.waitForEvent('load'), page.click('#note a')]);
       assert.equal(new URL(page.url()).searchParams.get('size'), works);
-      await page.waitForFunction(() => window.Module && Module.genv && Module.genv.frames >= 2, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.Module && Module.genv && Module.genv.frames >= 2, null,
+                                 { timeout: 60000 });
       assert.equal(await page.isVisible('#note'), false);
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -220,7 +234,7 @@ describe('sizes', { timeout: 120000 }, () => {
       const box = await page.locator('#screen').boundingBox();
       assert.ok(Math.min(box.width, box.height) >= least, `${size} shown ${box.width} x ${box.height}`);
       assert.equal(await page.isVisible('#shown'), stretched, `${size}: what the page says`);
-      if (stretched) assert.match(await page.textContent('#shown'), /is shown stretched to be seen/);
+      if (stretched) assert.match(await page.textContent('#shown'), /, is stretched to be seen\./);
       await page.close();
     }
   });
@@ -237,8 +251,9 @@ describe('phones', { timeout: 120000 }, () => {
     [2.625, '512x1108', /counts in steps of 2 device pixels/],
   ];
   for (const [dpr, screen, units] of table) {
-    test(`390x844 at device pixel ratio ${dpr}: the demo fits with its controls, its text readable, a Keyboard`, async () => {
-      const phone = await launch({ width: 390, height: 844 }, { deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
+    test(`390x844 at device pixel ratio ${dpr}: the demo fits, text readable; Keyboard`, async () => {
+      const device = { deviceScaleFactor: dpr, isMobile: true, hasTouch: true };
+      const phone = await launch({ width: 390, height: 844 }, device);
       try {
         let page = await open('/site/spring.html', phone);
         await page.waitForFunction(() => Module.genv.frames >= 1);

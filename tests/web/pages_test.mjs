@@ -574,7 +574,8 @@ describe('the input probe', { timeout: 60000 }, () => {
       ring: getComputedStyle(Module.canvas).outlineStyle,
       hint: document.getElementById('hint').textContent,
     }));
-    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: 'Keys go to the program, Tab too; Shift+Tab leaves the screen.' });
+    const keysHint = 'Keys go to the program, Tab too; Shift+Tab leaves the screen.';
+    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: keysHint });
     await page.focus('#fullscreen');
     assert.deepEqual(await focus(), { screen: false, ring: 'none', hint: 'Click the screen to give it the keyboard.' });
     await key(page, keys.w);
