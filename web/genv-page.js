@@ -22,6 +22,15 @@
 //
 // Tests add ?step: timer ticks then come only from Module.genv.step(n), so a frame
 // can be caught after an exact number of ticks.
+//
+// The program runs in a Web Worker (genv-screen.js loads and starts it): the page's
+// thread stays free whatever the program does. What this script gives it is the Module
+// object below; what it reads back is Module.genv, whose shape genv-screen.js
+// describes: waiting, ticks, inputs, frames, presenter, ended, exitStatus, and step(n),
+// close() (a program that has not ended a second later is stopped), focus(),
+// stop(why), saved() and read(path) (mirrored from the worker: synchronous as before),
+// and pixels() (a promise of the screen as shown). Module.canvas is the screen's
+// canvas; it may be replaced by a fresh one when a screen of another kind is opened.
 (function () {
   'use strict';
   var params = new URLSearchParams(window.location.search);
@@ -314,6 +323,7 @@
       $('caption').textContent = text;
       document.title = text + ' — genv';
     },
+    setStatus: function (text) { if (!ended) show(text); },
     onRuntimeInitialized: function () { show('Running.'); },
     onExit: function (code) {
       Module.genv.ended = true;
@@ -323,6 +333,16 @@
     onAbort: function (what) {
       Module.genv.ended = true;
       show('The program has stopped with an error: ' + (what || 'it called abort()'), true);
+    },
+    onStopped: function (why) {
+      Module.genv.ended = true;
+      show('The page stopped the program: ' + why + '.', true);
+    },
+    onLoadFailed: function (text) {
+      Module.genv.ended = true;
+      show(text, true);
+      $('restart').hidden = true;
     }
   };
+  GenvScreen.start(window.Module);
 })();

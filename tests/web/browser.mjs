@@ -53,11 +53,12 @@ export async function launch(viewport, device = {}) {
 }
 
 // The page's screen: its canvas at its own size as { width, height, rgb } (3 bytes per
-// pixel, rows top down), copied through a 2D canvas so that it reads the same however
-// the page draws (WebGL or 2D) and scales it.
+// pixel, rows top down), as the program's worker has drawn it (Module.genv.pixels()),
+// copied through a 2D canvas so that it reads the same however the page draws (WebGL
+// or 2D) and scales it.
 export async function screenPixels(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const screen = Module.canvas, copy = document.createElement('canvas');
+  const { width, height, data } = await page.evaluate(async () => {
+    const screen = await Module.genv.pixels(), copy = document.createElement('canvas');
     copy.width = screen.width;
     copy.height = screen.height;
     const g = copy.getContext('2d');

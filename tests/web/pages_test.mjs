@@ -785,8 +785,8 @@ async function xdotoolOnPage(page, args) {
 // built-in font.
 function withoutFonts(page) {
   return changeModule(page, (m) => {
-    const initialised = m.onRuntimeInitialized;
-    m.onRuntimeInitialized = function () {
+    // Run in the program's worker before main, with its file system.
+    m.genvSetup = function (FS) {
       const remove = (dir) => FS.readdir(dir).forEach((name) => {
         const path = `${dir === '/' ? '' : dir}/${name}`;
         if (name === '.' || name === '..' || /^\/(dev|proc|tmp)$/.test(path)) return;
@@ -794,7 +794,6 @@ function withoutFonts(page) {
         else if (/\.[ot]tf$/i.test(name)) FS.unlink(path);
       });
       remove('/');
-      if (initialised) initialised.call(this);
     };
   });
 }

@@ -1,7 +1,7 @@
 // sdl_web.cpp - the SDL 1.2 calls genv makes, for the browser: 32-bit surfaces in
 // memory, blits, writing BMP files, the display as the page's canvas, input from the
 // page and timers run by genv itself while it waits (library-internal, built for
-// WebAssembly). Only what genv calls is here: an SDL call genv starts to make without
+// WebAssembly, run in the page's worker). Only what genv calls is here: an SDL call genv starts to make without
 // a counterpart here fails the link.
 //
 // The declarations are SDL 1.2's own headers, so genv's sources compile unchanged.
@@ -30,7 +30,9 @@ extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
 int genv_web_open(int width, int height);
-void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height);
+void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height, double since,
+                      double compare_ms, double copy_ms);
+int genv_web_visible();
 int genv_web_poll(int* out);
 int genv_web_take_tick();
 void genv_web_timer_fired();
@@ -437,19 +439,16 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     return screen;
 }
 
-// Hands the page the part of the screen that changed since the last frame (perhaps
-// none), as its 0x00RRGGBB words where they are, then lets the browser show it and take input
-// before the program goes on. The first frame is all of it.
+void genv_web_show_screen();  // below, beside the page's other entry points
+
+// Hands the page the part of the screen that changed since the frame it shows (perhaps
+// none), as its 0x00RRGGBB words where they are, then lets the browser show it and take
+// input before the program goes on. The first frame is all of it. While the page is
+// hidden nothing is compared or shown: the first frame after shows all that changed.
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
-    const SDL_Rect r = shown_valid ? changed_rect(s) : SDL_Rect{0, 0, Uint16(s->w), Uint16(s->h)};
-    shown_valid = true;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
-                    static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
-    }
-    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h);
+    if (genv_web_visible() != 0) genv_web_show_screen();
     wait(yield_after_frame);
     return 0;
 }
@@ -762,6 +761,24 @@ SDL_bool SDL_RemoveTimer(SDL_TimerID id)
         }
     }
     return SDL_FALSE;
+}
+
+// Shows the screen on the page: the part that changed since the frame shown (perhaps
+// none; all of it at first), timing the compare and the copy for the page's figures.
+EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
+{
+    SDL_Surface* s = screen;
+    if (s == nullptr) return;
+    const double since = emscripten_get_now();
+    const SDL_Rect r = shown_valid ? changed_rect(s) : SDL_Rect{0, 0, Uint16(s->w), Uint16(s->h)};
+    shown_valid = true;
+    const double compared = emscripten_get_now();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
+                    static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
+    }
+    const double copied = emscripten_get_now();
+    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h, since, compared - since, copied - compared);
 }
 
 // The text of an uncaught C++ exception the page has caught (`thrown` is the object
