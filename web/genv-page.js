@@ -133,7 +133,8 @@
   // Where the keyboard goes, under the buttons.
   function hint() {
     var has = stage.contains(document.activeElement);
-    $('hint').textContent = ended ? '' : has ? 'Keys go to the program, Tab too; Shift+Tab leaves the screen.'
+    $('hint').textContent = ended ? ''
+      : has ? 'Keys go to the program, Tab too; Shift+Tab leaves the screen.'
       : touch ? 'Touch the screen to give it the keys.' : 'Click the screen to give it the keyboard.';
   }
   stage.addEventListener('focusin', hint);
@@ -177,16 +178,16 @@
     hint();
   });
 
-  // The screen's shown size: 1:1 in device pixels in full screen (smaller only when
-  // the device is smaller); otherwise as large as the window lets, by whole steps
-  // when enlarged.
+  // The screen's shown size: 1:1 in full screen (a screen pixel as `unit` device
+  // pixels; smaller only when the device is smaller); otherwise as large as the window
+  // lets with the controls under it, by whole steps when enlarged.
   function fit() {
     var c = Module.canvas;
     if (!c.width || !c.height) return;
     var w = c.width * unit / ratio, h = c.height * unit / ratio;
+    var page = document.documentElement;
     var room = document.fullscreenElement === stage ? [stage.clientWidth, stage.clientHeight]
-      : [document.documentElement.clientWidth - 16,
-         document.documentElement.clientHeight - stage.getBoundingClientRect().top - window.scrollY - 120];
+      : [page.clientWidth - 16, page.clientHeight - stage.getBoundingClientRect().top - window.scrollY - 120];
     var scale = Math.min(room[0] / w, room[1] / h);
     if (document.fullscreenElement === stage) scale = Math.min(scale, 1);
     else if (scale >= 1) scale = Math.floor(scale);
@@ -345,4 +346,5 @@
     }
   };
   GenvScreen.start(window.Module);
+  offerKeyboard();
 })();
