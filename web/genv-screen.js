@@ -360,9 +360,17 @@
 
     listen(canvas);
     keyboard();
+    s.focus();  // the screen has the keyboard from the start
     // While the page is hidden it draws nothing and the program's ticks wait.
     document.addEventListener('visibilitychange', function () { send({ visible: !document.hidden }); });
 
+    // A page made as one file holds the program's sources: its links show them.
+    Array.prototype.forEach.call(document.querySelectorAll('pre[data-source]'), function (pre) {
+      Array.prototype.forEach.call(document.querySelectorAll('a[href]'), function (a) {
+        if (a.getAttribute('href') !== pre.getAttribute('data-source')) return;
+        a.href = URL.createObjectURL(new Blob([pre.textContent], { type: 'text/plain;charset=utf-8' }));
+      });
+    });
     var element = document.getElementById('genv-program');
     if (element.textContent.trim() !== '') {
       run(element.textContent, null);

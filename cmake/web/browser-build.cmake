@@ -97,6 +97,7 @@ set(GENV_WEB_ASSETS_DIR \"\${_genv_web_prefix}/${assets_dir}\")
     ${genv_web_cmake_dir}/genvConfig.cmake
     ${genv_web_cmake_dir}/web-page.cmake
     ${genv_web_cmake_dir}/genv-web-script.cmake
+    ${genv_web_cmake_dir}/single-file.cmake
     DESTINATION ${cmake_dir})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/ DESTINATION ${assets_dir}
     PATTERN CMakeLists.txt EXCLUDE)
