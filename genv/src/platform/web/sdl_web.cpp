@@ -783,8 +783,8 @@ EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
 
 // The text of an uncaught C++ exception the page has caught (`thrown` is the object
 // thrown, `type` its type as thrown, or null): "TYPE, what(): WHAT" for a std::exception,
-// "TYPE" for anything else, in C++'s own spelling (std::out_of_range, int); empty when
-// neither is known. For the page's message.
+// "TYPE" for anything else, in C++'s own spelling (std::out_of_range, int); a type not
+// known is std::exception for a std::exception, else empty. For the page's message.
 EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown, const std::type_info* type)
 {
     static char text[512];
@@ -801,7 +801,8 @@ EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown, const std
     try {
         __cxxabiv1::__cxa_rethrow_primary_exception(thrown);
     } catch (const std::exception& e) {
-        std::snprintf(text, sizeof text, "%s%s%s", name.c_str(), name.empty() ? "" : ", what(): ", e.what());
+        const char* shown = name.empty() ? "std::exception" : name.c_str();
+        std::snprintf(text, sizeof text, "%s, what(): %s", shown, e.what());
     } catch (...) {
     }
     return text;
