@@ -29,13 +29,16 @@ export async function serve(root) {
 
 // Starts chromium (CHROMIUM, or /usr/bin/chromium); resolves to a browser context whose
 // close() also removes its profile. The sandbox is off only when running as root.
-export async function launch(viewport) {
+// `device` may add playwright's context options of a device (deviceScaleFactor,
+// isMobile, hasTouch).
+export async function launch(viewport, device = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'genv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     chromiumSandbox: process.getuid() !== 0,
     viewport,
+    ...device,
     // This machine's network is closed: nothing may try to reach out.
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',

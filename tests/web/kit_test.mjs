@@ -23,6 +23,8 @@ const kitProbe = join(resolve(env('NATIVE_BUILD', 'build')), 'tests/kit_probe');
 const withXvfb = resolve(env('WITH_XVFB', 'scripts/with-xvfb'));
 const cmake = env('CMAKE', 'cmake');
 const sourceDir = fileURLToPath(new URL('../..', import.meta.url));
+// The kit program's own title, from its banner (UTF-8, with Hungarian letters).
+const ownTitle = 'a learner\'s own program: a picture, boxes and words (kép, dobozok és szavak)';
 
 // The builds run as a learner's would: without the NODE_PATH that genv's Makefile sets.
 const learnerEnv = { ...process.env };
@@ -115,6 +117,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     assert.equal((await page.textContent('#output')).trim(), desktopOutput.trim(), 'what the program printed');
     assert.match(desktopOutput, /^picture 1 13x7 font 1$/m, 'the desktop program read its picture and its font');
     assert.ok((await page.textContent('body')).includes(title), `the page shows the title "${title}"`);
+    const links = await page.$$eval('header a', (as) => as.map((a) => a.href));
+    assert.deepEqual(links, [], 'the header links no index');
     assertSamePixels(await screenPixels(page), desktop, path, 'desktop');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => Module.genv.ended);
@@ -143,11 +147,10 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     run('emcmake', [cmake, '-S', '.', '-B', build, `-DCMAKE_PREFIX_PATH=${kit}`,
                     '-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH', '-DCMAKE_BUILD_TYPE=Release']);
     run(cmake, ['--build', build]);
-    await showsTheDesktopScreen('/cmake-build/site/kit_program.html', 'a learner\'s own program: a picture, boxes and words');
+    await showsTheDesktopScreen('/cmake-build/site/kit_program.html', ownTitle);
     // SINGLE_FILE: one file, which works opened as a file.
     assert.deepEqual(readdirSync(join(build, 'one-file')), ['kit_program.html']);
-    await showsTheDesktopScreen(pathToFileURL(join(build, 'one-file/kit_program.html')).href,
-                                'a learner\'s own program: a picture, boxes and words');
+    await showsTheDesktopScreen(pathToFileURL(join(build, 'one-file/kit_program.html')).href, ownTitle);
   });
 
   test('genv-web makes one file by default, which works opened as a file: screen, font, picture, ' +
@@ -157,7 +160,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     assert.match(said, /made \.\.\/one-file\/index\.html, one file/);
     assert.deepEqual(readdirSync(join(scratch, 'one-file')), ['index.html']);
     const url = pathToFileURL(join(scratch, 'one-file/index.html')).href;
-    await showsTheDesktopScreen(url, 'a learner\'s own program: a picture, boxes and words');
+    await showsTheDesktopScreen(url, ownTitle);
     // Run again: the screen's file, saved on a key, is offered; the source link shows the source.
     const page = await context.newPage();
     await page.goto(url);
@@ -212,6 +215,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
       const r = spawnSync(join(kit, 'bin/genv-web'), args, { cwd: program, env: { ...learnerEnv, ...more }, encoding: 'utf8' });
       assert.equal(r.status, status, `${what}: exit status\n${r.stderr}`);
       assert.match(r.stderr, message, `${what}: the message`);
+      assert.doesNotMatch(r.stderr, /failed \(returned|emscripten_temp/, `${what}: no compiler command line`);
       assert.ok(!existsSync(join(program, 'out')), `${what}: no page folder`);
     }
     const help = spawnSync(join(kit, 'bin/genv-web'), ['--help'], { encoding: 'utf8' });

@@ -374,7 +374,9 @@ describe('slow frames', { timeout: 120000 }, () => {
 describe('failures', { timeout: 120000 }, () => {
   // [key, what the page says after "The program has stopped with an error: "]
   const table = [
-    ['t', /an uncaught exception: the fail probe's own error/],
+    ['t', /an uncaught exception of type std::runtime_error, what\(\): the fail probe's own error$/],
+    ['v', /an uncaught exception of type std::out_of_range, what\(\): vector$/],
+    ['i', /an uncaught exception of type int$/],
     ['a', /abort/],
     ['m', /out of memory/],
   ];
@@ -570,7 +572,8 @@ describe('the input probe', { timeout: 60000 }, () => {
       ring: getComputedStyle(Module.canvas).outlineStyle,
       hint: document.getElementById('hint').textContent,
     }));
-    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: 'Keys go to the program.' });
+    const keysHint = 'Keys go to the program, Tab too; Shift+Tab leaves the screen.';
+    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: keysHint });
     await page.focus('#fullscreen');
     assert.deepEqual(await focus(), { screen: false, ring: 'none', hint: 'Click the screen to give it the keyboard.' });
     await key(page, keys.w);

@@ -1,4 +1,4 @@
-// main.cpp - a learner's own program: a picture, boxes and words
+// main.cpp - a learner's own program: a picture, boxes and words (kép, dobozok és szavak)
 //
 // The web kit's test (kit_test.mjs) copies this folder out of genv's tree and makes it a
 // page both with genv-web and with CMake (find_package(genv), genv_web_page), then

@@ -20,7 +20,7 @@
 // {pixels: id, bitmap}.
 
 mergeInto(LibraryManager.library, {
-  $GenvWeb__deps: ['$FS'],
+  $GenvWeb__deps: ['$FS', '$ExceptionInfo'],
   $GenvWeb__postset: 'GenvWeb.init();',
   $GenvWeb: {
     queue: [],          // input not yet taken: [kind, sym, unicode, x, y, button, mod]
@@ -181,9 +181,7 @@ mergeInto(LibraryManager.library, {
       if (e instanceof ExitStatus || e === 'unwind' || ABORT) return;
       var why;
       if (typeof e === 'number') {  // a C++ exception no one caught
-        var text = UTF8ToString(_genv_web_exception_text(e));
-        why = text === 'std::bad_alloc' ? 'out of memory (std::bad_alloc)'
-            : 'an uncaught exception' + (text ? ': ' + text : '');
+        why = GenvWeb.exceptionMessage(e);
       } else if (e instanceof RangeError && /memory/i.test(e.message)) {
         why = 'out of memory (' + e.message + ')';
       } else {
@@ -194,6 +192,14 @@ mergeInto(LibraryManager.library, {
       } catch (ignored) {
         // abort throws to stop the program; there is nothing left to stop.
       }
+    },
+
+    // A C++ exception no one caught (the object thrown), in words: its type and its
+    // what(), as the desktop's message names them.
+    exceptionMessage: function(thrown) {
+      var text = UTF8ToString(_genv_web_exception_text(thrown, new ExceptionInfo(thrown).get_type()));
+      if (/^std::bad_alloc(,|$)/.test(text)) return 'out of memory (std::bad_alloc)';
+      return 'an uncaught exception' + (text ? ' of type ' + text : '');
     },
 
     nudge: function() {

@@ -16,10 +16,12 @@
 #include <cstdio>     // FILE, std::fopen, std::vsnprintf
 #include <cstdlib>    // std::calloc, std::free
 #include <cstring>    // std::memcpy, std::memset
-#include <cxxabi.h>   // __cxa_rethrow_primary_exception, to name an uncaught exception
+#include <cxxabi.h>   // __cxa_rethrow_primary_exception, __cxa_demangle: an uncaught exception
 #include <deque>      // the event queue
 #include <exception>  // std::exception
 #include <new>        // std::bad_alloc
+#include <string>     // the exception's type name
+#include <typeinfo>   // std::type_info
 #include <vector>     // timers, the copy of the frame shown
 #include <wasm_simd128.h>  // wasm_v128_load and the like: comparing frames 16 bytes at a time
 
@@ -811,15 +813,27 @@ EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
 }
 
 // The text of an uncaught C++ exception the page has caught (`thrown` is the object
-// thrown): its what() for a std::exception, else empty. For the page's message.
-EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown)
+// thrown, `type` its type as thrown, or null): "TYPE, what(): WHAT" for a std::exception,
+// "TYPE" for anything else, in C++'s own spelling (std::out_of_range, int); a type not
+// known is std::exception for a std::exception, else empty. For the page's message.
+EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown, const std::type_info* type)
 {
-    static char text[256];
-    text[0] = '\0';
+    static char text[512];
+    std::string name;
+    if (type != nullptr) {
+        int status = 0;
+        char* readable = __cxxabiv1::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+        name = readable != nullptr ? readable : type->name();
+        std::free(readable);
+        // The library's inline namespace (std::__2::) is no part of the name a program uses.
+        for (std::size_t at; (at = name.find("std::__2::")) != std::string::npos;) name.erase(at + 5, 5);
+    }
+    std::snprintf(text, sizeof text, "%s", name.c_str());
     try {
         __cxxabiv1::__cxa_rethrow_primary_exception(thrown);
     } catch (const std::exception& e) {
-        std::snprintf(text, sizeof text, "%s", e.what());
+        const char* shown = name.empty() ? "std::exception" : name.c_str();
+        std::snprintf(text, sizeof text, "%s, what(): %s", shown, e.what());
     } catch (...) {
     }
     return text;
