@@ -21,17 +21,19 @@ endif()
 set(GENV_WEB_COMPILE_OPTIONS -fexceptions)
 add_compile_options(${GENV_WEB_COMPILE_OPTIONS})
 
-# Asyncify lets `gin >> ev` wait without blocking the page: the one import that waits
-# is the only one that unwinds the stack. Indirect calls stay instrumented (as they must
-# for a program that waits inside a virtual function or a std::function).
+# The program runs in a Web Worker of its page (genv_web.js says why). Asyncify lets
+# `gin >> ev` wait without blocking the worker's messages: the imports that wait (for an
+# event, and for a fresh canvas when a screen is opened) are the only ones that unwind
+# the stack. Indirect calls stay instrumented (as they must for a program that waits
+# inside a virtual function or a std::function).
 set(GENV_WEB_LINK_OPTIONS
   -fexceptions
   -sASYNCIFY
-  -sASYNCIFY_IMPORTS=genv_web_wait
+  -sASYNCIFY_IMPORTS=genv_web_wait,genv_web_open
   -sAUTO_JS_LIBRARIES=0
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web)
+  -sENVIRONMENT=worker)
 
 # The web kit (cmake --install): libgenv.a and what pages link with it, the header, the
 # page's files, the CMake package (find_package(genv) under emcmake) and genv-web. Its
@@ -95,6 +97,7 @@ set(GENV_WEB_ASSETS_DIR \"\${_genv_web_prefix}/${assets_dir}\")
     ${genv_web_cmake_dir}/genvConfig.cmake
     ${genv_web_cmake_dir}/web-page.cmake
     ${genv_web_cmake_dir}/genv-web-script.cmake
+    ${genv_web_cmake_dir}/single-file.cmake
     DESTINATION ${cmake_dir})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/ DESTINATION ${assets_dir}
     PATTERN CMakeLists.txt EXCLUDE)

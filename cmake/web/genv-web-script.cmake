@@ -22,7 +22,8 @@ endif()
 if(title STREQUAL "")
   set(title "${GENV_WEB_NAME}")
 endif()
-genv_web_write_page("${GENV_WEB_OUT}" index.html "${GENV_WEB_NAME}" "${title}" ${GENV_WEB_SOURCES})
+# The page is the folder's only one: its header links no index.
+genv_web_write_page("${GENV_WEB_OUT}" index.html "${GENV_WEB_NAME}" "${title}" "" ${GENV_WEB_SOURCES})
 
 set(args "")
 foreach(dir IN LISTS GENV_WEB_KIT_INCLUDE_DIRS)

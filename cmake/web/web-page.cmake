@@ -7,13 +7,16 @@
 # style and whatever else the folder holds): web/ in genv's tree, share/genv/web in the kit.
 include_guard(GLOBAL)
 
+set(_genv_web_page_cmake_dir ${CMAKE_CURRENT_LIST_DIR})  # single-file.cmake is beside it
+
 # genv_web_title(OUT SOURCE): the program's title as its banner gives it - the text
 # after " - " in a first line "// main.cpp - a ball game", with the comment lines that
-# follow up to the first empty one - or "" when there is none.
+# follow up to the first empty one - or "" when there is none. The source is read as
+# UTF-8 (a byte order mark and CR line ends are dropped), so accented letters stay whole.
 function(genv_web_title out source)
   set(title "")
   if(EXISTS "${source}" AND NOT IS_DIRECTORY "${source}")
-    file(STRINGS "${source}" banner LIMIT_COUNT 8)
+    file(STRINGS "${source}" banner LIMIT_COUNT 8 ENCODING UTF-8)
     list(POP_FRONT banner first)
     if(first MATCHES "^// *[^ ]+ +- +(.+)$")
       set(title "${CMAKE_MATCH_1}")
@@ -42,7 +45,7 @@ function(genv_web_packed_files out base_dir)
       continue()  # a source generated at build time
     endif()
     get_filename_component(source_dir "${source}" DIRECTORY)
-    file(STRINGS "${source}" lines REGEX "${literal}")
+    file(STRINGS "${source}" lines REGEX "${literal}" ENCODING UTF-8)
     string(REGEX MATCHALL "${literal}" files "${lines}")
     list(REMOVE_DUPLICATES files)
     foreach(file IN LISTS files)
@@ -103,12 +106,19 @@ function(genv_web_html out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# genv_web_write_page(DIR PAGE NAME TITLE [SOURCE...]): writes DIR/PAGE (NAME.html,
+# genv_web_write_page(DIR PAGE NAME TITLE INDEX [SOURCE...]): writes DIR/PAGE (NAME.html,
 # index.html, ...), the page that runs the program NAME.js under TITLE, and every other
 # file of the assets folder beside it (all but CMakeLists.txt and the templates, *.in).
-# A NAME whose NAME.js or NAME.wasm is one of those files is an error. The SOURCEs are
-# copied to DIR/source/NAME/FILE.txt, which the page links: browsers show them as text.
-function(genv_web_write_page dir page name title)
+# A NAME whose NAME.js or NAME.wasm is one of those files is an error. INDEX is the file
+# name of the page that lists the folder's programs, which the header then links, or ""
+# for none (the header names the program alone). The SOURCEs are copied to
+# DIR/source/NAME/FILE.txt, which the page links: browsers show them as text.
+function(genv_web_write_page dir page name title index)
+  set(PAGE_HOME "")
+  if(NOT index STREQUAL "")
+    genv_web_html(index "${index}")
+    set(PAGE_HOME "<a href=\"${index}\">genv programs</a> ·\n  ")
+  endif()
   set(PAGE_SOURCES "")
   foreach(source IN LISTS ARGN)
     if(EXISTS "${source}" AND NOT IS_DIRECTORY "${source}")
@@ -137,18 +147,21 @@ function(genv_web_write_page dir page name title)
 endfunction()
 
 # genv_web_page(TARGET [NAME name] [TITLE title] [DESTINATION dir] [PAGE file]
-#               [FILES file...])
+#               [INDEX file] [FILES file...] [SINGLE_FILE])
 # makes TARGET, an executable of a genv program, a web page. DESTINATION (default: site/
 # in the current binary folder) gets NAME.js and NAME.wasm (NAME: default the target's
 # name), the page PAGE (default NAME.html) that runs them, and the page's script and
-# style. The title is TITLE, else the program's own from the banner line of its first
-# source (genv_web_title), else NAME. The fonts and BMP pictures its sources name are
+# style, to be served by a web server; with SINGLE_FILE it gets only PAGE, one file that
+# holds all of it and also works opened as a file (single-file.cmake). The title is
+# TITLE, else the program's own from the banner line of its first source
+# (genv_web_title), else NAME. The fonts and BMP pictures its sources name are
 # packed (genv_web_packed_files, BASE_DIR the project's top folder), and FILES besides
 # (genv_web_data_files, relative to the current source folder). The target links
 # genv::genv; its properties GENV_WEB_PAGE and GENV_WEB_TITLE give the page's file name
-# and title.
+# and title. INDEX names a page of the same folder that lists its programs: the page's
+# header links it (without INDEX the header links nothing).
 function(genv_web_page target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;TITLE;DESTINATION;PAGE" "FILES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SINGLE_FILE" "NAME;TITLE;DESTINATION;PAGE;INDEX" "FILES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "genv_web_page: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -205,8 +218,18 @@ function(genv_web_page target)
     endif()
     set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${node_path})
   endif()
+  # One file: the program and the page's files are made in a folder of their own first.
+  set(made ${dir})
+  if(arg_SINGLE_FILE)
+    set(made ${CMAKE_CURRENT_BINARY_DIR}/genv-web-pages/${target})
+    target_link_options(${target} PRIVATE -sSINGLE_FILE=1)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DGENV_WEB_DIR=${made} -DGENV_WEB_PAGE=${page} -DGENV_WEB_NAME=${name}
+              -DGENV_WEB_OUT=${dir}/${page} -P ${_genv_web_page_cmake_dir}/single-file.cmake
+      VERBATIM)
+  endif()
   set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${name} SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${dir}
+    OUTPUT_NAME ${name} SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${made}
     GENV_WEB_PAGE ${page} GENV_WEB_TITLE "${title}")
-  genv_web_write_page(${dir} ${page} ${name} "${title}" ${sources})
+  genv_web_write_page(${made} ${page} ${name} "${title}" "${arg_INDEX}" ${sources})
 endfunction()

@@ -29,13 +29,16 @@ export async function serve(root) {
 
 // Starts chromium (CHROMIUM, or /usr/bin/chromium); resolves to a browser context whose
 // close() also removes its profile. The sandbox is off only when running as root.
-export async function launch(viewport) {
+// `device` may add playwright's context options of a device (deviceScaleFactor,
+// isMobile, hasTouch).
+export async function launch(viewport, device = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'genv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     chromiumSandbox: process.getuid() !== 0,
     viewport,
+    ...device,
     // This machine's network is closed: nothing may try to reach out.
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -50,11 +53,12 @@ export async function launch(viewport) {
 }
 
 // The page's screen: its canvas at its own size as { width, height, rgb } (3 bytes per
-// pixel, rows top down), copied through a 2D canvas so that it reads the same however
-// the page draws (WebGL or 2D) and scales it.
+// pixel, rows top down), as the program's worker has drawn it (Module.genv.pixels()),
+// copied through a 2D canvas so that it reads the same however the page draws (WebGL
+// or 2D) and scales it.
 export async function screenPixels(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const screen = Module.canvas, copy = document.createElement('canvas');
+  const { width, height, data } = await page.evaluate(async () => {
+    const screen = await Module.genv.pixels(), copy = document.createElement('canvas');
     copy.width = screen.width;
     copy.height = screen.height;
     const g = copy.getContext('2d');

@@ -1,6 +1,7 @@
 // fail_probe.cpp - a genv program for the browser tests that fails on a key, after it
-// has waited: t throws an exception no one catches, a calls abort(), m allocates until
-// the memory runs out. Other keys are printed ("key 97").
+// has waited: t throws an exception no one catches, v reads past a vector's end with
+// at(), i throws an int, a calls abort(), m allocates until the memory runs out. Other
+// keys are printed ("key 97").
 #include <cstdio>     // std::printf
 #include <cstdlib>    // std::abort
 #include <memory>     // std::unique_ptr
@@ -21,6 +22,8 @@ int main()
         std::printf("key %d\n", ev.keycode);
         std::fflush(stdout);
         if (ev.keycode == 't') throw std::runtime_error("the fail probe's own error");
+        if (ev.keycode == 'v') std::printf("%d\n", std::vector<int>(3).at(5));
+        if (ev.keycode == 'i') throw 42;
         if (ev.keycode == 'a') std::abort();
         if (ev.keycode == 'm') {
             for (;;) {

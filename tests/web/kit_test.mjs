@@ -13,7 +13,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launch, screenPixels, serve } from './browser.mjs';
 import { assertSamePixels, readBmp } from './pictures.mjs';
 
@@ -23,6 +23,8 @@ const kitProbe = join(resolve(env('NATIVE_BUILD', 'build')), 'tests/kit_probe');
 const withXvfb = resolve(env('WITH_XVFB', 'scripts/with-xvfb'));
 const cmake = env('CMAKE', 'cmake');
 const sourceDir = fileURLToPath(new URL('../..', import.meta.url));
+// The kit program's own title, from its banner (UTF-8, with Hungarian letters).
+const ownTitle = 'a learner\'s own program: a picture, boxes and words (kép, dobozok és szavak)';
 
 // The builds run as a learner's would: without the NODE_PATH that genv's Makefile sets.
 const learnerEnv = { ...process.env };
@@ -110,11 +112,13 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.origin + path);
+    await page.goto(path.startsWith('file:') ? path : server.origin + path);
     await page.waitForFunction(() => window.Module && Module.genv && Module.genv.waiting && Module.genv.frames === 1);
     assert.equal((await page.textContent('#output')).trim(), desktopOutput.trim(), 'what the program printed');
     assert.match(desktopOutput, /^picture 1 13x7 font 1$/m, 'the desktop program read its picture and its font');
     assert.ok((await page.textContent('body')).includes(title), `the page shows the title "${title}"`);
+    const links = await page.$$eval('header a', (as) => as.map((a) => a.href));
+    assert.deepEqual(links, [], 'the header links no index');
     assertSamePixels(await screenPixels(page), desktop, path, 'desktop');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => Module.genv.ended);
@@ -127,7 +131,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     const title = 'a <learner\'s> page & more';
     // The picture from elsewhere, packed under the name the program opens.
     const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '--file', '../art/tile-13x7.bmp@pictures/tile.bmp',
-                                                 '--title', title, '--name', 'kit', '-o', '../genv-web-page']);
+                                                 '--title', title, '--name', 'kit', '--served',
+                                                 '-o', '../genv-web-page']);
     assert.match(said, /made \.\.\/genv-web-page\/index\.html/);
     const made = readdirSync(join(scratch, 'genv-web-page')).sort();
     for (const f of ['index.html', 'kit.js', 'kit.wasm', 'genv-page.js', 'genv-page.css']) {
@@ -142,7 +147,56 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     run('emcmake', [cmake, '-S', '.', '-B', build, `-DCMAKE_PREFIX_PATH=${kit}`,
                     '-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH', '-DCMAKE_BUILD_TYPE=Release']);
     run(cmake, ['--build', build]);
-    await showsTheDesktopScreen('/cmake-build/site/kit_program.html', 'a learner\'s own program: a picture, boxes and words');
+    await showsTheDesktopScreen('/cmake-build/site/kit_program.html', ownTitle);
+    // SINGLE_FILE: one file, which works opened as a file.
+    assert.deepEqual(readdirSync(join(build, 'one-file')), ['kit_program.html']);
+    await showsTheDesktopScreen(pathToFileURL(join(build, 'one-file/kit_program.html')).href, ownTitle);
+  });
+
+  test('genv-web makes one file by default, which works opened as a file: screen, font, picture, ' +
+       'saved file, source', async () => {
+    const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '-o', '../one-file',
+                                                 '--file', '../art/tile-13x7.bmp@pictures/tile.bmp']);
+    assert.match(said, /made \.\.\/one-file\/index\.html, one file/);
+    assert.deepEqual(readdirSync(join(scratch, 'one-file')), ['index.html']);
+    const url = pathToFileURL(join(scratch, 'one-file/index.html')).href;
+    await showsTheDesktopScreen(url, ownTitle);
+    // Run again: the screen's file, saved on a key, is offered; the source link shows the source.
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.genv && Module.genv.waiting &&
+                                     Module.genv.frames === 1);
+    await page.keyboard.press('s');
+    await page.waitForFunction(() => /saved 1/.test(document.getElementById('output').textContent));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.equal(await page.textContent('#files a'), 'Download screen.bmp');
+    const fetched = (selector) => page.evaluate(async (selector) => {
+      const data = new Uint8Array(await (await fetch(document.querySelector(selector).href)).arrayBuffer());
+      let text = '';
+      for (const b of data) text += String.fromCharCode(b);
+      return btoa(text);
+    }, selector);
+    const saved = join(scratch, 'one-file-screen.bmp');
+    writeFileSync(saved, Buffer.from(await fetched('#files a'), 'base64'));
+    assertSamePixels(readBmp(saved), desktop, 'the saved screen', 'desktop');
+    const links = await page.$$eval('#source a', (as) => as.map((a) => [a.textContent, a.href]));
+    assert.deepEqual(links.map(([name]) => name), ['main.cpp', 'more.cpp']);
+    const source = Buffer.from(await fetched('#source a'), 'base64').toString('utf8');
+    assert.equal(source, readFileSync(join(program, 'main.cpp'), 'utf8'));
+    await page.close();
+  });
+
+  test('a served page opened as a file says what happened and what to do', async () => {
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(join(scratch, 'genv-web-page/index.html')).href);
+    await page.waitForFunction(() => Module.genv.ended);
+    const status = await page.textContent('#status');
+    assert.match(status, /opened as a file/);
+    assert.match(status, /kit\.js and kit\.wasm/);
+    assert.match(status, /python3 -m http\.server/);
+    assert.match(status, /as one file/);
+    await page.close();
   });
 
   test('genv-web\'s wrong uses fail with a clear message and make no page', () => {
@@ -161,6 +215,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
       const r = spawnSync(join(kit, 'bin/genv-web'), args, { cwd: program, env: { ...learnerEnv, ...more }, encoding: 'utf8' });
       assert.equal(r.status, status, `${what}: exit status\n${r.stderr}`);
       assert.match(r.stderr, message, `${what}: the message`);
+      assert.doesNotMatch(r.stderr, /failed \(returned|emscripten_temp/, `${what}: no compiler command line`);
       assert.ok(!existsSync(join(program, 'out')), `${what}: no page folder`);
     }
     const help = spawnSync(join(kit, 'bin/genv-web'), ['--help'], { encoding: 'utf8' });

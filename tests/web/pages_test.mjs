@@ -252,6 +252,11 @@ describe('the demo page', { timeout: 120000 }, () => {
     assert.ok(Math.abs(s.width / s.height - s.canvas[0] / s.canvas[1]) < 0.01, 'its shape kept');
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null);
+    // The fullscreenchange event (on which the page fits the screen) comes with an
+    // animation frame after that.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => {
+      requestAnimationFrame(done);
+    })));
     s = await shown();
     assert.deepEqual([s.full, s.width, s.height], [true, ...s.canvas], 'full screen: 1:1');
     await page.evaluate(() => document.exitFullscreen());
@@ -276,24 +281,17 @@ describe('the demo page', { timeout: 120000 }, () => {
 // A page that keeps answering, however long its frames take
 // ---------------------------------------------------------------------------
 
-// Records, for `ms` milliseconds, how many frames the page had shown at each animation
-// frame (each chance the browser had to paint).
-const framesAtPaints = (page, ms) => page.evaluate((ms) => new Promise((done) => {
-  const seen = [], end = performance.now() + ms;
-  const look = () => {
-    seen.push(Module.genv.frames);
-    if (performance.now() < end) requestAnimationFrame(look);
-    else done(seen);
-  };
-  requestAnimationFrame(look);
-}), ms);
-
-// Every frame shown had a paint of its own: between two paints at most one new frame.
-function assertEachFramePainted(seen) {
-  assert.ok(seen.at(-1) > seen[0], `frames shown while painting: ${seen[0]} to ${seen.at(-1)}`);
-  for (let i = 1; i < seen.length; i++) {
-    assert.ok(seen[i] - seen[i - 1] <= 1, `frames ${seen[i - 1]} to ${seen[i]} came between two paints`);
-  }
+// Over `ms` milliseconds of running, every frame shown had a paint of its own: the
+// program's worker, which draws on the canvas, counts the frames it replaced before the
+// browser had an animation frame (a chance to show it) since (Module.genv.unpainted).
+async function assertEachFramePainted(page, ms) {
+  const count = () => page.evaluate(() => [Module.genv.frames, Module.genv.unpainted]);
+  const [frames, unpainted] = await count();
+  await page.waitForTimeout(ms);
+  const [framesAfter, unpaintedAfter] = await count();
+  assert.ok(framesAfter > frames, `frames shown meanwhile: ${frames} to ${framesAfter}`);
+  assert.equal(unpaintedAfter - unpainted, 0,
+               `frames replaced before they could be shown, of ${framesAfter - frames}`);
 }
 
 describe('slow frames', { timeout: 120000 }, () => {
@@ -303,7 +301,7 @@ describe('slow frames', { timeout: 120000 }, () => {
   test('a frame of three periods: each frame is painted, missed ticks are dropped, Esc is read next', async () => {
     const page = await open('/test-site/slow_probe.html');
     await page.waitForFunction(() => Module.genv.ticks >= 3);
-    assertEachFramePainted(await framesAtPaints(page, 1000));
+    await assertEachFramePainted(page, 1000);
     // A tick is posted only when the program next waits: the ticks that fell due
     // during a frame's 90 ms of work are dropped, not queued behind it.
     const times = await ticks(page);
@@ -357,7 +355,7 @@ describe('slow frames', { timeout: 120000 }, () => {
         return copy.toDataURL();
       });
       const first = await corner();
-      assertEachFramePainted(await framesAtPaints(page, 1500));
+      await assertEachFramePainted(page, 1500);
       assert.notEqual(await corner(), first, 'new frames are shown');
       await key(page, keys.escape);
       await page.waitForFunction(() => Module.genv.ended);
@@ -377,7 +375,9 @@ describe('slow frames', { timeout: 120000 }, () => {
 describe('failures', { timeout: 120000 }, () => {
   // [key, what the page says after "The program has stopped with an error: "]
   const table = [
-    ['t', /an uncaught exception: the fail probe's own error/],
+    ['t', /an uncaught exception of type std::runtime_error, what\(\): the fail probe's own error$/],
+    ['v', /an uncaught exception of type std::out_of_range, what\(\): vector$/],
+    ['i', /an uncaught exception of type int$/],
     ['a', /abort/],
     ['m', /out of memory/],
   ];
@@ -573,7 +573,8 @@ describe('the input probe', { timeout: 60000 }, () => {
       ring: getComputedStyle(Module.canvas).outlineStyle,
       hint: document.getElementById('hint').textContent,
     }));
-    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: 'Keys go to the program.' });
+    const keysHint = 'Keys go to the program, Tab too; Shift+Tab leaves the screen.';
+    assert.deepEqual(await focus(), { screen: true, ring: 'solid', hint: keysHint });
     await page.focus('#fullscreen');
     assert.deepEqual(await focus(), { screen: false, ring: 'none', hint: 'Click the screen to give it the keyboard.' });
     await key(page, keys.w);
@@ -798,8 +799,8 @@ async function xdotoolOnPage(page, args) {
 // built-in font.
 function withoutFonts(page) {
   return changeModule(page, (m) => {
-    const initialised = m.onRuntimeInitialized;
-    m.onRuntimeInitialized = function () {
+    // Run in the program's worker before main, with its file system.
+    m.genvSetup = function (FS) {
       const remove = (dir) => FS.readdir(dir).forEach((name) => {
         const path = `${dir === '/' ? '' : dir}/${name}`;
         if (name === '.' || name === '..' || /^\/(dev|proc|tmp)$/.test(path)) return;
@@ -807,7 +808,6 @@ function withoutFonts(page) {
         else if (/\.[ot]tf$/i.test(name)) FS.unlink(path);
       });
       remove('/');
-      if (initialised) initialised.call(this);
     };
   });
 }

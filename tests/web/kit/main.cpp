@@ -1,4 +1,4 @@
-// main.cpp - a learner's own program: a picture, boxes and words
+// main.cpp - a learner's own program: a picture, boxes and words (kép, dobozok és szavak)
 //
 // The web kit's test (kit_test.mjs) copies this folder out of genv's tree and makes it a
 // page both with genv-web and with CMake (find_package(genv), genv_web_page), then
@@ -6,7 +6,7 @@
 // pictures/tile.bmp, which only --file or FILES packs (the name is made so that the
 // page's build does not find it in the source), and names a TrueType font, which the
 // build packs by itself; it prints what it could read. With --once FILE it saves its
-// screen to FILE and ends.
+// screen to FILE and ends; the key s saves it to screen.bmp.
 #include <cstdio>   // std::printf
 #include <cstring>  // std::strcmp
 
@@ -37,6 +37,8 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--once") == 0) return gout.save(argv[2]) ? 0 : 1;
     event ev;
     while (gin >> ev && ev.keycode != key_escape) {
+        if (ev.type == ev_key && ev.keycode == 's')
+            std::printf("saved %d\n", gout.save("screen.bmp") ? 1 : 0);
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 // sdl_web.cpp - the SDL 1.2 calls genv makes, for the browser: 32-bit surfaces in
 // memory, blits, writing BMP files, the display as the page's canvas, input from the
 // page and timers run by genv itself while it waits (library-internal, built for
-// WebAssembly). Only what genv calls is here: an SDL call genv starts to make without
-// a counterpart here fails the link.
+// WebAssembly, run in the page's worker). Only what genv calls is here: an SDL call
+// genv starts to make without a counterpart here fails the link.
 //
 // The declarations are SDL 1.2's own headers, so genv's sources compile unchanged.
 // Everything a pixel depends on is computed here, in the same integer arithmetic as
@@ -13,26 +13,30 @@
 #include <algorithm>  // std::min, std::max
 #include <cmath>      // std::floor
 #include <cstdarg>    // va_list for SDL_SetError
-#include <cstdint>    // std::uint64_t
 #include <cstdio>     // FILE, std::fopen, std::vsnprintf
 #include <cstdlib>    // std::calloc, std::free
 #include <cstring>    // std::memcpy, std::memset
-#include <cxxabi.h>   // __cxa_rethrow_primary_exception, to name an uncaught exception
+#include <cxxabi.h>   // __cxa_rethrow_primary_exception, __cxa_demangle: an uncaught exception
 #include <deque>      // the event queue
 #include <exception>  // std::exception
 #include <new>        // std::bad_alloc
+#include <string>     // the exception's type name
+#include <typeinfo>   // std::type_info
 #include <vector>     // timers, the copy of the frame shown
+#include <wasm_simd128.h>  // wasm_v128_load and the like: comparing frames 16 bytes at a time
 
 // The page's side (genv_web.js).
 extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
-int genv_web_open(int width, int height);
-void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height);
+int genv_web_open(int width, int height);  // 0: cannot; 1: shows the screen's words; 2: rgba's bytes
+void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height, double since,
+                      double compare_ms, double copy_ms, const void* rgba);
+int genv_web_visible();
 int genv_web_poll(int* out);
 int genv_web_take_tick();
 void genv_web_timer_fired();
-void genv_web_wait(int ms);  // ms >= 0: at most that long; wait_for_input; yield_after_frame
+void genv_web_wait(int ms);  // ms >= 0: at most that long; wait_for_input; yield_after_frame; wait_for_paint
 void genv_web_cursor(int on);
 void genv_web_caption(const char* title);
 }
@@ -42,9 +46,11 @@ namespace {
 char error_text[256] = "";
 
 // genv_web_wait's special durations: until input (or a test's step) arrives; only as
-// long as the browser needs to show the frame just presented and take input.
+// long as the browser needs to show the frame just presented and take input; until the
+// browser has had a chance to show the last frame (at once when it has).
 constexpr int wait_for_input = -1;
 constexpr int yield_after_frame = -2;
+constexpr int wait_for_paint = -3;
 
 // The page's clock when the program last came back from yielding to the browser.
 double resumed_ms = 0;
@@ -155,16 +161,23 @@ SDL_Surface* screen = nullptr;
 std::vector<Uint32> shown;
 bool shown_valid = false;
 
-// True when the n words at a and b are equal: 32 bytes at a time, their differences
-// gathered before they are looked at (the C library's memcmp compares byte by byte).
+// The same as bytes R, G, B, 255, for a page that shows those (a 2D canvas takes them as
+// they are); empty for one that takes the screen's words.
+std::vector<Uint32> rgba;
+
+// True when the n words at a and b are equal: 64 bytes at a time in SIMD registers,
+// their differences gathered before they are looked at (the C library's memcmp
+// compares byte by byte).
 bool same_words(const Uint32* a, const Uint32* b, std::size_t n)
 {
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x[4], y[4];
-        std::memcpy(x, a + i, sizeof x);
-        std::memcpy(y, b + i, sizeof y);
-        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+    const auto differ = [&](std::size_t k) {
+        return wasm_v128_xor(wasm_v128_load(a + k), wasm_v128_load(b + k));
+    };
+    for (; i + 16 <= n; i += 16) {
+        if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(differ(i), differ(i + 4)),
+                                            wasm_v128_or(differ(i + 8), differ(i + 12)))))
+            return false;
     }
     for (; i < n; ++i)
         if (a[i] != b[i]) return false;
@@ -413,18 +426,29 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     release(screen);
     screen = nullptr;
     std::vector<Uint32>().swap(shown);
+    std::vector<Uint32>().swap(rgba);
     shown_valid = false;
     SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
     if (s == nullptr) return nullptr;
+    const std::size_t words = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     try {
-        shown.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        shown.resize(words);
     } catch (const std::bad_alloc&) {
         release(s);
         SDL_SetError("Out of memory");
         return nullptr;
     }
     // The page shows the screen on a canvas, whose size the browser limits.
-    if (genv_web_open(width, height) == 0) {
+    const int shows = genv_web_open(width, height);
+    bool ok = shows != 0;
+    if (shows == 2) {
+        try {
+            rgba.resize(words);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
         release(s);
         std::vector<Uint32>().swap(shown);
         SDL_SetError("The page cannot show a %dx%d screen", width, height);
@@ -435,19 +459,18 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     return screen;
 }
 
-// Hands the page the part of the screen that changed since the last frame (perhaps
-// none), as its 0x00RRGGBB words where they are, then lets the browser show it and take input
-// before the program goes on. The first frame is all of it.
+void genv_web_show_screen();  // below, beside the page's other entry points
+
+// Hands the page the part of the screen that changed since the frame it shows (perhaps
+// none), as its 0x00RRGGBB words where they are, then lets the browser show it and take
+// input before the program goes on. The first frame is all of it; a frame does not take
+// the place of one the browser has not had a chance to show yet. While the page is
+// hidden nothing is compared or shown: the first frame after shows all that changed.
 int SDL_Flip(SDL_Surface* s)
 {
     if (s == nullptr || s != screen) return -1;
-    const SDL_Rect r = shown_valid ? changed_rect(s) : SDL_Rect{0, 0, Uint16(s->w), Uint16(s->h)};
-    shown_valid = true;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::memcpy(shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x,
-                    static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * r.x, 4 * static_cast<std::size_t>(r.w));
-    }
-    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h);
+    if (genv_web_visible() != 0) wait(wait_for_paint);
+    if (genv_web_visible() != 0) genv_web_show_screen();  // not hidden meanwhile
     wait(yield_after_frame);
     return 0;
 }
@@ -762,16 +785,55 @@ SDL_bool SDL_RemoveTimer(SDL_TimerID id)
     return SDL_FALSE;
 }
 
-// The text of an uncaught C++ exception the page has caught (`thrown` is the object
-// thrown): its what() for a std::exception, else empty. For the page's message.
-EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown)
+// Shows the screen on the page: the part that changed since the frame shown (perhaps
+// none; all of it at first), timing the compare and the copy for the page's figures.
+EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
 {
-    static char text[256];
-    text[0] = '\0';
+    SDL_Surface* s = screen;
+    if (s == nullptr) return;
+    const double since = emscripten_get_now();
+    const SDL_Rect r = shown_valid ? changed_rect(s) : SDL_Rect{0, 0, Uint16(s->w), Uint16(s->h)};
+    shown_valid = true;
+    const double compared = emscripten_get_now();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x;
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        const Uint32* from = reinterpret_cast<const Uint32*>(row) + r.x;
+        std::memcpy(shown.data() + at, from, 4 * static_cast<std::size_t>(r.w));
+        if (rgba.empty()) continue;
+        Uint32* to = rgba.data() + at;
+        for (int i = 0; i < r.w; ++i) {  // 0x00RRGGBB -> bytes R, G, B, 255
+            const Uint32 p = from[i];
+            to[i] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+        }
+    }
+    const double copied = emscripten_get_now();
+    genv_web_present(s->pixels, s->pitch, r.x, r.y, r.w, r.h, since, compared - since, copied - compared,
+                     rgba.data());
+}
+
+// The text of an uncaught C++ exception the page has caught (`thrown` is the object
+// thrown, `type` its type as thrown, or null): "TYPE, what(): WHAT" for a std::exception,
+// "TYPE" for anything else, in C++'s own spelling (std::out_of_range, int); a type not
+// known is std::exception for a std::exception, else empty. For the page's message.
+EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown, const std::type_info* type)
+{
+    static char text[512];
+    std::string name;
+    if (type != nullptr) {
+        int status = 0;
+        char* readable = __cxxabiv1::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+        name = readable != nullptr ? readable : type->name();
+        std::free(readable);
+        // The library's inline namespace (std::__2::) is no part of the name a program uses.
+        for (std::size_t at; (at = name.find("std::__2::")) != std::string::npos;) name.erase(at + 5, 5);
+    }
+    std::snprintf(text, sizeof text, "%s", name.c_str());
     try {
         __cxxabiv1::__cxa_rethrow_primary_exception(thrown);
     } catch (const std::exception& e) {
-        std::snprintf(text, sizeof text, "%s", e.what());
+        const char* shown = name.empty() ? "std::exception" : name.c_str();
+        std::snprintf(text, sizeof text, "%s, what(): %s", shown, e.what());
     } catch (...) {
     }
     return text;

@@ -1,0 +1,298 @@
+// page_ui_test.mjs - a program's page as people use it, in headless chromium: with the
+// keyboard alone (Tab is the program's, Shift+Tab leaves the screen, buttons give the
+// keyboard back), on a phone (device pixel ratio 3 and a fractional one: the layout,
+// the screen's units, the size of its text, the Keyboard button), in full screen when
+// the program ends, and with screens the browser cannot give or that are too thin to
+// see. The titles come whole from UTF-8 banners, and a page's header links only pages
+// that are there.
+//
+//     GENV_WEB_BUILD=build-web node --test tests/web/page_ui_test.mjs
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, serve } from './browser.mjs';
+
+const webBuild = resolve(process.env.GENV_WEB_BUILD || 'build-web');
+const cmake = process.env.CMAKE || 'cmake';
+const sourceDir = fileURLToPath(new URL('../..', import.meta.url));
+
+let server, context, scratch;
+
+before(async () => {
+  server = await serve(webBuild);
+  scratch = mkdtempSync(join(tmpdir(), 'genv-page-ui-'));
+  context = await launch({ width: 1000, height: 760 });
+});
+
+after(async () => {
+  await context?.close();
+  server?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// Opens a page of the web build in `where` (a browser context); its errors are kept
+// in page.errors.
+async function open(path, where = context) {
+  const page = await where.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(server.origin + path);
+  await page.waitForFunction(() => window.Module && Module.genv && Module.genv.frames !== undefined);
+  return page;
+}
+
+const waiting = (page) => page.waitForFunction(() => Module.genv.waiting);
+const output = async (page) => (await page.textContent('#output')).split('\n')
+  .filter((l) => l && !l.startsWith('timer'));
+// Where the keyboard is: 'screen' (the screen's keys field), a button's id, or the element.
+const focused = (page) => page.evaluate(() => {
+  const a = document.activeElement;
+  return document.getElementById('stage').contains(a) ? 'screen' : a.id || a.tagName;
+});
+
+// ---------------------------------------------------------------------------
+// Titles and the header
+// ---------------------------------------------------------------------------
+
+describe('titles and links', () => {
+  test('the title comes whole from a UTF-8 banner; the header links an index only when there is one', () => {
+    // [the source's first bytes, the title]
+    const table = [
+      ['// main.cpp - árvíztűrő tükörfúrógép\n', 'árvíztűrő tükörfúrógép'],
+      ['// main.cpp - Labda játék a képernyőn\n// ŐŰ & <más> a második sorban\n\nint main() {}\n',
+       'Labda játék a képernyőn ŐŰ &amp; &lt;más&gt; a második sorban'],
+      ['\ufeff// labda.cpp - Pattogó labda\r\n// két sorban\r\n\r\n', 'Pattogó labda két sorban'],
+      ['#include "graphics.hpp"\n// x.cpp - not a banner\n', 'prog'],
+    ];
+    const lines = ['cmake_minimum_required(VERSION 3.16)',
+                   'include(' + join(sourceDir, 'cmake/web/web-page.cmake') + ')',
+                   'set(GENV_WEB_ASSETS_DIR ' + join(sourceDir, 'web') + ')'];
+    table.forEach(([text], i) => {
+      writeFileSync(join(scratch, `title${i}.cpp`), text);
+      const index = i ? '' : 'index.html';
+      lines.push(`genv_web_title(title ${join(scratch, `title${i}.cpp`)})`,
+                 'if(title STREQUAL "")', '  set(title prog)', 'endif()',
+                 `genv_web_write_page(${join(scratch, 'titles')} page${i}.html prog "\${title}" "${index}")`);
+    });
+    writeFileSync(join(scratch, 'titles.cmake'), lines.join('\n') + '\n');
+    execFileSync(cmake, ['-P', join(scratch, 'titles.cmake')], { stdio: 'pipe' });
+    table.forEach(([, title], i) => {
+      const html = readFileSync(join(scratch, 'titles', `page${i}.html`), 'utf8');
+      assert.equal(/<span class="title">(.*)<\/span>/.exec(html)?.[1], title, `page${i}: the title`);
+      const header = /<header>([\s\S]*?)<\/header>/.exec(html)[1];
+      const links = [...header.matchAll(/href="([^"]*)"/g)].map((m) => m[1]);
+      assert.deepEqual(links, i ? [] : ['index.html'], `page${i}: the header's links`);
+    });
+  });
+
+  test('every page of the site has a viewport tag, and its header links only pages that are there', () => {
+    for (const dir of ['site', 'test-site']) {
+      for (const file of readdirSync(join(webBuild, dir)).filter((f) => f.endsWith('.html'))) {
+        const html = readFileSync(join(webBuild, dir, file), 'utf8');
+        assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1">/,
+                     `${dir}/${file}`);
+        const header = /<header>([\s\S]*?)<\/header>/.exec(html)?.[1] || '';
+        for (const [, href] of header.matchAll(/href="([^"]*)"/g)) {
+          assert.ok(readdirSync(join(webBuild, dir)).includes(href),
+                    `${dir}/${file} links ${href}, which is not there`);
+        }
+      }
+    }
+  });
+});
+
+// ---------------------------------------------------------------------------
+// The keyboard alone
+// ---------------------------------------------------------------------------
+
+describe('keyboard users', { timeout: 60000 }, () => {
+  test('Tab is the program\'s; Shift+Tab reaches End and releases Shift; Enter on End', async () => {
+    const page = await open('/test-site/input_probe.html?step');
+    await waiting(page);
+    assert.equal(await focused(page), 'screen');
+    await page.keyboard.press('Tab');
+    await page.waitForFunction(() => Module.genv.inputs >= 2);
+    assert.equal(await focused(page), 'screen', 'Tab stays on the screen');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'end', 'Shift+Tab moves to the first button');
+    await page.waitForFunction(() => Module.genv.waiting && Module.genv.inputs >= 4);
+    assert.deepEqual((await output(page)).slice(1), ['key 9', 'key 65546', 'key -65546'],
+                     'the program got Tab, and Shift pressed and released, but no Shift+Tab');
+    assert.equal(await page.textContent('#hint'), 'Click the screen to give it the keyboard.');
+    // Tab goes on through the buttons; Shift+Tab from the first one returns to the screen.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'fullscreen');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'screen');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Enter');  // End: the close request ends the probe
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.equal(await focused(page), 'restart', 'the keyboard goes to Run again');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('after a button the keyboard is back on the screen, and keys reach the program', async () => {
+    const page = await open('/test-site/input_probe.html?step');
+    await waiting(page);
+    assert.equal(await page.isVisible('#keyboard'), false, 'no Keyboard button without touch');
+    // [the button, how it is used]
+    const table = [['shot', 'click'], ['shot', 'key'], ['fullscreen', 'click']];
+    let inputs = 0;
+    for (const [button, how] of table) {
+      if (how === 'click') {
+        await page.click('#' + button);
+      } else {
+        await page.focus('#' + button);
+        await page.keyboard.press('Space');
+      }
+      if (button === 'fullscreen') await page.waitForFunction(() => document.fullscreenElement !== null);
+      assert.equal(await focused(page), 'screen', `after ${button} by ${how}`);
+      await page.keyboard.press('w');
+      inputs += 2;
+      await page.waitForFunction((n) => Module.genv.waiting && Module.genv.inputs >= n, inputs);
+    }
+    assert.deepEqual((await output(page)).slice(1), ['key 119', 'key 119', 'key 119']);
+    // In full screen, where the buttons are not, Shift+Tab leaves it for them.
+    await page.keyboard.press('Shift+Tab');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal(await focused(page), 'end');
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
+// The end in full screen
+// ---------------------------------------------------------------------------
+
+describe('the end in full screen', { timeout: 60000 }, () => {
+  // [the page, how the program ends, what the page then says]
+  const table = [
+    ['/site/spring.html?size=300x200', 'close', /^The program has ended\.$/],
+    ['/test-site/fail_probe.html', 't',
+     /^The program has stopped with an error: an uncaught exception of type std::runtime_error/],
+  ];
+  for (const [path, how, said] of table) {
+    test(`${path}, ended by ${how}: the page leaves full screen and says how it ended`, async () => {
+      const page = await open(path);
+      await page.waitForFunction(() => Module.genv.frames > 0);
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      if (how === 'close') await page.evaluate(() => Module.genv.close());
+      else await page.keyboard.press(how);
+      await page.waitForFunction(() => Module.genv.ended && document.fullscreenElement === null);
+      assert.match((await page.textContent('#status')).trim(), said);
+      assert.ok(await page.isVisible('#status'), 'the status is seen');
+      assert.equal(await focused(page), 'restart', 'the keyboard goes to Run again');
+      await page.close();
+    });
+  }
+});
+
+// ---------------------------------------------------------------------------
+// Sizes
+// ---------------------------------------------------------------------------
+
+describe('sizes', { timeout: 120000 }, () => {
+  // [?size, the reasons the note gives, the size it offers]
+  const table = [
+    ['16383x16383', new RegExp(': its pixels need 2048 MB of the program\'s memory, which holds 2048 MB at ' +
+                               'most, the program included, and the page shows at most 8192 × 8192 pixels'),
+     '8192x8192'],
+    ['8193x8192', /: the page shows at most 8192 × 8192 pixels \(67108864\)\./, '8192x8191'],
+  ];
+  for (const [size, why, works] of table) {
+    test(`?size=${size}: the page says why it cannot, and names a size that works`, async () => {
+      const page = await open(`/site/spring.html?size=${size}`);
+      await page.waitForFunction(() => Module.genv.ended);
+      const note = await page.textContent('#note');
+      const asked = size.replace('x', ' × ');
+      assert.match(note, new RegExp(`^The browser cannot give this page a ${asked} screen: `));
+      assert.match(note, why);
+      assert.equal(await page.textContent('#note a'), `?size=${works}`);
+      await Promise.all([page.waitForEvent('load'), page.click('#note a')]);
+      assert.equal(new URL(page.url()).searchParams.get('size'), works);
+      await page.waitForFunction(() => window.Module && Module.genv && Module.genv.frames >= 2, null,
+                                 { timeout: 60000 });
+      assert.equal(await page.isVisible('#note'), false);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('a screen too thin to see is shown stretched, and the page says so', async () => {
+    // [?size, the least shown side in CSS pixels, stretched]
+    const table = [['16383x1', 16, true], ['5x16383', 16, true], ['640x480', 100, false]];
+    for (const [size, least, stretched] of table) {
+      const page = await open(`/site/spring.html?size=${size}`);
+      await page.waitForFunction(() => Module.genv.frames >= 1);
+      const box = await page.locator('#screen').boundingBox();
+      assert.ok(Math.min(box.width, box.height) >= least, `${size} shown ${box.width} x ${box.height}`);
+      assert.equal(await page.isVisible('#shown'), stretched, `${size}: what the page says`);
+      if (stretched) assert.match(await page.textContent('#shown'), /, is stretched to be seen\./);
+      await page.close();
+    }
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Phones
+// ---------------------------------------------------------------------------
+
+describe('phones', { timeout: 120000 }, () => {
+  // [device pixel ratio, the screen the program gets, what the page says of its units]
+  const table = [
+    [3, '390x844', /counts in CSS pixels \(3 device pixels each\)/],
+    [2.625, '512x1108', /counts in steps of 2 device pixels/],
+  ];
+  for (const [dpr, screen, units] of table) {
+    test(`390x844 at device pixel ratio ${dpr}: the demo fits, text readable; Keyboard`, async () => {
+      const device = { deviceScaleFactor: dpr, isMobile: true, hasTouch: true };
+      const phone = await launch({ width: 390, height: 844 }, device);
+      try {
+        let page = await open('/site/spring.html', phone);
+        await page.waitForFunction(() => Module.genv.frames >= 1);
+        const look = await page.evaluate(() => {
+          const c = Module.canvas, r = c.getBoundingClientRect();
+          const lowest = Math.max(...[...document.querySelectorAll('#controls button')]
+            .filter((b) => !b.hidden).map((b) => b.getBoundingClientRect().bottom));
+          return { screen: `${c.width}x${c.height}`, glyph: 17 * r.height / c.height, lowest,
+                   height: window.innerHeight, wide: document.documentElement.scrollWidth };
+        });
+        assert.equal(look.screen, screen, 'the screen\'s size');
+        assert.ok(look.glyph >= 8, `a glyph is ${look.glyph} CSS px high`);
+        assert.ok(look.lowest <= look.height, `the controls end at ${look.lowest} of ${look.height}`);
+        assert.ok(look.wide <= 390, `the page is ${look.wide} px wide`);
+        assert.match(await page.textContent('#shown'), units);
+        await page.close();
+
+        // The index fits too; the Keyboard button asks for the device's keyboard, and
+        // what it types reaches the program as typed keys.
+        page = await phone.newPage();
+        await page.goto(server.origin + '/site/index.html');
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), 'the index fits');
+        await page.close();
+        page = await open('/test-site/input_probe.html?step', phone);
+        await waiting(page);
+        assert.equal(await page.getAttribute('textarea', 'inputmode'), 'none', 'no keyboard until asked');
+        await page.tap('#keyboard');
+        assert.equal(await focused(page), 'screen');
+        assert.equal(await page.getAttribute('textarea', 'inputmode'), 'text');
+        assert.equal(await page.getAttribute('#keyboard', 'aria-pressed'), 'true');
+        const cdp = await phone.newCDPSession(page);
+        await cdp.send('Input.insertText', { text: 'aő' });
+        await page.waitForFunction(() => Module.genv.waiting && Module.genv.inputs >= 4);
+        assert.deepEqual((await output(page)).slice(1), ['key 97', 'key 245']);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      } finally {
+        await phone.close();
+      }
+    });
+  }
+});

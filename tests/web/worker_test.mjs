@@ -1,0 +1,207 @@
+// worker_test.mjs - the page whatever its program does: a program that never waits
+// again (counting, or drawing without end) leaves the page answering and is ended by the
+// End button; a hidden page draws nothing and its ticks wait; a loading page shows the
+// bytes that came, and what the loader says stays out of the program's output. Headless
+// chromium on pages served from this machine.
+//
+//     GENV_WEB_BUILD=build-web node --test tests/web/worker_test.mjs
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { join, resolve } from 'node:path';
+import { launch, screenPixels, serve } from './browser.mjs';
+
+const webBuild = resolve(process.env.GENV_WEB_BUILD || 'build-web');
+
+let server, context;
+
+before(async () => {
+  server = await serve(webBuild);
+  context = await launch({ width: 1000, height: 800 });
+});
+
+after(async () => {
+  await context?.close();
+  server?.close();
+});
+
+// Opens a page (its errors are collected in page.errors); `prepare` may add scripts first.
+async function open(url, prepare) {
+  const page = await context.newPage();
+  if (prepare) await prepare(page);
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.genv && Module.genv.frames > 0);
+  return page;
+}
+
+// Resolves once the page has had `n` animation frames: only a page whose own thread runs
+// gets them.
+const paints = (page, n) => page.evaluate((n) => new Promise((done) => {
+  let left = n;
+  const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+  requestAnimationFrame(next);
+}), n);
+
+const press = (page, letter) => page.keyboard.press(letter);
+
+describe('a program that never waits again', { timeout: 120000 }, () => {
+  // [the key that starts it, whether it goes on showing frames, End pressed twice, what
+  // the page then says]
+  const late = 'The page stopped the program: it did not end within a second of the close request.';
+  const cases = [['b', false, false, late], ['d', true, false, late],
+                 ['d', true, true, 'The page stopped the program.']];
+  for (const [letter, draws, twice, said] of cases) {
+    const what = `${letter}: the page answers and End${twice ? ' twice' : ''} stops it` +
+                 (draws ? ', frames still shown' : '');
+    test(what, async () => {
+      const page = await open(`${server.origin}/test-site/busy_probe.html?size=640x480`);
+      await press(page, letter);
+      if (draws) {
+        const first = await page.evaluate(() => Module.genv.frames);
+        await page.waitForFunction((f) => Module.genv.frames > f + 20, first);
+      } else {
+        await page.waitForFunction(() => /saved 1/.test(document.getElementById('output').textContent));
+      }
+      // The page's own thread runs: it paints, its controls answer.
+      await paints(page, 20);
+      assert.equal(await page.evaluate(() => Module.genv.ended), false, 'still running');
+      await page.click('#end');
+      if (twice) await page.click('#end');
+      await page.waitForFunction(() => Module.genv.ended);
+      assert.equal((await page.textContent('#status')).trim(), said);
+      assert.ok(await page.isVisible('#restart'), 'Run again is offered');
+      // Its worker is gone: no frame comes any more.
+      const frames = await page.evaluate(() => Module.genv.frames);
+      await paints(page, 10);
+      assert.equal(await page.evaluate(() => Module.genv.frames), frames);
+      if (!draws) {
+        // A file it wrote before it stopped waiting is offered all the same.
+        assert.equal(await page.textContent('#files a'), 'Download busy.bmp');
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('Esc and End still end a program that waits, at once and with its status', async () => {
+    for (const how of ['escape', 'end']) {
+      const page = await open(`${server.origin}/test-site/busy_probe.html?size=640x480`);
+      if (how === 'escape') await press(page, 'Escape');
+      else await page.click('#end');
+      await page.waitForFunction(() => Module.genv.ended);
+      assert.equal((await page.textContent('#status')).trim(), 'The program has ended.', how);
+      assert.equal(await page.evaluate(() => Module.genv.exitStatus), 0, how);
+      await page.close();
+    }
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Hidden pages
+// ---------------------------------------------------------------------------
+
+// Headless chromium shows every page; the page is told it is hidden as a browser tells
+// it when its tab is in the background: document.hidden and a visibilitychange event.
+const hideable = (page) => page.addInitScript(() => {
+  let hidden = false;
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                       get: () => (hidden ? 'hidden' : 'visible') });
+  window.setHidden = (h) => {
+    hidden = h;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+});
+
+describe('a hidden page', { timeout: 120000 }, () => {
+  // [page, what starts it, whether the ticks wait while it is hidden]
+  const cases = [
+    ['/site/spring.html?size=643x487', null, true],
+    ['/test-site/busy_probe.html?size=640x480', 'd', false],
+  ];
+  for (const [path, letter, ticksWait] of cases) {
+    const what = `${path}${letter ? ` after ${letter}` : ''}: draws nothing while hidden, goes on when shown`;
+    test(what, async () => {
+      const page = await open(server.origin + path, hideable);
+      if (letter) await press(page, letter);
+      await page.waitForFunction(() => Module.genv.frames > 5);
+      await page.evaluate(() => window.setHidden(true));
+      await page.waitForFunction(() => Module.genv.visible === false);  // the program knows
+      const hidden = await page.evaluate(() => ({ frames: Module.genv.frames, ticks: Module.genv.ticks }));
+      await paints(page, 30);
+      const later = await page.evaluate(() => ({ frames: Module.genv.frames, ticks: Module.genv.ticks }));
+      assert.equal(later.frames, hidden.frames, 'frames drawn while hidden');
+      if (ticksWait) assert.equal(later.ticks, hidden.ticks, 'ticks while hidden');
+      await page.evaluate(() => window.setHidden(false));
+      await page.waitForFunction((f) => Module.genv.frames > f + 3, later.frames);
+      const px = await screenPixels(page);
+      assert.ok(px.rgb.some((v) => v !== 0), 'the screen shows the program\'s frame');
+      assert.equal(await page.evaluate(() => Module.genv.ended), false);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+// ---------------------------------------------------------------------------
+// The loader's messages
+// ---------------------------------------------------------------------------
+
+test('loading: the page shows the bytes that came; the loader\'s messages stay out of the program\'s output',
+     { timeout: 60000 }, async () => {
+  // Every file as text/plain but the page itself, the program's WebAssembly in two
+  // halves a moment apart.
+  const slow = createServer((req, res) => {
+    const path = new URL(req.url, 'http://x').pathname;
+    let body;
+    try {
+      body = readFileSync(join(webBuild, path));
+    } catch {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': path.endsWith('.html') ? 'text/html' : 'text/plain',
+                         'Content-Length': body.length });
+    if (!path.endsWith('.wasm')) {
+      res.end(body);
+      return;
+    }
+    res.write(body.subarray(0, body.length >> 1));
+    setTimeout(() => res.end(body.subarray(body.length >> 1)), 300);
+  });
+  await new Promise((ok) => slow.listen(0, '127.0.0.1', ok));
+  try {
+    const watch = (p) => p.addInitScript(() => {
+      window.statuses = [];
+      new MutationObserver(() => {
+        const status = document.getElementById('status');  // none yet while the page is parsed
+        if (status) window.statuses.push(status.textContent);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    const address = `http://127.0.0.1:${slow.address().port}/test-site/input_probe.html?step&size=320x200`;
+    const page = await open(address, watch);
+    await page.waitForFunction(() => Module.genv.waiting);
+    const statuses = await page.evaluate(() => window.statuses);
+    assert.ok(statuses.some((t) => /^Loading… [0-9.]+ MB of [0-9.]+ MB$/.test(t)),
+              `the statuses: ${statuses}`);
+    assert.equal(await page.textContent('#output'), 'screen 320 200\n', 'only what the program printed');
+    assert.equal((await page.textContent('#status')).trim(), 'Running.');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    slow.close();
+  }
+});
+
+test('a browser without OffscreenCanvas: the page says why the program cannot run', { timeout: 60000 }, async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+  await page.goto(`${server.origin}/test-site/input_probe.html`);
+  await page.waitForFunction(() => window.Module && Module.genv && Module.genv.ended);
+  assert.match(await page.textContent('#status'), /^This browser cannot run the program: .*OffscreenCanvas/);
+  await page.close();
+});
