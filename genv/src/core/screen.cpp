@@ -42,7 +42,8 @@ groutput::groutput()
     platform::backend* scripted = platform::scripted_backend();
     chosen = scripted != nullptr ? scripted : &platform::window_backend();
     platform::before_video_start();
-    if (SDL_Init(SDL_INIT_TIMER) < 0) cannot_start("timer service");
+    const Uint32 no_handler = chosen->sdl_crash_handler() ? 0 : SDL_INIT_NOPARACHUTE;
+    if (SDL_Init(SDL_INIT_TIMER | no_handler) < 0) cannot_start("timer service");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
     platform::after_video_start();
     SDL_EnableUNICODE(1);

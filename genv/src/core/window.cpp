@@ -114,6 +114,8 @@ public:
                                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(period)));
         }
     }
+
+    bool sdl_crash_handler() const override { return true; }
 };
 
 }  // namespace

@@ -109,6 +109,10 @@ public:
     virtual bool next_event(SDL_Event& e) = 0;
     // Starts the periodic timer, one tick each `ms` milliseconds (0 or less: stops it).
     virtual void set_timer(int ms) = 0;
+    // Whether SDL's crash handler is installed: on a display it puts the video mode back
+    // after a crash; without a display there is nothing to put back, and a crash stays
+    // one (a signal, an exception code) that whoever started the program can name.
+    virtual bool sdl_crash_handler() const = 0;
 };
 
 // A window on the system's display, through SDL's video, events and timer.

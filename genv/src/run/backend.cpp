@@ -19,6 +19,7 @@ public:
     void move_pointer(int x, int y) override { scripted::move_pointer(x, y); }
     bool next_event(SDL_Event& e) override { return scripted::next_event(e); }
     void set_timer(int ms) override { scripted::set_timer(ms); }
+    bool sdl_crash_handler() const override { return false; }
 };
 
 }  // namespace
