@@ -154,8 +154,17 @@ grep -q "^15/15 " grade.out || fail "no progress line 15/15"
 grep -q "genv-grade: 7 of 15 passed" grade.out || fail "not 7 of 15 passed: $(tail -2 grade.out)"
 
 # Nothing left: no process of a submission, no working folder, no intruder.
-sleep 0.5
-if pgrep -f "$work/genv-grade" >/dev/null; then
+# gone PATTERN: true once no process matches PATTERN, waiting at most 5 s. A sandbox's
+# processes end when the sandbox's first process does, which the kernel does a moment
+# after genv-grade has collected it.
+gone() {
+  for _ in {1..100}; do
+    pgrep -f "$1" >/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
+if ! gone "$work/genv-grade"; then
   fail "processes of submissions outlived genv-grade: $(pgrep -af "$work/genv-grade")"
 fi
 ls -d "$work"/genv-grade.* >/dev/null 2>&1 && fail "genv-grade left its working folder"
@@ -244,7 +253,7 @@ for sig in INT TERM HUP; do
   wait "$pid"
   status=$?
   [[ $status == 3 ]] || fail "SIG$sig: status $status, not 3: $(cat "stopped-$sig.out")"
-  pgrep -af "$work/genv-grade" && fail "SIG$sig: processes outlived genv-grade"
+  gone "$work/genv-grade" || fail "SIG$sig: processes outlived genv-grade: $(pgrep -af "$work/genv-grade")"
   ls -d "$work"/genv-grade.* >/dev/null 2>&1 && fail "SIG$sig: genv-grade left its working folder"
   [[ -e stopped-$sig || -e stopped-$sig.xml ]] && fail "SIG$sig: a report was written"
 done
