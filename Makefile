@@ -111,7 +111,8 @@ test-compat-dev: compat
 	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
 	  $(CTEST) --output-on-failure -j$(JOBS) -LE not_on_compat
-	cd build-compat-dev && $(ON_COMPAT_DEV) $(CTEST) --output-on-failure -R "^memcheck$$"
+	cd build-compat-dev && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
+	  $(CTEST) --output-on-failure -R "^memcheck$$"
 
 # genv built with its text on SDL_ttf (GENV_TEXT=sdl_ttf, a build option) in place of
 # its own FreeType text: the text tests (label `text`) once more on it.
