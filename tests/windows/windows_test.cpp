@@ -70,7 +70,7 @@ class HungarianFileNames : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(GetACP(), 1250u) << "the ANSI code page must be Windows-1250 (under Wine: LANG=hu_HU.UTF-8)";
+        ASSERT_EQ(GetACP(), 1250u) << "the ANSI code page must be Windows-1250 (Wine: LANG=hu_HU.UTF-8)";
         CreateDirectoryW(wide_folder.c_str(), nullptr);
     }
     void TearDown() override

@@ -96,6 +96,9 @@ void after_video_start()
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
 }
 
+// A window manager gives the keyboard back as the user chooses.
+void keyboard_lost() {}
+
 screen_size system_screen_size()
 {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();

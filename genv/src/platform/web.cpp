@@ -13,6 +13,8 @@ void before_video_start() {}
 
 void after_video_start() {}
 
+void keyboard_lost() {}
+
 // The page's canvas size, which genv's own SDL_GetVideoInfo reports.
 screen_size system_screen_size()
 {

@@ -1,5 +1,6 @@
-// windows.cpp - Windows: what SDL's WinMain wrapper would set up, the primary
-// screen's size from the system, and files through the wide file calls, with names
+// windows.cpp - Windows: what SDL's WinMain wrapper would set up, the window's keyboard
+// taken back from a console of its own at start, the primary screen's size from the
+// system, and files through the wide file calls, with names
 // read as UTF-8 when they are UTF-8 and in the ANSI code page otherwise.
 //
 // Programs are console programs with their own main (genv's header does not include
@@ -8,10 +9,11 @@
 // video driver is forced: SDL 1.2 picks its own (windib).
 #include "platform.hpp"
 
-#include <SDL.h>      // SDL_Linked_Version, SDL_VERSIONNUM, SDL_SetModuleHandle, SDL_RWFromFP
-#include <fcntl.h>    // _O_BINARY
-#include <io.h>       // _open_osfhandle, _close
-#include <windows.h>  // GetModuleHandleA, GetSystemMetrics, MultiByteToWideChar, CreateFileW, ReadFile
+#include <SDL.h>        // SDL_Linked_Version, SDL_VERSIONNUM, SDL_SetModuleHandle, SDL_RWFromFP
+#include <SDL_syswm.h>  // SDL_GetWMInfo: the window's HWND
+#include <fcntl.h>      // _O_BINARY
+#include <io.h>         // _open_osfhandle, _close
+#include <windows.h>    // GetModuleHandleA, GetSystemMetrics, MultiByteToWideChar, CreateFileW, ReadFile
 
 #include <cstdio>  // _fdopen, std::fclose
 #include <string>  // std::wstring
@@ -33,6 +35,23 @@ void before_video_start()
 
 // Nothing to watch: a lost display does not happen here.
 void after_video_start() {}
+
+// A console shared with another process (the shell the program was started from) is
+// one the user works in: it keeps the keyboard when it has it.
+void keyboard_lost()
+{
+    static bool taken_back = false;
+    const HWND console = GetConsoleWindow();
+    if (taken_back || console == nullptr || GetForegroundWindow() != console) return;
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0) return;
+    taken_back = true;
+    ShowWindow(info.window, SW_RESTORE);
+    SetForegroundWindow(info.window);
+}
 
 screen_size system_screen_size()
 {
@@ -105,7 +124,8 @@ HANDLE open_named(const std::string& name, DWORD access, DWORD share, DWORD disp
     const std::wstring wide = wide_name(name);
     if (wide.empty()) return INVALID_HANDLE_VALUE;
     const UINT old_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
-    const HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     SetErrorMode(old_mode);
     return h;
 }
