@@ -66,8 +66,11 @@ for case in "${starts[@]}"; do
     xwd -root -silent | convert xwd:- -crop "1x1+$(( ${screen%x*} / 2 ))+0" txt:- 2>/dev/null | grep -qi '#FFFFFF' \
       && { shown=yes; break; }
   done
-  [[ -n $shown ]] || fail "spring.exe $how: no white spring at the top of the middle column within 20 s: $(
-    cat "$work/spring.out")"
+  if [[ -z $shown ]]; then
+    fail "spring.exe $how: no white spring at the top of the middle column within 20 s: $(cat "$work/spring.out")"
+    xwd -root -silent | convert xwd:- "${TMPDIR:-/tmp}/demo_frames_test_screen.png" &&
+      echo "  (the screen: ${TMPDIR:-/tmp}/demo_frames_test_screen.png)" >&2
+  fi
   xwd -root -silent | convert xwd:- "$work/a.png"
   sleep 0.5
   xwd -root -silent | convert xwd:- "$work/b.png"

@@ -11,7 +11,8 @@
 #     real g++;
 #   - first.cbp's settings are the README's Code::Blocks settings, VS Code's build
 #     task is build.cmd;
-#   - guide.html's links within the page and its pictures resolve.
+#   - guide.html's links within the page and its pictures resolve, and its command
+#     lines are the README's.
 #
 #     starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe
 #
@@ -147,10 +148,17 @@ have_units=$(sed -n 's/.*<Unit filename="\.\.\\src\\genv\\\([^"]*\)".*/\1/p' "$c
 grep -q '"command": "${workspaceFolder}\\\\build.cmd"' "$genv/starter/.vscode/tasks.json" ||
   fail "VS Code's build task is not build.cmd"
 
-# guide.html: every link within the page has its target, every picture its file.
-python3 - "$genv/guide.html" <<'PY' || fail "guide.html"
-import os, re, sys
+# guide.html: every link within the page has its target, every picture its file, and
+# its cmd.exe and PowerShell lines are the README's.
+for block in "A path with spaces must be quoted. In cmd.exe" "In PowerShell"; do readme_block "$block"; done \
+  >"$work/readme_lines.txt"
+python3 - "$genv/guide.html" "$work/readme_lines.txt" <<'PY' || fail "guide.html"
+import html, os, re, sys
 page = open(sys.argv[1], encoding="utf-8").read()
+text = html.unescape(page)
+for line in open(sys.argv[2], encoding="utf-8").read().splitlines():
+    if line not in text:
+        sys.exit("guide.html: no line %r of the README" % line)
 ids = set(re.findall(r' id="([^"]+)"', page))
 bad = [h for h in re.findall(r'href="#([^"]+)"', page) if h not in ids]
 bad += [s for s in re.findall(r'<img src="([^"]+)"', page)

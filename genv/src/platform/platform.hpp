@@ -34,11 +34,11 @@ void before_video_start();
 // end the process at once with status 1. Elsewhere nothing.
 void after_video_start();
 
-// Called when the screen's window has lost the keyboard. On Windows, the first time it
-// went to the console window made for this program alone (as when the program is
-// started from Explorer, and that console comes to the front after the program's own
-// window, which SDL then minimises if it is full-screen), the window is restored and
-// brought to the front again. Elsewhere nothing.
+// Called when the screen's window has lost the keyboard. On Windows, when it went to
+// the console window made for this program alone in the program's first 3 seconds (as
+// when the program is started from Explorer, and that console comes to the front after
+// the program's own window, which SDL then minimises if it is full-screen), the window
+// is restored and brought to the front again. Elsewhere nothing.
 void keyboard_lost();
 
 // The primary screen's size in pixels as the system reports it, asked once the video

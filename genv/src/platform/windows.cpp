@@ -33,22 +33,32 @@ void before_video_start()
     SDL_SetModuleHandle(GetModuleHandleA(nullptr));
 }
 
-// Nothing to watch: a lost display does not happen here.
-void after_video_start() {}
+namespace {
 
-// A console shared with another process (the shell the program was started from) is
-// one the user works in: it keeps the keyboard when it has it.
+// When the video service started (GetTickCount64, ms).
+ULONGLONG video_start = 0;
+
+}  // namespace
+
+// Nothing to watch: a lost display does not happen here.
+void after_video_start() { video_start = GetTickCount64(); }
+
+// Only in the program's first seconds, when the console made for it comes to the front
+// (that may take Windows a moment, so also while no window, or still this one, is in
+// front): later the user may have chosen the console. A console shared with another
+// process (the shell the program was started from) is one the user works in, and
+// keeps the keyboard.
 void keyboard_lost()
 {
-    static bool taken_back = false;
     const HWND console = GetConsoleWindow();
-    if (taken_back || console == nullptr || GetForegroundWindow() != console) return;
+    if (console == nullptr || GetTickCount64() - video_start > 3000) return;
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) != 1) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0) return;
-    taken_back = true;
+    const HWND front = GetForegroundWindow();
+    if (front != nullptr && front != console && front != info.window) return;
     ShowWindow(info.window, SW_RESTORE);
     SetForegroundWindow(info.window);
 }
