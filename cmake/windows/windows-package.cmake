@@ -71,10 +71,10 @@ function(genv_windows_words out format)
   set(${out} "${words}" PARENT_SCOPE)
 endfunction()
 
-# The flags, in each syntax the files use (the command lines and scripts add -s: the
-# compiler's own run-time libraries carry debugging information, 0.9 MB of a program): %GENV% (cmd.exe), $GENV (PowerShell), $genv or
-# $GENV (shells) stand for the package folder, paths in the project files are relative to
-# starter/.
+# The flags, in each syntax the files use: %GENV% (cmd.exe), $GENV (PowerShell), $genv
+# or $GENV (shells) stand for the package folder, paths in the project files are
+# relative to starter/. The command lines and scripts add -s: the compiler's own
+# run-time libraries carry debugging information, 0.9 MB of a program.
 set(genv_objects "")
 foreach(src IN LISTS GENV_WINDOWS_SOURCES)
   get_filename_component(name ${src} NAME_WE)

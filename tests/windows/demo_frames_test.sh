@@ -67,7 +67,8 @@ for case in "${starts[@]}"; do
       && { shown=yes; break; }
   done
   if [[ -z $shown ]]; then
-    fail "spring.exe $how: no white spring at the top of the middle column within 20 s: $(cat "$work/spring.out")"
+    fail "spring.exe $how: no white spring at the top of the middle column within 20 s: $(
+      cat "$work/spring.out")"
     xwd -root -silent | convert xwd:- "${TMPDIR:-/tmp}/demo_frames_test_screen.png" &&
       echo "  (the screen: ${TMPDIR:-/tmp}/demo_frames_test_screen.png)" >&2
   fi

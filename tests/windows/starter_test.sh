@@ -39,8 +39,8 @@ readme=$genv/README.txt
 gcc_dir=$(compgen -G "/usr/lib/gcc/x86_64-w64-mingw32/*-posix" | head -n 1)
 mkdir -p "$work/gcc" "$work/clang"
 printf '#!/bin/sh\nexec x86_64-w64-mingw32-g++-posix "$@"\n' >"$work/gcc/g++"
-printf '#!/bin/sh\nexec clang++ --target=x86_64-w64-mingw32 -isystem %s/include/c++ -isystem %s/include/c++/x86_64-w64-mingw32 -L%s -pthread -Wno-unused-command-line-argument "$@"\n' \
-  "$gcc_dir" "$gcc_dir" "$gcc_dir" >"$work/clang/g++"
+printf '#!/bin/sh\nexec clang++ --target=x86_64-w64-mingw32 %s -pthread -Wno-unused-command-line-argument "$@"\n' \
+  "-isystem $gcc_dir/include/c++ -isystem $gcc_dir/include/c++/x86_64-w64-mingw32 -L$gcc_dir" >"$work/clang/g++"
 chmod +x "$work/gcc/g++" "$work/clang/g++"
 
 # run_program LABEL EXE: the program under Wine shows its window; Esc ends it with 0.
@@ -73,8 +73,10 @@ fi
 # The starter's build.sh with clang; a second run compiles main.cpp alone.
 if PATH=$work/clang:$PATH "$genv/starter/build.sh" >"$work/build_sh.log" 2>&1; then
   run_program "build.sh, clang" "$genv/starter/main.exe"
-  PATH=$work/clang:$PATH "$genv/starter/build.sh" >"$work/build_sh.log" 2>&1 || fail "build.sh fails the second time"
-  grep -q '^genv: ' "$work/build_sh.log" && fail "build.sh compiles genv's sources again: $(cat "$work/build_sh.log")"
+  PATH=$work/clang:$PATH "$genv/starter/build.sh" >"$work/build_sh.log" 2>&1 ||
+    fail "build.sh fails the second time"
+  grep -q '^genv: ' "$work/build_sh.log" &&
+    fail "build.sh compiles genv's sources again: $(cat "$work/build_sh.log")"
 else
   fail "the starter does not build with build.sh and clang:"; tail -n 20 "$work/build_sh.log" >&2
 fi
@@ -85,42 +87,50 @@ if cmake -S "$genv/starter" -B "$work/native" >"$work/native.log" 2>&1; then
   fail "the CMake package accepts a compiler for Linux"
 else
   grep -q "for 64-bit MinGW-w64 compilers" "$work/native.log" ||
-    { fail "the CMake package stops a compiler for Linux without its message:"; tail -n 20 "$work/native.log" >&2; }
+    { fail "the CMake package stops a compiler for Linux without its message:"; tail -n 20 "$work/native.log" >&2
+    }
 fi
 
 # readme_block HEADING: the indented lines after the paragraph that starts HEADING.
 readme_block() {
-  tr -d '\r' <"$readme" | awk -v h="$1" 'index($0, h) == 1 {on = 1; next} on && /^    / {print substr($0, 5); got = 1; next}
+  tr -d '\r' <"$readme" | awk -v h="$1" 'index($0, h) == 1 {on = 1; next}
+    on && /^    / {print substr($0, 5); got = 1; next}
     got {exit}'
 }
 
 # The README's MSYS2 line, in bash, with the folder's path and the real g++.
 msys=$(readme_block "In MSYS2's shell" | grep -v '^\./') || true
 msys=${msys//\/c\/Users\/Felhasználó Név\/Első félév\/genv/$genv}
-(cd "$work" && cp "$genv/starter/main.cpp" . && PATH=$work/gcc:$PATH bash -euc "$msys") >"$work/msys.log" 2>&1 &&
-  [[ -s $work/main.exe ]] || { fail "the README's MSYS2 line does not build:"; tail -n 20 "$work/msys.log" >&2; }
+cp "$genv/starter/main.cpp" "$work/"
+(cd "$work" && PATH=$work/gcc:$PATH bash -euc "$msys") >"$work/msys.log" 2>&1 && [[ -s $work/main.exe ]] ||
+  { fail "the README's MSYS2 line does not build:"; tail -n 20 "$work/msys.log" >&2; }
 
 # Under Wine's cmd, with the stand-in g++.exe first on the PATH and the Windows name of
 # the folder (drive Z: is /).
 mkdir -p "$work/bin"
 cp "$standin" "$work/bin/g++.exe"
 winname() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
-# standin_run LOG CMD-FILE: runs the batch file; the stand-in's record of its calls,
-# in the ANSI code page (Windows-1250), goes to LOG in UTF-8.
+# standin_run LOG CMD-FILE: runs the batch file, its output in $work/cmd.out; the
+# stand-in's record of its calls, in the ANSI code page (Windows-1250), goes to LOG in
+# UTF-8.
 standin_run() {
   local status
   STANDIN_GXX_LOG=$(winname "$1.ansi") WINEPATH=$(winname "$work/bin") "$wine_run" cmd /c "$(winname "$2")" \
-    </dev/null >"$work/cmd.out" 2>&1
-  status=$?
+    </dev/null 2>&1 | iconv -f CP852 -t UTF-8 >"$work/cmd.out"  # the console's code page
+  status=${PIPESTATUS[0]}
   iconv -f CP1250 -t UTF-8 "$1.ansi" >"$1" 2>/dev/null
   rm -f "$1.ansi"
   return $status
 }
-standin_run "$work/first.log" "$genv/starter/build.cmd" ||
+# (Wine's cmd does not always pass on the status of `exit /b` in a block: the program
+# made, which the stand-in does last, shows that every step found its paths.)
+standin_run "$work/first.log" "$genv/starter/build.cmd" && [[ -e $genv/starter/main.exe ]] ||
   fail "build.cmd under cmd: $(tr -d '\r' <"$work/cmd.out" | tail -n 5)"
+rm -f "$genv/starter/main.exe"
 grep -qF "$(winname "$genv")\\src\\genv\\core\\canvas.cpp" "$work/first.log" ||
   fail "build.cmd did not compile genv's sources from the folder: $(head -n 20 "$work/first.log")"
-standin_run "$work/second.log" "$genv/starter/build.cmd" || fail "build.cmd under cmd, the second time"
+standin_run "$work/second.log" "$genv/starter/build.cmd" && [[ -e $genv/starter/main.exe ]] ||
+  fail "build.cmd under cmd, the second time"
 [[ $(grep -c '^-c$' "$work/second.log") == 0 ]] || fail "build.cmd compiles genv's sources again"
 
 # The README's cmd.exe lines, as typed into a console: in its code page (852 on a
@@ -129,22 +139,25 @@ lines=$(readme_block "A path with spaces must be quoted. In cmd.exe" | grep -v '
 lines=${lines//'C:\Users\Felhasználó Név\Első félév\genv'/$(winname "$genv")}
 sed 's/$/\r/' <<<"$lines" | iconv -f UTF-8 -t CP852 >"$course/readme_lines.cmd"
 cp "$genv/starter/main.cpp" "$course/"
-(cd "$course" && standin_run "$work/readme.log" "$course/readme_lines.cmd") ||
+(cd "$course" && standin_run "$work/readme.log" "$course/readme_lines.cmd") && [[ -e $course/main.exe ]] ||
   fail "the README's cmd.exe lines: $(tr -d '\r' <"$work/cmd.out" | tail -n 5)"
-grep -q '^-lgenv$' "$work/readme.log" || fail "the README's cmd.exe lines did not reach g++: $(cat "$work/cmd.out")"
+grep -q '^-lgenv$' "$work/readme.log" ||
+  fail "the README's cmd.exe lines did not reach g++: $(cat "$work/cmd.out")"
 
 # One set of flags: first.cbp's are the README's Code::Blocks settings.
 setting() { tr -d '\r' <"$readme" | sed -n "s/^  $1: *//p"; }
 cbp=$genv/starter/first.cbp
-want_dirs=$(setting "Search directories > Compiler" | sed 's/%GENV%/../g')
-have_dirs=$(sed -n '/<Compiler>/,/<\/Compiler>/s/.*<Add directory="\([^"]*\)".*/\1/p' "$cbp" | tr '\n' ' ' | sed 's/ $//')
-[[ $have_dirs == "$want_dirs" ]] || fail "first.cbp's include folders \"$have_dirs\" are not the README's \"$want_dirs\""
-want_link=$(setting "Linker settings > Other linker options")
-have_link=$(sed -n '/^\t\t<Linker>/,/<\/Linker>/s/.*<Add option="\([^"]*\)".*/\1/p' "$cbp" | tr '\n' ' ' | sed 's/ $//')
-[[ $have_link == "$want_link" ]] || fail "first.cbp's linker options \"$have_link\" are not the README's \"$want_link\""
-want_units=$(setting "genv's sources (in src\\\\genv\\\\)")
-have_units=$(sed -n 's/.*<Unit filename="\.\.\\src\\genv\\\([^"]*\)".*/\1/p' "$cbp" | tr '\n' ' ' | sed 's/ $//')
-[[ -n $want_units && $have_units == "$want_units" ]] || fail "first.cbp's genv sources \"$have_units\" are not the README's \"$want_units\""
+words() { tr '\n' ' ' | sed 's/ $//'; }
+# same WHAT README_WORDS CBP_WORDS
+same() {
+  [[ -n $2 && $2 == "$3" ]] || fail "first.cbp's $1 \"$3\" are not the README's \"$2\""
+}
+same "include folders" "$(setting "Search directories > Compiler" | sed 's/%GENV%/../g')" \
+  "$(sed -n '/<Compiler>/,/<\/Compiler>/s/.*<Add directory="\([^"]*\)".*/\1/p' "$cbp" | words)"
+same "linker options" "$(setting "Linker settings > Other linker options")" \
+  "$(sed -n '/^\t\t<Linker>/,/<\/Linker>/s/.*<Add option="\([^"]*\)".*/\1/p' "$cbp" | words)"
+same "genv sources" "$(setting "genv's sources (in src\\\\genv\\\\)")" \
+  "$(sed -n 's/.*<Unit filename="\.\.\\src\\genv\\\([^"]*\)".*/\1/p' "$cbp" | words)"
 grep -q '"command": "${workspaceFolder}\\\\build.cmd"' "$genv/starter/.vscode/tasks.json" ||
   fail "VS Code's build task is not build.cmd"
 

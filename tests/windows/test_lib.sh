@@ -23,7 +23,8 @@ await_window() {
   win=
   for _ in {1..300}; do
     win=$(xdotool search --name "." 2>/dev/null | while read -r w; do
-      xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && xwininfo -id "$w" | grep -q "Width: $1" && echo "$w"
+      xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && xwininfo -id "$w" | grep -q "Width: $1" &&
+        echo "$w"
     done | head -n 1)
     [[ -n $win ]] && return
     sleep 0.05
