@@ -11,7 +11,8 @@
 # inside each .exe, which runs on its own. CMAKE_CROSSCOMPILING_EMULATOR is
 # scripts/wine-run, so `ctest` and try_run run the programs under Wine.
 #
-# Nothing here is specific to one test or program: any project can use this file.
+# Nothing here is specific to one test or program: any project can use this file (the
+# Windows package has a copy in lib/cmake/genv/).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -35,7 +36,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${genv_mingw} ${GENV_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages also where CMAKE_PREFIX_PATH or <Name>_DIR say, so that a genv folder (or
+# any other package built for Windows) is found wherever it was unpacked.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # pkg-config reads the cross prefix's modules only, and prefixes their paths with nothing.
 if(GENV_WINDOWS_DEPS)
@@ -46,5 +49,14 @@ endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# In genv's sources, scripts/wine-run; elsewhere (the copy in the package's
+# lib/cmake/genv/) Wine itself when it is there.
 get_filename_component(genv_toolchain_dir ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${genv_toolchain_dir}/scripts/wine-run)
+if(EXISTS ${genv_toolchain_dir}/scripts/wine-run)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${genv_toolchain_dir}/scripts/wine-run)
+else()
+  find_program(genv_wine NAMES wine64 wine PATHS /usr/lib/wine)
+  if(genv_wine)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${genv_wine})
+  endif()
+endif()

@@ -3,7 +3,8 @@
 # pixel for pixel: spring_frame (tests/web/spring_frame.cpp) replays the same ticks
 # and keys through the demo's own frame and key functions natively, on a virtual X
 # server of the same size, and under Wine, and the BMP files it saves must be the
-# same. Then the real spring.exe runs full screen under Wine until Esc.
+# same. Then the real spring.exe runs full screen under Wine until Esc, started from a
+# console and started as Explorer starts it.
 #
 #     demo_frames_test.sh WITH_XVFB NATIVE_SPRING_FRAME WINE_RUN SPRING_FRAME.exe SPRING.exe
 #
@@ -49,18 +50,35 @@ for i in "${!scripts[@]}"; do
   fi
 done
 
-# The demo itself: full screen, the spring hangs from the top edge in the middle
-# column (white), Esc ends it with 0.
-"$wine_run" "$spring_exe" </dev/null >"$work/spring.out" 2>&1 &
-pid=$!
-shown=
-for _ in {1..200}; do
-  sleep 0.1
-  xwd -root -silent | convert xwd:- -crop "1x1+$(( ${screen%x*} / 2 ))+0" txt:- 2>/dev/null | grep -qi '#FFFFFF' \
-    && { shown=yes; break; }
+# The demo itself, started from a console and as a double-click in Explorer starts it
+# (`start`: a console window of its own, which Wine brings to the front after the
+# demo's window): full screen, the spring hangs from the top edge in the middle column
+# (white), the frames move on (the plots scroll), Esc ends it with 0.
+starts=("from a console|" "as from Explorer|start /wait /unix")
+for case in "${starts[@]}"; do
+  how=${case%%|*}
+  read -ra via <<<"${case#*|}"
+  "$wine_run" "${via[@]}" "$spring_exe" </dev/null >"$work/spring.out" 2>&1 &
+  pid=$!
+  shown=
+  for _ in {1..200}; do
+    sleep 0.1
+    xwd -root -silent | convert xwd:- -crop "1x1+$(( ${screen%x*} / 2 ))+0" txt:- 2>/dev/null | grep -qi '#FFFFFF' \
+      && { shown=yes; break; }
+  done
+  if [[ -z $shown ]]; then
+    fail "spring.exe $how: no white spring at the top of the middle column within 20 s: $(
+      cat "$work/spring.out")"
+    xwd -root -silent | convert xwd:- "${TMPDIR:-/tmp}/demo_frames_test_screen.png" &&
+      echo "  (the screen: ${TMPDIR:-/tmp}/demo_frames_test_screen.png)" >&2
+  fi
+  xwd -root -silent | convert xwd:- "$work/a.png"
+  sleep 0.5
+  xwd -root -silent | convert xwd:- "$work/b.png"
+  [[ $(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1) != 0 ]] \
+    || fail "spring.exe $how: the screen stands still for 0.5 s"
+  xdotool key Escape
+  await_exit "spring.exe $how after Esc"
+  [[ $status == 0 ]] || fail "spring.exe $how: status $status after Esc, not 0"
 done
-[[ -n $shown ]] || fail "spring.exe: no white spring at the top of the middle column within 20 s: $(cat "$work/spring.out")"
-xdotool key Escape
-await_exit "spring.exe after Esc"
-[[ $status == 0 ]] || fail "spring.exe: status $status after Esc, not 0"
 exit $failed

@@ -3,7 +3,8 @@
 # folder, as its users build them, and run under Wine:
 #   - tests/install/consumer/main.cpp with the flags of the folder's own genv.pc
 #     (pkg-config --define-prefix, PKG_CONFIG_LIBDIR on the folder), the flags after
-#     the source and before it, and with its CMake package (genv::genv, genv_static);
+#     the source and before it, and with its CMake package (genv::genv, genv_static),
+#     found through CMAKE_PREFIX_PATH with the project's toolchain file;
 #   - examples first_window.cpp and text_layout.cpp from the folder's examples/,
 #     whose windows must show the pictures of examples/NAME.png pixel for pixel (the
 #     latter in DejaVu Sans, loaded from the folder the program runs in).
@@ -31,7 +32,7 @@ $cxx -std=c++17 -Wall -Wextra "$src/tests/install/consumer/main.cpp" $flags -o "
 $cxx -std=c++17 $flags "$src/tests/install/consumer/main.cpp" -o "$work/before.exe" \
   || fail "the consumer does not build with genv.pc's flags before the source"
 cmake -S "$src/tests/install/consumer" -B "$work/cmake" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -Dgenv_DIR="$pkg/lib/cmake/genv" >"$work/cmake.log" 2>&1 &&
+  -DCMAKE_PREFIX_PATH="$pkg" >"$work/cmake.log" 2>&1 &&
   cmake --build "$work/cmake" >>"$work/cmake.log" 2>&1 \
   || { fail "the consumer does not build with the CMake package:"; tail -n 20 "$work/cmake.log" >&2; }
 for exe in "$work/after.exe" "$work/before.exe" "$work/cmake/genv_consumer.exe" "$work/cmake/genv_consumer_static.exe"; do
@@ -52,14 +53,7 @@ check_example() {
     || { fail "$name does not build against the folder"; return; }
   (cd "$work/$name" && exec "$wine_run" "./$name.exe" </dev/null >"$work/$name/out" 2>&1) &
   pid=$!
-  local win=
-  for _ in {1..300}; do
-    win=$(xdotool search --name "." 2>/dev/null | while read -r w; do
-      xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && xwininfo -id "$w" | grep -q "Width: 6[4-9][0-9]" && echo "$w"
-    done | head -n 1)
-    [[ -n $win ]] && break
-    sleep 0.05
-  done
+  await_window "6[4-9][0-9]"
   [[ -n $win ]] || { fail "$name: no window within 15 s: $(cat "$work/$name/out")"; return; }
   sleep 1.5  # drawn and shown
   local info x y w h cw ch border

@@ -3,6 +3,8 @@
 #   fail MESSAGE        prints FAIL: MESSAGE on stderr and marks the test failed
 #   await_exit LABEL    waits at most 15 s for the program $pid to end (then fails
 #                       and kills it), collects it: its status in $status, $pid empty
+#   await_window WIDTH  waits at most 15 s for a shown X window whose width matches
+#                       the pattern WIDTH (grep's), its id in $win (empty if none)
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
@@ -15,4 +17,16 @@ await_exit() {
   wait "$pid"
   status=$?
   pid=
+}
+
+await_window() {
+  win=
+  for _ in {1..300}; do
+    win=$(xdotool search --name "." 2>/dev/null | while read -r w; do
+      xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && xwininfo -id "$w" | grep -q "Width: $1" &&
+        echo "$w"
+    done | head -n 1)
+    [[ -n $win ]] && return
+    sleep 0.05
+  done
 }

@@ -7,7 +7,7 @@
 #include <cstddef>  // std::size_t
 
 #include "codepages.hpp"
-#include "platform/platform.hpp"  // current_backend
+#include "platform/platform.hpp"  // current_backend, keyboard_lost
 
 namespace genv {
 
@@ -122,8 +122,11 @@ grinput& grinput::wait_event(event& ev)
             ev.type = ev_timer;
             ev.time = e.user.code;
             return *this;
+        case SDL_ACTIVEEVENT:
+            if (e.active.gain == 0 && (e.active.state & SDL_APPINPUTFOCUS) != 0) platform::keyboard_lost();
+            continue;
         default:
-            continue;  // activation, expose, resize, joystick, other user events
+            continue;  // expose, resize, joystick, other user events
         }
     }
 }

@@ -90,6 +90,9 @@ void after_video_start()
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
 }
 
+// A window manager gives the keyboard back as the user chooses.
+void keyboard_lost() {}
+
 std::string video_failure_note()
 {
     if (!x11_desktop) return "";  // SDL's reason is all there is

@@ -51,6 +51,13 @@ void before_video_start();
 // end the process at once with status 1. Elsewhere nothing.
 void after_video_start();
 
+// Called when the screen's window has lost the keyboard. On Windows, when it went to
+// the console window made for this program alone in the program's first 3 seconds (as
+// when the program is started from Explorer, and that console comes to the front after
+// the program's own window, which SDL then minimises if it is full-screen), the window
+// is restored and brought to the front again. Elsewhere nothing.
+void keyboard_lost();
+
 // The primary screen's size in pixels as the system reports it, asked once the video
 // service has started and before any video mode is set; {0, 0} when it knows none.
 screen_size system_screen_size();
@@ -63,13 +70,13 @@ std::string video_failure_note();
 
 // A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
 // when the name is no regular file: a FIFO (opening it would wait for a reader), or on
-// Windows a device (CON, NUL) or a pipe. The name goes to the system as input_file's.
+// Windows a device (CON, NUL) or a pipe. The name is read as input_file's.
 SDL_RWops* create_file(const std::string& name);
 
 // A regular file opened for reading, closed at the end of its scope. Opening never
-// waits (a FIFO or pipe is not read). The name goes to the system as it is: bytes
-// of the ANSI code page on Windows (Windows-1250 on a Hungarian system), of the
-// locale's encoding elsewhere.
+// waits (a FIFO or pipe is not read). On Windows a name that is UTF-8 (and not plain
+// ASCII) is read as UTF-8, any other in the ANSI code page (Windows-1250 on a
+// Hungarian system); elsewhere the name's bytes go to the system as they are.
 class input_file {
 public:
     explicit input_file(const std::string& name);

@@ -13,6 +13,8 @@ void before_video_start() {}
 
 void after_video_start() {}
 
+void keyboard_lost() {}
+
 std::string video_failure_note() { return ""; }
 
 }  // namespace genv::platform

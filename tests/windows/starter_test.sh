@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# starter_test.sh - the package as a student uses it, unpacked into a folder whose path
+# has spaces and Hungarian letters (…/Felhasználó Név/Első félév/genv):
+#   - the starter built by its CMakeLists.txt with the package's toolchain file
+#     (MinGW-w64's g++), and by build.sh (as in MSYS2's shell) with clang for the
+#     x86_64-w64-mingw32 target: genv's sources compiled by that compiler; both
+#     programs run under Wine (a window, Esc gives 0) and stay small;
+#   - the package's CMake package stops a compiler that is not MinGW-w64's;
+#   - under Wine's cmd, build.cmd and the README's cmd.exe lines with a stand-in
+#     g++.exe that checks every path it gets exists; the README's MSYS2 line with the
+#     real g++;
+#   - first.cbp's settings are the README's Code::Blocks settings, VS Code's build
+#     task is build.cmd;
+#   - guide.html's links within the page and its pictures resolve, and its command
+#     lines are the README's.
+#
+#     starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe
+#
+# Runs on $DISPLAY, the X server Wine draws on.
+set -uo pipefail
+(( $# == 3 )) || { echo "usage: starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe" >&2; exit 2; }
+wine_run=$(realpath "$1") pkg=$(realpath "$2") standin=$(realpath "$3")
+work=$(mktemp -d "${TMPDIR:-/tmp}/starter_test.XXXXXX") || exit 2
+pid=
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck source=test_lib.sh
+. "$(dirname "$0")/test_lib.sh"
+
+course="$work/Felhasználó Név/Első félév"
+genv="$course/genv"
+mkdir -p "$course"
+cp -r "$pkg" "$genv"
+readme=$genv/README.txt
+
+# Compilers under the name the scripts call: Debian's MinGW-w64 g++, and clang 14 for
+# the MinGW-w64 target, which needs GCC's C++ headers and libraries named (it does not
+# take Debian's folder name 12-posix for a GCC version) and -pthread for the posix
+# threads of its run-time.
+gcc_dir=$(compgen -G "/usr/lib/gcc/x86_64-w64-mingw32/*-posix" | head -n 1)
+mkdir -p "$work/gcc" "$work/clang"
+printf '#!/bin/sh\nexec x86_64-w64-mingw32-g++-posix "$@"\n' >"$work/gcc/g++"
+printf '#!/bin/sh\nexec clang++ --target=x86_64-w64-mingw32 %s -pthread -Wno-unused-command-line-argument "$@"\n' \
+  "-isystem $gcc_dir/include/c++ -isystem $gcc_dir/include/c++/x86_64-w64-mingw32 -L$gcc_dir" >"$work/clang/g++"
+chmod +x "$work/gcc/g++" "$work/clang/g++"
+
+# run_program LABEL EXE: the program under Wine shows its window; Esc ends it with 0.
+run_program() {
+  local label=$1 exe=$2
+  (cd "$(dirname "$exe")" && exec "$wine_run" "$exe" </dev/null >"$work/run.out" 2>&1) &
+  pid=$!
+  await_window "4[0-1][0-9]"
+  [[ -n $win ]] || fail "$label: no window within 15 s: $(cat "$work/run.out")"
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key Escape
+  await_exit "$label after Esc"
+  [[ $status == 0 ]] || fail "$label: status $status after Esc, not 0"
+  local size
+  size=$(stat -c %s "$exe")
+  echo "$label: $(basename "$exe") is $size bytes"
+  (( size <= 1600000 )) || fail "$label: $(basename "$exe") is $size bytes, more than 1.6 MB"
+}
+
+# The starter with CMake and the package's own toolchain file.
+cp -r "$genv/starter" "$genv/starter-cmake"
+if cmake -S "$genv/starter-cmake" -B "$genv/starter-cmake/build" \
+     -DCMAKE_TOOLCHAIN_FILE="$genv/lib/cmake/genv/mingw-w64-x86_64.cmake" >"$work/cmake.log" 2>&1 &&
+   cmake --build "$genv/starter-cmake/build" -j2 >>"$work/cmake.log" 2>&1; then
+  run_program "CMake, MinGW-w64 g++" "$genv/starter-cmake/build/main.exe"
+else
+  fail "the starter does not build with CMake:"; tail -n 20 "$work/cmake.log" >&2
+fi
+
+# The starter's build.sh with clang; a second run compiles main.cpp alone.
+if PATH=$work/clang:$PATH "$genv/starter/build.sh" >"$work/build_sh.log" 2>&1; then
+  run_program "build.sh, clang" "$genv/starter/main.exe"
+  PATH=$work/clang:$PATH "$genv/starter/build.sh" >"$work/build_sh.log" 2>&1 ||
+    fail "build.sh fails the second time"
+  grep -q '^genv: ' "$work/build_sh.log" &&
+    fail "build.sh compiles genv's sources again: $(cat "$work/build_sh.log")"
+else
+  fail "the starter does not build with build.sh and clang:"; tail -n 20 "$work/build_sh.log" >&2
+fi
+rm -rf "$genv/starter/build" "$genv/starter/main.exe"
+
+# A compiler for Linux is stopped with the message that says what to use.
+if cmake -S "$genv/starter" -B "$work/native" >"$work/native.log" 2>&1; then
+  fail "the CMake package accepts a compiler for Linux"
+else
+  grep -q "for 64-bit MinGW-w64 compilers" "$work/native.log" ||
+    { fail "the CMake package stops a compiler for Linux without its message:"; tail -n 20 "$work/native.log" >&2
+    }
+fi
+
+# readme_block HEADING: the indented lines after the paragraph that starts HEADING.
+readme_block() {
+  tr -d '\r' <"$readme" | awk -v h="$1" 'index($0, h) == 1 {on = 1; next}
+    on && /^    / {print substr($0, 5); got = 1; next}
+    got {exit}'
+}
+
+# The README's MSYS2 line, in bash, with the folder's path and the real g++.
+msys=$(readme_block "In MSYS2's shell" | grep -v '^\./') || true
+msys=${msys//\/c\/Users\/Felhasználó Név\/Első félév\/genv/$genv}
+cp "$genv/starter/main.cpp" "$work/"
+(cd "$work" && PATH=$work/gcc:$PATH bash -euc "$msys") >"$work/msys.log" 2>&1 && [[ -s $work/main.exe ]] ||
+  { fail "the README's MSYS2 line does not build:"; tail -n 20 "$work/msys.log" >&2; }
+
+# Under Wine's cmd, with the stand-in g++.exe first on the PATH and the Windows name of
+# the folder (drive Z: is /).
+mkdir -p "$work/bin"
+cp "$standin" "$work/bin/g++.exe"
+winname() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
+# standin_run LOG CMD-FILE: runs the batch file, its output in $work/cmd.out; the
+# stand-in's record of its calls, in the ANSI code page (Windows-1250), goes to LOG in
+# UTF-8.
+standin_run() {
+  local status
+  STANDIN_GXX_LOG=$(winname "$1.ansi") WINEPATH=$(winname "$work/bin") "$wine_run" cmd /c "$(winname "$2")" \
+    </dev/null 2>&1 | iconv -f CP852 -t UTF-8 >"$work/cmd.out"  # the console's code page
+  status=${PIPESTATUS[0]}
+  iconv -f CP1250 -t UTF-8 "$1.ansi" >"$1" 2>/dev/null
+  rm -f "$1.ansi"
+  return $status
+}
+# (Wine's cmd does not always pass on the status of `exit /b` in a block: the program
+# made, which the stand-in does last, shows that every step found its paths.)
+standin_run "$work/first.log" "$genv/starter/build.cmd" && [[ -e $genv/starter/main.exe ]] ||
+  fail "build.cmd under cmd: $(tr -d '\r' <"$work/cmd.out" | tail -n 5)"
+rm -f "$genv/starter/main.exe"
+grep -qF "$(winname "$genv")\\src\\genv\\core\\canvas.cpp" "$work/first.log" ||
+  fail "build.cmd did not compile genv's sources from the folder: $(head -n 20 "$work/first.log")"
+standin_run "$work/second.log" "$genv/starter/build.cmd" && [[ -e $genv/starter/main.exe ]] ||
+  fail "build.cmd under cmd, the second time"
+[[ $(grep -c '^-c$' "$work/second.log") == 0 ]] || fail "build.cmd compiles genv's sources again"
+
+# The README's cmd.exe lines, as typed into a console: in its code page (852 on a
+# Hungarian Windows), run from the course folder.
+lines=$(readme_block "A path with spaces must be quoted. In cmd.exe" | grep -v '^main\.exe')
+lines=${lines//'C:\Users\Felhasználó Név\Első félév\genv'/$(winname "$genv")}
+sed 's/$/\r/' <<<"$lines" | iconv -f UTF-8 -t CP852 >"$course/readme_lines.cmd"
+cp "$genv/starter/main.cpp" "$course/"
+(cd "$course" && standin_run "$work/readme.log" "$course/readme_lines.cmd") && [[ -e $course/main.exe ]] ||
+  fail "the README's cmd.exe lines: $(tr -d '\r' <"$work/cmd.out" | tail -n 5)"
+grep -q '^-lgenv$' "$work/readme.log" ||
+  fail "the README's cmd.exe lines did not reach g++: $(cat "$work/cmd.out")"
+
+# One set of flags: first.cbp's are the README's Code::Blocks settings.
+setting() { tr -d '\r' <"$readme" | sed -n "s/^  $1: *//p"; }
+cbp=$genv/starter/first.cbp
+words() { tr '\n' ' ' | sed 's/ $//'; }
+# same WHAT README_WORDS CBP_WORDS
+same() {
+  [[ -n $2 && $2 == "$3" ]] || fail "first.cbp's $1 \"$3\" are not the README's \"$2\""
+}
+same "include folders" "$(setting "Search directories > Compiler" | sed 's/%GENV%/../g')" \
+  "$(sed -n '/<Compiler>/,/<\/Compiler>/s/.*<Add directory="\([^"]*\)".*/\1/p' "$cbp" | words)"
+same "linker options" "$(setting "Linker settings > Other linker options")" \
+  "$(sed -n '/^\t\t<Linker>/,/<\/Linker>/s/.*<Add option="\([^"]*\)".*/\1/p' "$cbp" | words)"
+same "genv sources" "$(setting "genv's sources (in src\\\\genv\\\\)")" \
+  "$(sed -n 's/.*<Unit filename="\.\.\\src\\genv\\\([^"]*\)".*/\1/p' "$cbp" | words)"
+grep -q '"command": "${workspaceFolder}\\\\build.cmd"' "$genv/starter/.vscode/tasks.json" ||
+  fail "VS Code's build task is not build.cmd"
+
+# guide.html: every link within the page has its target, every picture its file, and
+# its cmd.exe and PowerShell lines are the README's.
+for block in "A path with spaces must be quoted. In cmd.exe" "In PowerShell"; do readme_block "$block"; done \
+  >"$work/readme_lines.txt"
+python3 - "$genv/guide.html" "$work/readme_lines.txt" <<'PY' || fail "guide.html"
+import html, os, re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+text = html.unescape(page)
+for line in open(sys.argv[2], encoding="utf-8").read().splitlines():
+    if line not in text:
+        sys.exit("guide.html: no line %r of the README" % line)
+ids = set(re.findall(r' id="([^"]+)"', page))
+bad = [h for h in re.findall(r'href="#([^"]+)"', page) if h not in ids]
+bad += [s for s in re.findall(r'<img src="([^"]+)"', page)
+        if not os.path.isfile(os.path.join(os.path.dirname(sys.argv[1]), s))]
+if bad or "<h2" not in page:
+    sys.exit("guide.html: missing targets or pictures: %s" % bad)
+PY
+exit $failed
