@@ -140,6 +140,13 @@ if x86_64-w64-mingw32-gcc -O0 "$work/crash.c" -o "$work/crash.exe" 2>"$work/cras
 else
   fail "cannot build the crashing program: $(cat "$work/crash.cc")"
 fi
+# A genv program's crash too: SDL's crash handler, which would make it exit status 3,
+# is not installed in a run by genv-run.
+printf 'key a\n' >"$work/one_key.txt"
+wine_genv_run gcrash --script "$work/one_key.txt" --out "$work/x" -- "$hang_exe" crash
+[[ $status == 3 ]] || fail "a genv program that crashes: status $status, not 3: $(cat "$work/gcrash.err")"
+grep -q "crashed: access violation (0xC0000005)" "$work/gcrash.err" \
+  || fail "a genv program that crashes: the crash is not named: $(cat "$work/gcrash.err")"
 # It gets its arguments as they were given, spaces, quotes and backslashes included.
 printf 'key a\nkey b\n' >"$work/keys.txt"
 args=('two words' 'a "quote"' 'back\slash\' '' 'end\\"' 'tab	in')

@@ -542,7 +542,7 @@ private:
             }
         }
         if (!c_.wait(event_deadline_)) {
-            if (clock_type::now() >= run_deadline_) hung("end");
+            if (event_deadline_ >= run_deadline_) hung("end");
             v_.raise(status_misbehaved, o_.program[0] + " did not end within "
                                             + std::to_string(o_.event_timeout_s)
                                             + " s after it was asked to close; ended it");
@@ -671,7 +671,9 @@ private:
     {
         end_progress();
         c_.kill();
-        const bool whole = clock_type::now() >= run_deadline_;
+        // The limit that was reached: the deadline waited for is the whole run's when that came
+        // first (a wait may return a moment before its deadline by the clock).
+        const bool whole = event_deadline_ >= run_deadline_;
         const std::string limit = std::to_string(whole ? o_.timeout_s : o_.event_timeout_s) + " s"
                                   + (whole ? ", the whole run's --timeout" : "") + " (line "
                                   + std::to_string(line_) + " of the script); ended it";
