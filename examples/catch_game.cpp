@@ -95,7 +95,8 @@ void disc(int centre_x, int centre_y, int radius)
 void draw(const game& g)
 {
     gout << move_to(0, 0) << color(150, 200, 240) << box(width, height);
-    gout << move_to(0, basket_y + basket_height) << color(90, 160, 70) << box(width, height - basket_y - basket_height);
+    gout << move_to(0, basket_y + basket_height) << color(90, 160, 70)
+         << box(width, height - basket_y - basket_height);
 
     // The apple, with a stalk. It comes in over the top edge and leaves over the
     // bottom one, so parts of it lie outside the window.

@@ -61,7 +61,8 @@ int main()
 
     // A line under the heading, as wide as the text above it.
     int title_width = heading.twidth(title);
-    gout << move_to((width - title_width) / 2, 85) << color(150, 40, 40) << line_to((width + title_width) / 2, 85);
+    gout << move_to((width - title_width) / 2, 85) << color(150, 40, 40)
+         << line_to((width + title_width) / 2, 85);
 
     // Three lines in the built-in font: left, centred and right.
     const std::string left_line = "left: starts at the margin";

@@ -85,8 +85,9 @@ long long coordinate(reader& r)
 
 double real(reader& r)
 {
-    static const double special[] = {NAN, -NAN, INFINITY, -INFINITY, 1e300, -1e300, 2147483647.5, 2147483648.0,
-                                     -2147483648.9, -2147483649.0, -0.0, 0.5, -0.5, -0.999, 63.999, 4.9e-324};
+    static const double special[] = {NAN, -NAN, INFINITY, -INFINITY, 1e300, -1e300, 2147483647.5,
+                                     2147483648.0, -2147483648.9, -2147483649.0, -0.0, 0.5, -0.5, -0.999,
+                                     63.999, 4.9e-324};
     switch (r.byte() % 3) {
     case 0: return static_cast<double>(static_cast<signed char>(r.byte())) + r.byte() / 256.0;
     case 1: return r.raw<double>();  // any bit pattern: NaNs, infinities, subnormals
@@ -101,8 +102,10 @@ std::string text(reader& r)
     static const char* const pieces[] = {
         "j", "f", "i", "l", "W", "AV", " ", "\n", "\t", "\xc6\x92" /* ƒ */, "\xc4\xb4" /* Ĵ */,
         "\xc4\xb5" /* ĵ */, "\xcd\x8f" /* U+034F */, "\xe2\x80\x8b" /* U+200B */, "\xcd\x84" /* U+0344 */,
-        "\xcd\x9d" /* U+035D */, "\xcc\x81" /* U+0301 */, "\xef\xbb\xbf" /* U+FEFF */, "\xef\xbf\xbe" /* U+FFFE */,
-        "\xef\xbf\xbf", "\xf0\x90\x80\x80" /* U+10000 */, "\xf0\x9f\x98\x80", "\xc3", "\xe0\x80", "\xed\xa0\x80",
+        "\xcd\x9d" /* U+035D */, "\xcc\x81" /* U+0301 */, "\xef\xbb\xbf" /* U+FEFF */,
+        "\xef\xbf\xbe" /* U+FFFE */,
+        "\xef\xbf\xbf", "\xf0\x90\x80\x80" /* U+10000 */, "\xf0\x9f\x98\x80", "\xc3", "\xe0\x80",
+        "\xed\xa0\x80",
         "\xf5", "\xff", "\x80", "\xf6", "\xe9", "\x7f", "\x01"};
     std::string t;
     const unsigned n = r.byte() % 40;

@@ -44,7 +44,8 @@ enum font_file {
 
 // Where a step saves: a new file in the folder, and places no file can be written.
 enum save_target {
-    new_file, missing_folder, onto_directory, under_proc, under_a_file, empty_name, onto_fifo, save_target_count
+    new_file, missing_folder, onto_directory, under_proc, under_a_file, empty_name, onto_fifo,
+    save_target_count
 };
 
 // What a step loads: an 11 x 7 picture that `world` saved, the same cut short or with
@@ -167,7 +168,10 @@ inline step draw_text(int on, std::string t)
     s.bytes = std::move(t);
     return s;
 }
-inline step load_font(int on, font_file f, int size, bool aa = true) { return make(kind::load_font, on, {f, size, aa}); }
+inline step load_font(int on, font_file f, int size, bool aa = true)
+{
+    return make(kind::load_font, on, {f, size, aa});
+}
 inline step twidth(int on, std::string t)
 {
     step s = make(kind::twidth, on);
@@ -247,7 +251,8 @@ public:
         std::ofstream noise(fonts[random_bytes], std::ios::binary);
         std::mt19937 rng(2749);
         for (int i = 0; i < 8192; ++i) noise.put(static_cast<char>(rng()));
-        for (auto [which, bytes] : {std::pair<int, std::size_t>{cut_at_2000, 2000}, {cut_at_100000, 100000}}) {
+        for (auto [which, bytes] :
+             {std::pair<int, std::size_t>{cut_at_2000, 2000}, {cut_at_100000, 100000}}) {
             std::ifstream in(fonts[sans], std::ios::binary);
             std::string head(bytes, '\0');
             in.read(&head[0], static_cast<std::streamsize>(bytes));
@@ -261,20 +266,22 @@ public:
         std::ofstream(folder + "/plain-file") << "not a folder";
 
         genv::canvas picture(11, 7);
-        picture << genv::color(255, 0, 0) << genv::move_to(0, 0) << genv::line_to(10, 6) << genv::color(0, 0, 255)
-                << genv::box(-3, 2);
+        picture << genv::color(255, 0, 0) << genv::move_to(0, 0) << genv::line_to(10, 6)
+                << genv::color(0, 0, 255) << genv::box(-3, 2);
         picture.save(folder + "/picture.bmp");
         std::ifstream saved(folder + "/picture.bmp", std::ios::binary);
         std::string bmp((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
         std::ofstream(folder + "/picture-cut.bmp", std::ios::binary) << bmp.substr(0, bmp.size() - 20);
-        for (int at : {18, 22}) bmp.replace(at, 4, std::string("\xa0\x86\x01\x00", 4));  // 100000 wide and high
+        // 100000 wide and high
+        for (int at : {18, 22}) bmp.replace(at, 4, std::string("\xa0\x86\x01\x00", 4));
         std::ofstream(folder + "/picture-huge.bmp", std::ios::binary) << bmp;
     }
 
     static std::vector<std::string> font_paths(const std::string& folder)
     {
         const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-        return {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSans-Oblique.ttf", dejavu + "DejaVuSerif-Italic.ttf",
+        return {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSans-Oblique.ttf",
+                dejavu + "DejaVuSerif-Italic.ttf",
                 dejavu + "DejaVuSansMono.ttf", folder + "/missing.ttf", folder + "/folder.ttf",
                 folder + "/empty.ttf", folder + "/noise.ttf", folder + "/fifo", folder + "/cut2000.ttf",
                 folder + "/cut100000.ttf", folder + "/damaged.ttf"};
@@ -307,7 +314,9 @@ public:
             const unsigned ww = static_cast<unsigned>(s.n[0]), hh = static_cast<unsigned>(s.n[1]);
             const bool ok = c.open(ww, hh);
             if (ok != (ww <= 16383 && hh <= 32767)) fail << "open gave " << ok;
-            else if (ok && (c.width() != int(ww) || c.height() != int(hh) || c.x() != int(ww / 2) || c.y() != int(hh / 2)))
+            else if (ok
+                     && (c.width() != int(ww) || c.height() != int(hh) || c.x() != int(ww / 2)
+                         || c.y() != int(hh / 2)))
                 fail << "opened " << c.width() << "x" << c.height() << ", " << pen();
             if (ok) m.pen_may_be_right = false;
             break;
@@ -323,16 +332,18 @@ public:
         case kind::color: {
             if (s.what == kind::set_color) c.set_color(arg(0), arg(1), arg(2));
             else c << genv::color(arg(0), arg(1), arg(2));
-            const std::uint32_t want = (std::uint32_t(arg(0) & 255) << 16) | (std::uint32_t(arg(1) & 255) << 8)
-                                       | std::uint32_t(arg(2) & 255);
+            const std::uint32_t want = (std::uint32_t(arg(0) & 255) << 16)
+                                       | (std::uint32_t(arg(1) & 255) << 8) | std::uint32_t(arg(2) & 255);
             if (probe::colour(c) != want) fail << "colour " << genv_test::rgb(probe::colour(c));
             break;
         }
         case kind::move_point: {
             const bool ok = c.move_point(arg(0), arg(1));
-            const long long tx = static_cast<long long>(x0) + s.n[0], ty = static_cast<long long>(y0) + s.n[1];
+            const long long tx = static_cast<long long>(x0) + s.n[0],
+                            ty = static_cast<long long>(y0) + s.n[1];
             if (ok != inside(tx, ty)) fail << "move_point gave " << ok;
-            else if (ok ? c.x() != tx || c.y() != ty : c.x() != x0 || c.y() != y0) fail << "moved to " << pen();
+            else if (ok ? c.x() != tx || c.y() != ty : c.x() != x0 || c.y() != y0)
+                fail << "moved to " << pen();
             if (ok) m.pen_may_be_right = false;
             break;
         }
@@ -346,9 +357,12 @@ public:
                 // A coordinate truncates toward zero: -0.5 is column 0.
                 const auto lands = [](double v, int size) { return v > -1.0 && std::trunc(v) < size; };
                 reachable = lands(s.r[0], w) && lands(s.r[1], h);
-                if (reachable) tx = static_cast<long long>(std::trunc(s.r[0])), ty = static_cast<long long>(std::trunc(s.r[1]));
+                if (reachable)
+                    tx = static_cast<long long>(std::trunc(s.r[0])),
+                    ty = static_cast<long long>(std::trunc(s.r[1]));
             }
-            if (reachable ? c.x() != tx || c.y() != ty : c.x() != x0 || c.y() != y0) fail << "moved to " << pen();
+            if (reachable ? c.x() != tx || c.y() != ty : c.x() != x0 || c.y() != y0)
+                fail << "moved to " << pen();
             if (reachable) m.pen_may_be_right = false;
             break;
         }
@@ -366,15 +380,20 @@ public:
             if (s.what == kind::draw_line) c.draw_line(arg(0), arg(1));
             else if (s.what == kind::line_to) c << genv::line_to(arg(0), arg(1)), tx = s.n[0], ty = s.n[1];
             else c << genv::line_to(s.r[0], s.r[1]), tx = -1;  // only the pen's landing is checked
-            if (pen_inside && inside(tx, ty) && (c.x() != tx || c.y() != ty)) fail << "line ended at " << pen();
-            if (!pen_inside && (c.x() != x0 || c.y() != y0)) fail << "a line from outside moved the " << pen();
-            if (pen_inside && probe::pixel(c, x0, y0) != probe::colour(c)) fail << "the line left out its start";
+            if (pen_inside && inside(tx, ty) && (c.x() != tx || c.y() != ty))
+                fail << "line ended at " << pen();
+            if (!pen_inside && (c.x() != x0 || c.y() != y0))
+                fail << "a line from outside moved the " << pen();
+            if (pen_inside && probe::pixel(c, x0, y0) != probe::colour(c))
+                fail << "the line left out its start";
             break;
         }
         case kind::draw_box:
         case kind::box: {
             // The far corner: the step itself, or the size shortened by one toward zero.
-            const auto step_of = [&](int k) { return s.what == kind::draw_box ? s.n[k] : s.n[k] - (s.n[k] > 0) + (s.n[k] < 0); };
+            const auto step_of = [&](int k) {
+                return s.what == kind::draw_box ? s.n[k] : s.n[k] - (s.n[k] > 0) + (s.n[k] < 0);
+            };
             const bool called = s.what == kind::draw_box || s.n[0] != 0 || s.n[1] != 0;
             const long long tx = x0 + step_of(0), ty = y0 + step_of(1);
             if (s.what == kind::draw_box) c.draw_box(arg(0), arg(1));
@@ -387,7 +406,8 @@ public:
                 // The first corner where the canvas holds it (the pen may have been off it).
                 const int cx = static_cast<int>(std::min<long long>(std::max(x0, 0), w - 1));
                 const int cy = static_cast<int>(std::min<long long>(std::max(y0, 0), h - 1));
-                if (probe::pixel(c, cx, cy) != probe::colour(c) || probe::pixel(c, c.x(), c.y()) != probe::colour(c))
+                if (probe::pixel(c, cx, cy) != probe::colour(c)
+                    || probe::pixel(c, c.x(), c.y()) != probe::colour(c))
                     fail << "box left out a corner";
                 m.pen_may_be_right = false;
             }
@@ -396,7 +416,8 @@ public:
         case kind::text:
         case kind::text_char:
         case kind::draw_text: {
-            const std::string t = s.what == kind::text_char ? std::string(1, static_cast<char>(s.n[0])) : s.bytes;
+            const std::string t =
+                s.what == kind::text_char ? std::string(1, static_cast<char>(s.n[0])) : s.bytes;
             const bool ttf = probe::has_font(c);
             const int advance = ttf ? c.twidth(t) : 0;
             if (s.what == kind::text) c << genv::text(t);
@@ -418,7 +439,8 @@ public:
             // A transparent source keeps black as its key, copied or not.
             const SDL_Surface* from = probe::surface(src);
             if (src.transparent() && from != nullptr
-                && (!(from->flags & SDL_SRCCOLORKEY) || from->format->colorkey != SDL_MapRGB(from->format, 0, 0, 0)))
+                && (!(from->flags & SDL_SRCCOLORKEY)
+                    || from->format->colorkey != SDL_MapRGB(from->format, 0, 0, 0)))
                 fail << "the transparent source has no black colour key";
             break;
         }
@@ -456,15 +478,18 @@ public:
             if (c.twidth(s.bytes) < 0) fail << "negative width";
             break;
         case kind::metrics:
-            if (!probe::has_font(c) && (c.cascent() != 13 || c.cdescent() != 4)) fail << "built-in font metrics";
+            if (!probe::has_font(c) && (c.cascent() != 13 || c.cdescent() != 4))
+                fail << "built-in font metrics";
             else if (c.cascent() < 0 || c.cdescent() < 0) fail << "negative font metrics";
             break;
         case kind::save: {
             const save_target t = static_cast<save_target>(index(s.n[0], save_target_count));
             const std::string where[] = {folder_ + "/saved.bmp", folder_ + "/no-such-folder/x.bmp", folder_,
-                                         "/proc/genv-saved.bmp", folder_ + "/plain-file/x.bmp", "", fonts_[a_fifo]};
+                                         "/proc/genv-saved.bmp", folder_ + "/plain-file/x.bmp", "",
+                                         fonts_[a_fifo]};
             const bool ok = c.save(where[t]);
-            if (ok && (t != new_file || !probe::has_surface(c))) fail << "save to " << where[t] << " reported success";
+            if (ok && (t != new_file || !probe::has_surface(c)))
+                fail << "save to " << where[t] << " reported success";
             if (t == new_file) std::remove(where[t].c_str());
             break;
         }
@@ -481,7 +506,8 @@ public:
             else if (ok && (c.width() != 11 || c.height() != 7 || c.x() != 5 || c.y() != 3))
                 fail << "loaded " << c.width() << "x" << c.height() << ", " << pen();
             else if (!ok && (c.width() != w || c.height() != h || c.x() != x0 || c.y() != y0))
-                fail << "a failed load changed the canvas to " << c.width() << "x" << c.height() << ", " << pen();
+                fail << "a failed load changed the canvas to " << c.width() << "x" << c.height() << ", "
+                     << pen();
             if (ok) m.pen_may_be_right = false;
             break;
         }
@@ -507,15 +533,19 @@ public:
             const genv::canvas& c = *c_[i];
             const model& m = m_[i];
             const int w = c.width(), h = c.height();
-            if (!probe::has_surface(c) && (w != 0 || h != 0)) os << "canvas " << i << " is " << w << "x" << h << " without a surface; ";
+            if (!probe::has_surface(c) && (w != 0 || h != 0))
+                os << "canvas " << i << " is " << w << "x" << h << " without a surface; ";
             if (probe::has_surface(c) && w > 0 && h > 0) {
                 if (c.y() < 0 || c.y() >= h || c.x() < 0 || (c.x() >= w && !m.pen_may_be_right))
-                    os << "canvas " << i << " (" << w << "x" << h << ") has its pen at (" << c.x() << ", " << c.y() << "); ";
+                    os << "canvas " << i << " (" << w << "x" << h << ") has its pen at (" << c.x() << ", "
+                       << c.y() << "); ";
             }
-            if (probe::colour(c) >> 24 != 0) os << "canvas " << i << " colour " << genv_test::rgb(probe::colour(c)) << "; ";
-            if (probe::has_font(c) && (probe::font_name(c) != m.font_name || probe::font_size(c) != m.font_size))
-                os << "canvas " << i << " font " << probe::font_name(c) << " at " << probe::font_size(c) << " instead of "
-                   << m.font_name << " at " << m.font_size << "; ";
+            if (probe::colour(c) >> 24 != 0)
+                os << "canvas " << i << " colour " << genv_test::rgb(probe::colour(c)) << "; ";
+            if (probe::has_font(c)
+                && (probe::font_name(c) != m.font_name || probe::font_size(c) != m.font_size))
+                os << "canvas " << i << " font " << probe::font_name(c) << " at " << probe::font_size(c)
+                   << " instead of " << m.font_name << " at " << m.font_size << "; ";
         }
         return os.str();
     }

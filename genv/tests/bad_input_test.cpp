@@ -75,7 +75,8 @@ TEST_F(BadInput, FontFilesThatAreNoFontsAreRefused)
     // Missing, a folder, empty, noise and the first 2000 bytes are refused in text_test.
     mkfifo(path("fifo.ttf").c_str(), 0600);  // opening it would wait for a writer
     symlink(path("loop.ttf").c_str(), path("loop.ttf").c_str());
-    const std::string bad[] = {copy_of_sans("cut100000.ttf", 100000), path("fifo.ttf"), path("loop.ttf"), "/dev/null", "/dev/zero", "",
+    const std::string bad[] = {copy_of_sans("cut100000.ttf", 100000), path("fifo.ttf"), path("loop.ttf"),
+                               "/dev/null", "/dev/zero", "",
                                std::string(5000, 'x') + ".ttf", std::string("\0", 1) + sans};
     for (const std::string& file : bad) {
         canvas c(100, 40);
@@ -145,7 +146,8 @@ TEST_F(BadInput, CanvasesOfEverySizeTakeEveryOperation)
     // Sizes a surface cannot have give none; 0 wide or high give one without pixels.
     struct { int w, h; bool surface; } cases[] = {
         {0, 0, true}, {0, 5, true}, {5, 0, true}, {-1, 5, false}, {5, -1, false},
-        {INT_MIN, INT_MIN, false}, {INT_MAX, 1, false}, {16384, 1, false}, {1, 32768, false}, {70000, 70000, false},
+        {INT_MIN, INT_MIN, false}, {INT_MAX, 1, false}, {16384, 1, false}, {1, 32768, false},
+        {70000, 70000, false},
     };
     canvas other(9, 7);
     genv_test::fill(other, blue);
@@ -218,7 +220,8 @@ TEST_F(BadInput, EveryByteValueInBothFontsAndEveryFace)
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>((b + 1) & 255);  // 1..255, then NUL
     const std::string with_tail = all + "tail";
-    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSansMono.ttf"})
+    for (const char* face :
+         {"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSansMono.ttf"})
         for (bool aa : {false, true}) {
             canvas c(16383, 2), d(400, 60);
             ASSERT_TRUE(d.load_font(dejavu + face, 14, aa));
@@ -258,7 +261,8 @@ TEST_F(BadInput, CoordinatesOfEveryTypeThatAreNoNumbersOrTooLarge)
         EXPECT_EQ(painted(d).size(), 7u);
     }
     canvas e(13, 9);
-    e << move_to(6, 0) << line_to(6.0L, std::numeric_limits<long double>::quiet_NaN());  // nowhere: up and out
+    // nowhere: up and out
+    e << move_to(6, 0) << line_to(6.0L, std::numeric_limits<long double>::quiet_NaN());
     EXPECT_EQ(painted(e), (std::vector<pt>{{6, 0}}));
 }
 

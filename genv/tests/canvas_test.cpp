@@ -209,7 +209,8 @@ TEST(Canvas, SaveWritesABmpThatReadsBackTheSame)
     ASSERT_EQ(rgb32->h, 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgb32->pixels) + y * rgb32->pitch);
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(rgb32->pixels) + y * rgb32->pitch);
             ASSERT_EQ(rgb(row[x] & 0xffffff), rgb(probe::pixel(c, x, y))) << pt{x, y};
         }
     SDL_FreeSurface(rgb32);

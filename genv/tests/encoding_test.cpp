@@ -65,9 +65,11 @@ TEST(Encoding, HungarianAndOtherLettersReachTheirGlyphs)
 TEST(Encoding, CharactersTheFontLacksAndMalformedSequencesBecomeQuestionMarks)
 {
     struct { const char* what; std::string utf8, want; } cases[] = {
-        {"euro sign, en dash, emoji, Cyrillic", "\xe2\x82\xac \xe2\x80\x93 \xf0\x9f\x98\x80 \xd0\x96", "? ? ? ?"},
+        {"euro sign, en dash, emoji, Cyrillic", "\xe2\x82\xac \xe2\x80\x93 \xf0\x9f\x98\x80 \xd0\x96",
+         "? ? ? ?"},
         {"Latin-1 letters Latin-2 lacks", "\xc3\xb1\xc2\xa9\xc3\xa5", "???"},
-        {"control codes other than the line feed", std::string("a\tb\rc\x01\x7f") + std::string(1, '\0'), "a?b?c???"},
+        {"control codes other than the line feed", std::string("a\tb\rc\x01\x7f") + std::string(1, '\0'),
+         "a?b?c???"},
         {"a continuation byte alone, twice", "a\x80\xbf" "b", "a??b"},
         {"a lead byte at the end", "ab\xc3", "ab?"},
         {"a three-byte sequence cut short", "\xe2\x82" "A", "?A"},
@@ -137,8 +139,10 @@ TEST(Encoding, EveryWindows1250KeyTypesItsCharacter)
         }
         // The character is the table's code point: compare with it written as UTF-8.
         const unsigned cp = static_cast<unsigned>(row.key);
-        const std::string expected = cp < 0x800 ? std::string{static_cast<char>(0xc0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3f))}
-                                                : std::string{static_cast<char>(0xe0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3f)),
+        const std::string expected = cp < 0x800 ? std::string{static_cast<char>(0xc0 | (cp >> 6)),
+                                                              static_cast<char>(0x80 | (cp & 0x3f))}
+                                                : std::string{static_cast<char>(0xe0 | (cp >> 12)),
+                                                              static_cast<char>(0x80 | ((cp >> 6) & 0x3f)),
                                                               static_cast<char>(0x80 | (cp & 0x3f))};
         EXPECT_EQ(hex(utf8), hex(expected)) << "key " << row.value;
     }
@@ -158,9 +162,12 @@ TEST(Encoding, OtherKeyCodesPassThroughOrTypeNothing)
     for (int k = 0xa0; k <= 0xff; ++k) {
         if (moved.count(k) != 0) continue;
         const std::string utf8 = keycode_to_utf8(k);
-        EXPECT_EQ(hex(utf8), hex(std::string{static_cast<char>(0xc0 | (k >> 6)), static_cast<char>(0x80 | (k & 0x3f))})) << k;
+        EXPECT_EQ(hex(utf8),
+                  hex(std::string{static_cast<char>(0xc0 | (k >> 6)), static_cast<char>(0x80 | (k & 0x3f))}))
+            << k;
         const std::string glyph = utf8_to_latin2(utf8);
-        EXPECT_TRUE(glyph == std::string(1, static_cast<char>(k)) || glyph == "?") << k << " gives " << hex(glyph);
+        EXPECT_TRUE(glyph == std::string(1, static_cast<char>(k)) || glyph == "?")
+            << k << " gives " << hex(glyph);
     }
     EXPECT_EQ(utf8_to_latin2(keycode_to_utf8(0xe9)), "\xe9");  // é
     EXPECT_EQ(utf8_to_latin2(keycode_to_utf8(0xa9)), "?");     // ©

@@ -152,7 +152,8 @@ TEST(Font, GlyphsUseTheirRows)
         SCOPED_TRACE(s.what);
         for (const char* c = s.codes; *c != '\0'; ++c) {
             const glyph& g = glyph_of(*c);
-            EXPECT_TRUE(g.top() >= s.top_lo && g.top() <= s.top_hi) << "top " << g.top() << " of " << picture(g);
+            EXPECT_TRUE(g.top() >= s.top_lo && g.top() <= s.top_hi)
+                << "top " << g.top() << " of " << picture(g);
             EXPECT_TRUE(g.bottom() >= s.bottom_lo && g.bottom() <= s.bottom_hi)
                 << "bottom " << g.bottom() << " of " << picture(g);
         }
@@ -201,7 +202,8 @@ TEST(Font, HungarianAccentsOnlyAddADistinctMarkAbove)
         const glyph& base = glyph_of(f.base);
         for (const char* c = f.accented; *c != '\0'; ++c) {
             const glyph& g = glyph_of(*c);
-            EXPECT_TRUE(g.same_rows(base, f.body_top, rows)) << "body differs:\n" << picture(base) << picture(g);
+            EXPECT_TRUE(g.same_rows(base, f.body_top, rows)) << "body differs:\n"
+                                                             << picture(base) << picture(g);
             EXPECT_FALSE(g.same_rows(base, 0, f.body_top)) << "no mark:\n" << picture(base) << picture(g);
             for (const char* d = c + 1; *d != '\0'; ++d)
                 EXPECT_FALSE(g.same_rows(glyph_of(*d), 0, f.body_top))

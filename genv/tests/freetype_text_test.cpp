@@ -94,7 +94,8 @@ const char* not_compared(int size, bool blended)
 // (width but no pixels); nothing (no image); combining marks after letters.
 const char* const texts[] = {
     "Hello, World! 0123456789",
-    "\xc5\x91\xc5\x90\xc5\xb1\xc5\xb0\xc3\xa1\xc3\xa9 \xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p",
+    "\xc5\x91\xc5\x90\xc5\xb1\xc5\xb0\xc3\xa1\xc3\xa9 \xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 "
+    "t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p",
     "AV To Wa LT Yo P. AVAVAV",
     "j",
     "gjpqy_|\xc3\x87\xc5\xa3",
@@ -118,7 +119,8 @@ struct case_name {
 };
 std::ostream& operator<<(std::ostream& os, const case_name& c)
 {
-    os << c.font.substr(c.font.rfind('/') + 1) << " " << c.size << " px" << (c.kerning ? "" : " unkerned") << " \"";
+    os << c.font.substr(c.font.rfind('/') + 1) << " " << c.size << " px" << (c.kerning ? "" : " unkerned")
+       << " \"";
     for (char ch : c.text) {
         if (ch == '\n') os << "\\n";
         else os << ch;
@@ -138,7 +140,10 @@ Uint32 pixel32(const SDL_Surface* s, int x, int y)
     return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
 }
 
-Uint8 pixel8(const SDL_Surface* s, int x, int y) { return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x]; }
+Uint8 pixel8(const SDL_Surface* s, int x, int y)
+{
+    return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x];
+}
 
 // Empty when the blended images are the same; else the size or first differing pixel.
 std::string blended_difference(const SDL_Surface* want, const SDL_Surface* got)
@@ -153,8 +158,8 @@ std::string blended_difference(const SDL_Surface* want, const SDL_Surface* got)
     for (int y = 0; y < want->h; ++y)
         for (int x = 0; x < want->w; ++x)
             if (pixel32(want, x, y) != pixel32(got, x, y))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + hex(pixel32(got, x, y))
-                       + ", SDL_ttf " + hex(pixel32(want, x, y));
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                       + "): " + hex(pixel32(got, x, y)) + ", SDL_ttf " + hex(pixel32(want, x, y));
     return "";
 }
 
@@ -167,11 +172,12 @@ std::string solid_difference(const SDL_Surface* want, const SDL_Surface* got)
                + std::to_string(want->w) + "x" + std::to_string(want->h);
     const SDL_PixelFormat &a = *want->format, &b = *got->format;
     if (a.BitsPerPixel != 8 || b.BitsPerPixel != 8 || a.palette == nullptr || b.palette == nullptr)
-        return "pixel format " + std::to_string(b.BitsPerPixel) + " bits, SDL_ttf " + std::to_string(a.BitsPerPixel);
+        return "pixel format " + std::to_string(b.BitsPerPixel) + " bits, SDL_ttf "
+               + std::to_string(a.BitsPerPixel);
     const Uint32 flags = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL;
     if ((want->flags & flags) != (got->flags & flags) || a.colorkey != b.colorkey)
-        return "flags " + hex(got->flags & flags) + " key " + hex(b.colorkey) + ", SDL_ttf " + hex(want->flags & flags)
-               + " key " + hex(a.colorkey);
+        return "flags " + hex(got->flags & flags) + " key " + hex(b.colorkey) + ", SDL_ttf "
+               + hex(want->flags & flags) + " key " + hex(a.colorkey);
     if (a.palette->ncolors != b.palette->ncolors) return "palette size " + std::to_string(b.palette->ncolors);
     for (int i = 0; i < a.palette->ncolors; ++i) {
         const SDL_Color w = a.palette->colors[i], g = b.palette->colors[i];
@@ -182,8 +188,9 @@ std::string solid_difference(const SDL_Surface* want, const SDL_Surface* got)
     for (int y = 0; y < want->h; ++y)
         for (int x = 0; x < want->w; ++x)
             if (pixel8(want, x, y) != pixel8(got, x, y))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): "
-                       + std::to_string(pixel8(got, x, y)) + ", SDL_ttf " + std::to_string(pixel8(want, x, y));
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                       + "): " + std::to_string(pixel8(got, x, y)) + ", SDL_ttf "
+                       + std::to_string(pixel8(want, x, y));
     return "";
 }
 
@@ -284,9 +291,11 @@ TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
                                                   : TTF_RenderUTF8_Blended(f.theirs, text, fg);
                         ft::image img;
                         const bool ok = f.ours->render(text, solid, img, error);
-                        EXPECT_EQ(ok, want != nullptr) << name << (solid ? " solid" : " blended") << ": " << error;
+                        EXPECT_EQ(ok, want != nullptr)
+                            << name << (solid ? " solid" : " blended") << ": " << error;
                         if (ok && want != nullptr) {
-                            SDL_Surface* got = solid ? ft::solid_surface(img, fg) : ft::blended_surface(img, fg);
+                            SDL_Surface* got =
+                                solid ? ft::solid_surface(img, fg) : ft::blended_surface(img, fg);
                             ASSERT_NE(got, nullptr);
                             EXPECT_EQ(solid ? solid_difference(want, got) : blended_difference(want, got), "")
                                 << name << (solid ? " solid" : " blended");
@@ -320,7 +329,8 @@ TEST_F(FreetypeText, TextsWiderThan16383PixelsAreRefusedAsBySdlTtf)
                                           : TTF_RenderUTF8_Blended(f.theirs, text.c_str(), fg);
                 ft::image img;
                 std::string error;
-                EXPECT_EQ(f.ours->render(text, solid, img, error), want != nullptr) << "width " << w << " " << solid;
+                EXPECT_EQ(f.ours->render(text, solid, img, error), want != nullptr)
+                    << "width " << w << " " << solid;
                 ++seen[want != nullptr ? 0 : 1];
                 if (want != nullptr) SDL_FreeSurface(want);
             }
@@ -361,8 +371,10 @@ TEST_F(FreetypeText, WhatSdlTtfCannotBeComparedOnIsSound)
     const auto f = ft::font::open(fonts[0], 20, error);
     ASSERT_NE(f, nullptr) << error;
     for (bool solid : {false, true}) {
-        EXPECT_EQ(image_difference(rendered(*f, "\xe2\x80\x8bj", solid), rendered(*f, "j", solid)), "") << solid;
-        EXPECT_EQ(image_difference(rendered(*f, "a\xff" "b\xc3", solid), rendered(*f, "a\xef\xbf\xbd" "b\xef\xbf\xbd", solid)),
+        EXPECT_EQ(image_difference(rendered(*f, "\xe2\x80\x8bj", solid), rendered(*f, "j", solid)), "")
+            << solid;
+        EXPECT_EQ(image_difference(rendered(*f, "a\xff" "b\xc3", solid),
+                                   rendered(*f, "a\xef\xbf\xbd" "b\xef\xbf\xbd", solid)),
                   "") << solid;
         // A double breve over an i reaches far left of the i; every pixel of both stays.
         const ft::image both = rendered(*f, "i\xcd\x9d", solid), i = rendered(*f, "i", solid);

@@ -54,12 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
     Bresenham, Line,
     ::testing::Values(
         line_case{"single", 20, 20, {5, 5}, 0, 0, {{5, 5}}, {5, 5}},
-        line_case{"x_major", 20, 20, {5, 5}, 5, 2, {{5, 5}, {6, 5}, {7, 5}, {8, 6}, {9, 6}, {10, 7}}, {10, 7}},
+        line_case{
+            "x_major", 20, 20, {5, 5}, 5, 2, {{5, 5}, {6, 5}, {7, 5}, {8, 6}, {9, 6}, {10, 7}}, {10, 7}},
         line_case{"late_step", 20, 20, {5, 5}, 4, 1, {{5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 6}}, {9, 6}},
-        line_case{"y_major", 20, 20, {5, 5}, 2, 5, {{5, 5}, {5, 6}, {5, 7}, {6, 8}, {6, 9}, {7, 10}}, {7, 10}},
+        line_case{"y_major", 20, 20, {5, 5}, 2, 5, {{5, 5}, {5, 6}, {5, 7}, {6, 8}, {6, 9}, {7, 10}},
+                  {7, 10}},
         line_case{"up_right", 20, 20, {5, 5}, 6, -4,
                   {{5, 5}, {6, 5}, {7, 4}, {8, 3}, {9, 3}, {10, 2}, {11, 1}}, {11, 1}},
-        line_case{"down_left", 20, 20, {12, 5}, -5, 2, {{12, 5}, {11, 5}, {10, 5}, {9, 6}, {8, 6}, {7, 7}}, {7, 7}},
+        line_case{"down_left", 20, 20, {12, 5}, -5, 2, {{12, 5}, {11, 5}, {10, 5}, {9, 6}, {8, 6}, {7, 7}},
+                  {7, 7}},
         line_case{"diagonal", 20, 20, {5, 5}, 3, 3, {{5, 5}, {6, 6}, {7, 7}, {8, 8}}, {8, 8}},
         line_case{"up", 20, 20, {5, 5}, 0, -3, {{5, 5}, {5, 4}, {5, 3}, {5, 2}}, {5, 2}},
         line_case{"clipped_right", 20, 20, {5, 5}, 20, 1,
@@ -67,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {15, 5}, {16, 5}, {17, 5}, {18, 5}, {19, 5}},
                   {19, 5}},
         line_case{"clipped_top", 9, 7, {4, 2}, 1, -10, {{4, 2}, {4, 1}, {4, 0}}, {4, 0}},
-        line_case{"huge_vector", 9, 7, {4, 3}, INT_MIN, INT_MAX, {{4, 3}, {3, 3}, {2, 4}, {1, 5}, {0, 6}}, {0, 6}}),
+        line_case{
+            "huge_vector", 9, 7, {4, 3}, INT_MIN, INT_MAX, {{4, 3}, {3, 3}, {2, 4}, {1, 5}, {0, 6}}, {0, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Line, DrawsInTheCurrentColourOnly)
@@ -121,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       box_case{"pen_past_right_corner_too", {40, 3}, -20, 0, 1, 0, 0, 0, {40, 3}},
                       box_case{"pen_above", {4, -3}, 2, 5, 4, 0, 6, 2, {6, 2}},
                       box_case{"pen_at_int_max", {INT_MAX, 2}, -(INT_MAX - 5), 1, 5, 2, 12, 3, {5, 3}},
-                      box_case{"pen_at_int_max_corner_wraps", {INT_MAX, 2}, INT_MIN, 0, 1, 0, 0, 0, {INT_MAX, 2}}),
+                      box_case{
+                          "pen_at_int_max_corner_wraps", {INT_MAX, 2}, INT_MIN, 0, 1, 0, 0, 0, {INT_MAX, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Box, FromPenPastTheRightEdgeFillsTheVisiblePart)
@@ -198,7 +203,8 @@ TEST(Blit, WholeSourceByDefaults)
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 13; ++x) {
             const bool in = x >= 7 && x < 12 && y >= 5 && y < 8;
-            ASSERT_EQ(rgb(probe::pixel(dst, x, y)), rgb(in ? probe::pixel(src, x - 7, y - 5) : blue)) << pt{x, y};
+            ASSERT_EQ(rgb(probe::pixel(dst, x, y)), rgb(in ? probe::pixel(src, x - 7, y - 5) : blue))
+                << pt{x, y};
         }
     EXPECT_EQ((pt{dst.x(), dst.y()}), pen);
 }
@@ -225,7 +231,8 @@ TEST(Blit, RectanglesAreClippedToBothSurfaces)
         canvas src(5, 3), dst(13, 9);
         genv_test::fill(src, red);
         dst.blitfrom(src, k.x, k.y, k.w, k.h, k.dx, k.dy);
-        EXPECT_EQ(painted(dst), k.copied) << k.x << "," << k.y << " " << k.w << "x" << k.h << " to " << k.dx << "," << k.dy;
+        EXPECT_EQ(painted(dst), k.copied)
+            << k.x << "," << k.y << " " << k.w << "x" << k.h << " to " << k.dx << "," << k.dy;
     }
 }
 
@@ -268,7 +275,8 @@ TEST(Blit, ATransparentBlitKeysTheSourceEvenWhenItCopiesNothing)
 TEST(Blit, OtherNegativeSizesAreSixteenBitSizesClipped)
 {
     // w = -65000 is 536 columns; -65536 is 0. Rows likewise.
-    struct { int w, h; int columns, rows; } cases[] = {{-65000, 1, 536, 1}, {-65536, 1, 0, 0}, {3, -65534, 3, 2}};
+    struct { int w, h; int columns, rows; } cases[] = {{-65000, 1, 536, 1}, {-65536, 1, 0, 0},
+                                                       {3, -65534, 3, 2}};
     for (const auto& k : cases) {
         canvas src(1000, 2), dst(1000, 2);
         genv_test::fill(src, red);

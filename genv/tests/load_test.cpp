@@ -53,7 +53,8 @@ canvas gradient()
 {
     canvas c(13, 9);
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 13; ++x) probe::set_pixel(c, x, y, rgb(19 * x + 7, 29 * y + 1, 250 - 17 * x - y).v);
+        for (int x = 0; x < 13; ++x)
+            probe::set_pixel(c, x, y, rgb(19 * x + 7, 29 * y + 1, 250 - 17 * x - y).v);
     probe::set_pixel(c, 0, 0, 0xff0000);
     return c;
 }
@@ -70,7 +71,8 @@ struct snapshot {
     {
         std::string diff = genv_test::first_difference(pixels, c);
         if (pt{c.x(), c.y()} != pen) diff += " pen moved";
-        if (probe::colour(c) != colour || c.transparent() != transparent) diff += " colour or transparency changed";
+        if (probe::colour(c) != colour || c.transparent() != transparent)
+            diff += " colour or transparency changed";
         return diff;
     }
 };
@@ -140,9 +142,11 @@ std::string make_bmp(const bmp_layout& l, int w, int h, const std::function<std:
             const std::uint32_t v = raw(x, y);
             if (l.bpp < 8) {
                 const int per_byte = 8 / l.bpp;
-                row[x / per_byte] = static_cast<char>(row[x / per_byte] | (v << (8 - l.bpp * (x % per_byte + 1))));
+                row[x / per_byte] =
+                    static_cast<char>(row[x / per_byte] | (v << (8 - l.bpp * (x % per_byte + 1))));
             } else {
-                for (int i = 0; i < l.bpp / 8; ++i) row[x * (l.bpp / 8) + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+                for (int i = 0; i < l.bpp / 8; ++i)
+                    row[x * (l.bpp / 8) + i] = static_cast<char>((v >> (8 * i)) & 0xff);
             }
         }
         pixels += row;
@@ -176,9 +180,15 @@ TEST_F(Load, ReadsTheLayoutsOtherProgramsWrite)
     const auto direct = [&](int x, int y) { return colour(x, y); };
     const auto bgr32 = [&](int x, int y) { return colour(x, y) | 0xff000000u; };  // the top byte is no colour
     // 16 bits, 5-6-5 and 5-5-5: full channels, one channel at 16 of 31 (132 of 255).
-    const auto word565 = [](int x, int y) { return ((x & 1) ? 31u << 11 : 0) | ((y & 1) ? 63u << 5 : 0) | (x == 2 ? 16u : 31u); };
-    const auto want565 = [](int x, int y) { return rgb((x & 1) ? 255 : 0, (y & 1) ? 255 : 0, x == 2 ? 132 : 255).v; };
-    const auto word555 = [](int x, int y) { return ((x & 1) ? 31u << 10 : 0) | ((y & 1) ? 16u << 5 : 0) | 31u; };
+    const auto word565 = [](int x, int y) {
+        return ((x & 1) ? 31u << 11 : 0) | ((y & 1) ? 63u << 5 : 0) | (x == 2 ? 16u : 31u);
+    };
+    const auto want565 = [](int x, int y) {
+        return rgb((x & 1) ? 255 : 0, (y & 1) ? 255 : 0, x == 2 ? 132 : 255).v;
+    };
+    const auto word555 = [](int x, int y) {
+        return ((x & 1) ? 31u << 10 : 0) | ((y & 1) ? 16u << 5 : 0) | 31u;
+    };
     const auto want555 = [](int x, int y) { return rgb((x & 1) ? 255 : 0, (y & 1) ? 132 : 0, 255).v; };
     // Red in the lowest byte, blue in the third: masks decide, not the usual order.
     const auto rgbx = [&](int x, int y) {
@@ -231,7 +241,9 @@ TEST_F(Load, FilesThatAreNoPictureItCanHoldLeaveTheCanvasAlone)
         put(value, v, bytes);
         return s.replace(at, value.size(), value);
     };
-    const auto patched = [&](std::size_t at, std::uint32_t v, int bytes = 4) { return patch(good, at, v, bytes); };
+    const auto patched = [&](std::size_t at, std::uint32_t v, int bytes = 4) {
+        return patch(good, at, v, bytes);
+    };
     mkfifo(path("fifo").c_str(), 0600);  // opened for reading, it would wait for a writer
     mkdir(path("folder").c_str(), 0700);
     const bmp_layout rgb24{"", 40, 24, 0, {}, false, {}};
@@ -250,7 +262,8 @@ TEST_F(Load, FilesThatAreNoPictureItCanHoldLeaveTheCanvasAlone)
         {"cut one byte short", write("cut_end.bmp", good.substr(0, good.size() - 1))},
         {"100000 x 100000 claimed", write("huge.bmp", patch(patched(18, 100000), 22, 100000))},
         {"wider than a canvas can be, every row there", write("wide.bmp", make_bmp(rgb24, 16384, 1, black))},
-        {"taller than a canvas can be, every row there", write("tall.bmp", make_bmp({"", 40, 1, 0, {}, false, {}}, 1, 32768, black))},
+        {"taller than a canvas can be, every row there",
+         write("tall.bmp", make_bmp({"", 40, 1, 0, {}, false, {}}, 1, 32768, black))},
         {"width 0", write("w0.bmp", patched(18, 0))},
         {"height 0", write("h0.bmp", patched(22, 0))},
         {"negative width", write("wneg.bmp", patched(18, static_cast<std::uint32_t>(-13)))},
@@ -263,7 +276,8 @@ TEST_F(Load, FilesThatAreNoPictureItCanHoldLeaveTheCanvasAlone)
         {"an info header longer than the file", write("info200.bmp", patched(14, 124).substr(0, 100))},
         {"pixels beyond the end", write("far.bmp", patched(10, 0x7fffffff))},
         {"pixels in the file header", write("early.bmp", patched(10, 0))},
-        {"non-contiguous mask", write("holes.bmp", make_bmp({"", 40, 32, 3, {0xf0f000, 0xff00, 0xff}, false, {}}, 3, 2, black))},
+        {"non-contiguous mask",
+         write("holes.bmp", make_bmp({"", 40, 32, 3, {0xf0f000, 0xff00, 0xff}, false, {}}, 3, 2, black))},
     };
     for (const auto& k : cases) {
         canvas c = gradient();
@@ -279,7 +293,8 @@ TEST_F(Load, FilesThatAreNoPictureItCanHoldLeaveTheCanvasAlone)
     EXPECT_FALSE(probe::has_surface(none));
     // The largest picture a canvas can hold still loads.
     canvas widest;
-    ASSERT_TRUE(widest.load(write("widest.bmp", make_bmp(rgb24, 16383, 1, [](int x, int) { return x == 16382 ? 0xff0000u : 0u; }))));
+    ASSERT_TRUE(widest.load(write(
+        "widest.bmp", make_bmp(rgb24, 16383, 1, [](int x, int) { return x == 16382 ? 0xff0000u : 0u; }))));
     EXPECT_EQ(widest.width(), 16383);
     EXPECT_EQ(rgb(probe::pixel(widest, 16382, 0)), rgb(0xff0000));
 }

@@ -38,7 +38,8 @@ TEST(Operators, CoordinatesTruncateTowardZeroAndSaturate)
 TEST(Operators, MoveToLandsInsideAndStaysOtherwise)
 {
     struct { double x, y; pt pen; } cases[] = {
-        {10, 4, {10, 4}}, {-1, 5, {6, 3}}, {13, 0, {6, 3}}, {12, 0, {12, 0}}, {0, 9, {6, 3}}, {12.99, 8.5, {12, 8}},
+        {10, 4, {10, 4}}, {-1, 5, {6, 3}}, {13, 0, {6, 3}}, {12, 0, {12, 0}}, {0, 9, {6, 3}},
+        {12.99, 8.5, {12, 8}},
         {-0.9, -0.9, {0, 0}}, {NAN, 2, {6, 3}}, {INFINITY, 2, {6, 3}}, {1e300, -1e300, {6, 3}},
         {INT_MIN, INT_MIN, {6, 3}},
     };

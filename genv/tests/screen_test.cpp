@@ -49,7 +49,8 @@ TEST(Screen, PrimarySizeIsTheDesktopBeforeAndAfterAMode)
 
 TEST(Screen, OpenSetsA32BitModeAndCentresThePen)
 {
-    struct { unsigned w, h; pt pen; } cases[] = {{800, 600, {400, 300}}, {801, 601, {400, 300}}, {7, 5, {3, 2}}};
+    struct { unsigned w, h; pt pen; } cases[] = {{800, 600, {400, 300}}, {801, 601, {400, 300}},
+                                                 {7, 5, {3, 2}}};
     for (const auto& k : cases) {
         ASSERT_TRUE(gout.open(k.w, k.h, false)) << k.w << "x" << k.h;
         SDL_Surface* s = probe::surface(gout);
@@ -117,7 +118,8 @@ std::string window_shows_screen(genv_test::xserver& x, int ox, int oy)
         std::string diff;
         for (int y = 0; y < gout.height() && diff.empty(); ++y)
             for (int px = 0; px < gout.width() && diff.empty(); ++px) {
-                const rgb shown(img.at(ox + px, oy + y) & 0xffffff), drawn(probe::pixel(gout, px, y) & 0xffffff);
+                const rgb shown(img.at(ox + px, oy + y) & 0xffffff),
+                    drawn(probe::pixel(gout, px, y) & 0xffffff);
                 if (shown != drawn) {
                     std::ostringstream os;
                     os << "pixel " << pt{px, y} << ": shown " << shown << ", drawn " << drawn;

@@ -56,8 +56,8 @@ TEST(TextCache, ASweepOverTheBmpStaysWithinTheBudget)
     EXPECT_GT(most, ft::glyph_cache_budget * 9 / 10);  // it does cache
     const std::size_t heap_after = heap_in_use();
     const long long growth = static_cast<long long>(heap_after) - static_cast<long long>(heap_before);
-    std::printf("%lld characters drawn; the cache held at most %zu bytes, the heap grew by %lld\n", drawn, most,
-                growth);
+    std::printf("%lld characters drawn; the cache held at most %zu bytes, the heap grew by %lld\n", drawn,
+                most, growth);
     // The heap holds the cache and FreeType's own state; the images drawn are freed.
     EXPECT_LE(heap_after, heap_before + ft::glyph_cache_budget + (std::size_t{1} << 20))
         << "the heap grew by " << growth << " bytes";

@@ -146,7 +146,8 @@ TEST(BuiltinText, GlyphCellIsBlendedNotPainted)
 
 TEST(Blend, IntensitiesMixOldAndColour)
 {
-    struct { std::uint32_t a, want; } cases[] = {{0, 0x11223344}, {15, 0x11abcdef}, {5, 0x114f667d}, {1, 0x112b3d4f}};
+    struct { std::uint32_t a, want; } cases[] = {{0, 0x11223344}, {15, 0x11abcdef}, {5, 0x114f667d},
+                                                 {1, 0x112b3d4f}};
     for (const auto& k : cases)
         EXPECT_EQ(rgb(genv::internal::blend(0x11223344, 0xabcdef, k.a)), rgb(k.want)) << "intensity " << k.a;
     EXPECT_EQ(genv::internal::blend(0x11223344, 0xabcdef, 5) >> 24, 0x11u);

@@ -40,7 +40,9 @@ std::string utf8(Uint16 ch)
     std::string s;
     if (ch < 0x80) s += static_cast<char>(ch);
     else if (ch < 0x800) s += {static_cast<char>(0xc0 | ch >> 6), static_cast<char>(0x80 | (ch & 0x3f))};
-    else s += {static_cast<char>(0xe0 | ch >> 12), static_cast<char>(0x80 | ((ch >> 6) & 0x3f)), static_cast<char>(0x80 | (ch & 0x3f))};
+    else
+        s += {static_cast<char>(0xe0 | ch >> 12), static_cast<char>(0x80 | ((ch >> 6) & 0x3f)),
+              static_cast<char>(0x80 | (ch & 0x3f))};
     return s;
 }
 
@@ -84,7 +86,8 @@ canvas glyph_by_glyph(const char* face, const std::string& text)
         int minx, maxx, miny, maxy, adv;
         EXPECT_EQ(genv::truetype::glyph_metrics(*font, ch, minx, maxx, miny, maxy, adv), true);
         const int index = genv::truetype::glyph_index(*font, ch);
-        if (!glyphs.empty()) x += advance + (prev && index ? genv::truetype::kerning_size(*font, prev, index) : 0);
+        if (!glyphs.empty())
+            x += advance + (prev && index ? genv::truetype::kerning_size(*font, prev, index) : 0);
         glyphs.push_back({ch, x + std::min(0, minx)});
         leftmost = std::min({leftmost, x + minx});
         prev = index, advance = adv;
@@ -100,7 +103,8 @@ canvas glyph_by_glyph(const char* face, const std::string& text)
 TEST(Bearing, TextsAdvanceThePenByTheirWidthAndStayInTheirBox)
 {
     const char* const texts[] = {"jjj", "fjord", "\xc6\x92jj", "\xc4\xb5\xc4\xb4j", "fff", "Tj",
-                                 "\xcd\x8f\xc4\xb4", "i\xcd\x9d", "l\xcd\x84", "\xe2\x80\x8bj", "A\xcc\x81\xcc\x81",
+                                 "\xcd\x8f\xc4\xb4", "i\xcd\x9d", "l\xcd\x84", "\xe2\x80\x8bj",
+                                 "A\xcc\x81\xcc\x81",
                                  "\xef\xbb\xbfj", "j\xef\xbb\xbfj", "i\xcd\x9dj\xcd\x8fj\xcd\x84"};
     for (const char* face : faces)
         for (bool blended : {false, true})
@@ -122,7 +126,8 @@ TEST(Bearing, ZeroWidthCharacterBeforeALetterChangesNothing)
     // The combining grapheme joiner has no advance and no pixels, so the letter after
     // it is drawn first in effect; Ĵ reaches the top row, j does not.
     struct { const char* with; const char* without; } cases[] = {
-        {"\xcd\x8f\xc4\xb4", "\xc4\xb4"}, {"\xcd\x8fj", "j"}, {"\xcd\x8f\xcd\x8fjj", "jj"}, {"\xef\xbb\xbf\xcd\x8fj", "j"},
+        {"\xcd\x8f\xc4\xb4", "\xc4\xb4"}, {"\xcd\x8fj", "j"}, {"\xcd\x8f\xcd\x8fjj", "jj"},
+        {"\xef\xbb\xbf\xcd\x8fj", "j"},
     };
     for (const char* face : faces)
         for (bool blended : {false, true})
@@ -131,7 +136,8 @@ TEST(Bearing, ZeroWidthCharacterBeforeALetterChangesNothing)
                 EXPECT_EQ(a.twidth(k.with), b.twidth(k.without));
                 a.draw_text(k.with);
                 b.draw_text(k.without);
-                EXPECT_EQ(genv_test::first_difference(a, b), "") << face << " blended " << blended << " " << k.without;
+                EXPECT_EQ(genv_test::first_difference(a, b), "")
+                    << face << " blended " << blended << " " << k.without;
                 EXPECT_EQ(a.x(), b.x());
             }
 }
@@ -141,7 +147,8 @@ TEST(Bearing, GlyphsLandWhereTheFontPutsThem)
     // Solid text is exactly its glyphs' pixels, so the text drawn at once and drawn
     // glyph by glyph paint the same pixels, whatever reaches left of what.
     std::mt19937 rng(2749);
-    std::vector<std::string> texts = {"i\xcd\x9d", "l\xcd\x84", "i\xcd\x84j", "\xe2\x80\x8bj", "jjj", "fjord", "AV"};
+    std::vector<std::string> texts = {"i\xcd\x9d", "l\xcd\x84", "i\xcd\x84j", "\xe2\x80\x8bj", "jjj",
+                                      "fjord", "AV"};
     for (int i = 0; i < 60; ++i) {
         std::string t;
         for (unsigned n = 1 + rng() % 6; n > 0; --n) t += risky[rng() % (sizeof risky / sizeof risky[0])];
@@ -172,7 +179,8 @@ TEST(Bearing, TextsDrawnRightBySdlTtfAreDrawnAsItDrawsThem)
                 genv_test::overlay(want, img, pen.x, pen.y);
                 SDL_FreeSurface(img);
                 genv::truetype::close(font);
-                EXPECT_EQ(genv_test::first_difference(c, want), "") << face << " blended " << blended << " " << t;
+                EXPECT_EQ(genv_test::first_difference(c, want), "")
+                    << face << " blended " << blended << " " << t;
             }
 }
 

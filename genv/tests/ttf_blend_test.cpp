@@ -107,7 +107,8 @@ TEST(TtfBlend, MixRoundsDownAndKeepsTheTopByte)
         {0x00102030, 0x40f0e0d0, 0x00485058},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(rgb(genv::internal::blend_over(k.old, k.over)), rgb(k.want)) << std::hex << k.old << " " << k.over;
+        EXPECT_EQ(rgb(genv::internal::blend_over(k.old, k.over)), rgb(k.want))
+            << std::hex << k.old << " " << k.over;
 }
 
 }  // namespace

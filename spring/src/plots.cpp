@@ -160,7 +160,8 @@ void paint_wave(Wave& wave)
         if (wave.reaches_[0]) left_of_screen_dot(q_colour, w);
         c0 = wave.before_[0];
     }
-    for (std::size_t i = 0; i < tails; ++i) wave.ki_[i] = plot_and_differentiate(tail[i], q_axis, q_colour, w, c0);
+    for (std::size_t i = 0; i < tails; ++i)
+        wave.ki_[i] = plot_and_differentiate(tail[i], q_axis, q_colour, w, c0);
 
     for (std::size_t i = 0; i < heads; ++i)
         ki2_head[i] = plot_and_differentiate(ki_head[i], v_axis, dq_colour, w, c0);

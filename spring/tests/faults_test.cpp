@@ -78,7 +78,8 @@ std::string line_difference(const screen_image& img, const panel_line& line, con
             if ((genv_test::probe::pixel(want, x, y) & 0xffffff) != white) continue;
             ++lit;
             if (img.at(x, y) != white) {
-                os << "'" << s << "': pixel (" << x << ", " << y << ") is " << rgb(img.at(x, y)) << ", want white";
+                os << "'" << s << "': pixel (" << x << ", " << y << ") is " << rgb(img.at(x, y))
+                   << ", want white";
                 return os.str();
             }
         }
@@ -287,8 +288,8 @@ public:
         try {
             // Its messages (a line for every display number that is taken) go to the log.
             server.emplace(std::vector<std::string>{"sh", "-c", "exec Xvfb \"$@\" >\"$0\" 2>&1", log.path,
-                                                    "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset",
-                                                    "-displayfd", std::to_string(fds[1])});
+                                                    "-screen", "0", size + "x24", "-nolisten", "tcp",
+                                                    "-noreset", "-displayfd", std::to_string(fds[1])});
         } catch (...) {
             close(fds[0]);
             close(fds[1]);
@@ -302,7 +303,8 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             char c;
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1 || read(fds[0], &c, 1) != 1)
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1
+                || read(fds[0], &c, 1) != 1)
                 break;
             number += c;
         }

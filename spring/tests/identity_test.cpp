@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](int k) { return k < 2 || k >= 100 ? NAN : k % 2 ? 2e9 : -2e9; }},
         history_case{"rows_beyond_int_between_nans",  // first differences +-1.5e9, second +-3e9
                      [](int k) { return k < 2 || k >= 100 ? NAN : 3e9 + 1.5e9 * (k % 2); }},
-        history_case{"differences_beyond_int_between_nans", [](int k) { return k < 2 || k >= 100 ? NAN : 3e9 * k; }},
+        history_case{"differences_beyond_int_between_nans",
+                     [](int k) { return k < 2 || k >= 100 ? NAN : 3e9 * k; }},
         history_case{"all_nan", [](int) -> double { return NAN; }},
         history_case{"infinite_then_finite", [](int k) { return k < 60 ? INFINITY : 100.0 + k % 7; }},
         history_case{"finite_then_nan", [](int k) { return k < 60 ? 50.0 + k % 5 : NAN; }},

@@ -51,7 +51,8 @@ TEST(SpringWithoutDisplay, StopsWithOneLineAndStatusOne)
         const int status = pclose(out);
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), 1) << command;
-        const bool whole = text.size() >= k.start.size() + k.end.size() && text.compare(0, k.start.size(), k.start) == 0
+        const bool whole = text.size() >= k.start.size() + k.end.size()
+                           && text.compare(0, k.start.size(), k.start) == 0
                            && text.compare(text.size() - k.end.size(), k.end.size(), k.end) == 0
                            && text.find('\n') == text.size() - 1;
         EXPECT_TRUE(whole) << command << "\n  said: " << text << "  not: " << k.start << "..." << k.end;

@@ -38,7 +38,8 @@ void oracle_paint_wave(std::vector<Coord>& wave)
     std::vector<Coord> ki, ki2;
     plot_and_differentiate(wave, 0, color(255, 100, 100), s.width, c0, ki);
     plot_and_differentiate(ki, velocity_axis(s.height), color(100, 255, 100), s.width, c0, ki2);
-    for (const Coord& e : ki2) dot_pair(e.x, acceleration_axis(s.height) + e.y, color(100, 100, 255), s.width);
+    for (const Coord& e : ki2)
+        dot_pair(e.x, acceleration_axis(s.height) + e.y, color(100, 100, 255), s.width);
 }
 
 void oracle_run::frame()

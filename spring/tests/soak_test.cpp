@@ -53,7 +53,8 @@ constexpr int kinds = sizeof cycle / sizeof cycle[0];
 // program's loop, not the ball's business), an arrow key and another letter.
 const int no_op_keys[] = {'W', 'S', -'+', -'-', -'w', -'s', 0, genv::key_escape, genv::key_up, 'a'};
 // Every code a random key is drawn from: the four commands and the no-ops.
-const int any_keys[] = {'+', '-', 'w', 's', 'W', 'S', -'+', -'-', -'w', -'s', 0, genv::key_escape, genv::key_up, 'a'};
+const int any_keys[] = {'+', '-', 'w', 's', 'W', 'S', -'+', -'-', -'w', -'s', 0, genv::key_escape,
+                        genv::key_up, 'a'};
 
 // Frames to run: SPRING_SOAK_FRAMES, or a million; 0 when the variable is no number.
 long frames_to_run()
@@ -115,7 +116,8 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
             kind = (kind + 1) % kinds;
             b = start_ball(s.width, s.height);
             phase_left = between(2000, 12000);
-            presses_left = cycle[kind].key != 0 ? between(cycle[kind].min_presses, cycle[kind].max_presses) : 0;
+            presses_left =
+                cycle[kind].key != 0 ? between(cycle[kind].min_presses, cycle[kind].max_presses) : 0;
         }
         --phase_left;
         if (presses_left > 0) {
@@ -145,7 +147,8 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
             ASSERT_LE(wave.held(), held_bound) << "after " << done + 1 << " frames";
             if (resident_start < 0) {
                 resident_start = genv_test::resident_kib();
-                seconds_start = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                seconds_start =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
         }
     }
@@ -170,10 +173,11 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
     EXPECT_GT(not_finite, 0);
 
     std::printf("seed %u: %ld frames in %.1f s (%.2f us a frame; the first %ld in %.1f s)\n"
-                "frames of normal stretches %ld; with the ball on the screen %ld, beyond the int range %ld, not finite %ld\n"
+                "frames of normal stretches %ld; with the ball on the screen %ld, beyond the int range %ld, "
+                "not finite %ld\n"
                 "resident memory after %ld frames %ld KiB, at the end %ld KiB\n",
-                seed, frames, seconds, 1e6 * seconds / double(frames), check_every, seconds_start,
-                normal, on_screen, beyond_int, not_finite, check_every, resident_start, resident_end);
+                seed, frames, seconds, 1e6 * seconds / double(frames), check_every, seconds_start, normal,
+                on_screen, beyond_int, not_finite, check_every, resident_start, resident_end);
     RecordProperty("frames", std::to_string(frames));
     RecordProperty("resident_kib_start", std::to_string(resident_start));
     RecordProperty("resident_kib_end", std::to_string(resident_end));

@@ -29,7 +29,8 @@
 
 #if !defined(EXAMPLES_SOURCE_DIR) || !defined(EXAMPLES_BINARY_DIR) || !defined(NO_FONTS_SHIM) \
     || !defined(NO_FONT_REFERENCE_DIR) || !defined(EXAMPLES_SCRIPTS)
-#error "EXAMPLES_SOURCE_DIR, EXAMPLES_BINARY_DIR, NO_FONT_REFERENCE_DIR, EXAMPLES_SCRIPTS and NO_FONTS_SHIM must be defined"
+#error "EXAMPLES_SOURCE_DIR, EXAMPLES_BINARY_DIR, NO_FONT_REFERENCE_DIR, EXAMPLES_SCRIPTS and NO_FONTS_SHIM" \
+    " must be defined"
 #endif
 
 namespace {
@@ -77,7 +78,8 @@ std::vector<script> read_scripts(const std::string& file, std::string& error)
         words >> end >> fonts >> extra;
         if ((end != "close" && end != "escape") || (!fonts.empty() && fonts != "fonts") || !extra.empty())
             error = file + ":" + std::to_string(number) + ": expected NAME close|escape [fonts]";
-        out.push_back({first, std::string(static_cast<std::size_t>(number), '\n'), end == "close", !fonts.empty()});
+        out.push_back(
+            {first, std::string(static_cast<std::size_t>(number), '\n'), end == "close", !fonts.empty()});
     }
     if (!error.empty()) out.clear();
     return out;
@@ -131,7 +133,8 @@ TEST_P(Example, DrawsItsReferenceFrame)
     const std::string script_file = dir.path + "/script.txt";
     std::ofstream(script_file) << sc.steps << "    shot " << sc.name << "\n"
                                << (sc.close_window ? "    close\n" : "    key Escape\n");
-    std::vector<std::string> argv{"env", "-C", dir.path, genv_run, "--size", "640x480", "--script", script_file,
+    std::vector<std::string> argv{"env", "-C", dir.path, genv_run, "--size", "640x480", "--script",
+                                  script_file,
                                   "--out", dir.path + "/out"};
     if (!update) argv.insert(argv.end(), {"--expect", references});
     argv.push_back("--");
@@ -183,7 +186,8 @@ TEST(ExampleList, MatchesTheExamplesFolder)
         if (e.path().extension() == ".cpp") sources.insert(e.path().stem().string());
     for (const script& s : scripts) {
         scripted.insert(s.name);
-        EXPECT_TRUE(fs::exists(std::string(EXAMPLES_SOURCE_DIR) + "/" + s.name + ".png")) << s.name << ".png is missing";
+        EXPECT_TRUE(fs::exists(std::string(EXAMPLES_SOURCE_DIR) + "/" + s.name + ".png"))
+            << s.name << ".png is missing";
     }
     EXPECT_EQ(sources, scripted);
 }

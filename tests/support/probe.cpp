@@ -116,7 +116,8 @@ void overlay(genv::canvas& c, SDL_Surface* img, int x, int y)
                     const auto mix = [a](int from, int to) {
                         return from + static_cast<int>(std::floor((to - from) * a / 256.0));
                     };
-                    out = (old & 0xff000000u) | rgb(mix(o.r(), p.r()), mix(o.g(), p.g()), mix(o.b(), p.b())).v;
+                    out =
+                        (old & 0xff000000u) | rgb(mix(o.r(), p.r()), mix(o.g(), p.g()), mix(o.b(), p.b())).v;
                 }
             }
             probe::set_pixel(c, x + i, y + j, out);

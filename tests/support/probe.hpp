@@ -15,7 +15,9 @@ namespace genv_test {
 struct rgb {
     std::uint32_t v;
     rgb(std::uint32_t value = 0) : v(value) {}
-    rgb(int r, int g, int b) : v((std::uint32_t(r & 255) << 16) | (std::uint32_t(g & 255) << 8) | std::uint32_t(b & 255)) {}
+    rgb(int r, int g, int b)
+        : v((std::uint32_t(r & 255) << 16) | (std::uint32_t(g & 255) << 8) | std::uint32_t(b & 255))
+    {}
     int r() const { return (v >> 16) & 255; }
     int g() const { return (v >> 8) & 255; }
     int b() const { return v & 255; }

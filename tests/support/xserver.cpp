@@ -106,12 +106,14 @@ screen_image xserver::root_pixels()
     for (int y = 0; y < img.height; ++y) {
         std::uint32_t* out = &img.pixels[static_cast<std::size_t>(y) * img.width];
         if (plain) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(xi->data + static_cast<std::size_t>(y) * xi->bytes_per_line);
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                xi->data + static_cast<std::size_t>(y) * xi->bytes_per_line);
             for (int x = 0; x < img.width; ++x) out[x] = row[x] & 0xffffff;
         } else {
             for (int x = 0; x < img.width; ++x) {
                 const unsigned long p = XGetPixel(xi, x, y);
-                out[x] = (r.to8(p, xi->red_mask) << 16) | (g.to8(p, xi->green_mask) << 8) | b.to8(p, xi->blue_mask);
+                out[x] = (r.to8(p, xi->red_mask) << 16) | (g.to8(p, xi->green_mask) << 8)
+                         | b.to8(p, xi->blue_mask);
             }
         }
     }
@@ -128,7 +130,8 @@ bool xserver::bind_keysym_pairs(const std::vector<std::pair<std::string, std::st
     KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(lo), hi - lo + 1, &per);
     // The keycodes to take: those of the `onto` keys, or the free ones from the top.
     std::vector<int> codes;
-    for (const std::string& name : onto) codes.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(name.c_str())));
+    for (const std::string& name : onto)
+        codes.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(name.c_str())));
     for (int code = hi; onto.empty() && code >= lo && codes.size() < pairs.size(); --code) {
         bool empty = true;
         for (int i = 0; i < per; ++i) empty = empty && map[(code - lo) * per + i] == NoSymbol;
@@ -162,7 +165,8 @@ window_info xserver::describe(unsigned long window)
     const Atom wm_delete = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
     for (long a : long_property(dpy_, window, wm_protocols, XA_ATOM))
         if (static_cast<Atom>(a) == wm_delete) info.accepts_delete = true;
-    const std::vector<long> pid = long_property(dpy_, window, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL);
+    const std::vector<long> pid =
+        long_property(dpy_, window, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL);
     if (!pid.empty()) info.pid = pid[0];
     XClassHint hint{nullptr, nullptr};
     if (XGetClassHint(dpy_, window, &hint)) {
@@ -235,7 +239,8 @@ bool xserver::send_delete_window(unsigned long window)
     ev.xclient.data.l[1] = CurrentTime;
     // An empty event mask delivers the message to the window's owner. A window that is
     // gone by now gives an X error, which would end the test: it is caught and reported.
-    return without_window_errors(dpy_, [&] { return XSendEvent(dpy_, window, False, NoEventMask, &ev) != 0; });
+    return without_window_errors(dpy_,
+                                 [&] { return XSendEvent(dpy_, window, False, NoEventMask, &ev) != 0; });
 }
 
 bool xserver::move_window(unsigned long window, int x, int y)
@@ -248,7 +253,8 @@ bool xserver::move_window(unsigned long window, int x, int y)
 
 bool xserver::keyboard_grabbed_elsewhere()
 {
-    const int r = XGrabKeyboard(dpy_, DefaultRootWindow(dpy_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int r =
+        XGrabKeyboard(dpy_, DefaultRootWindow(dpy_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (r == GrabSuccess) XUngrabKeyboard(dpy_, CurrentTime);
     XSync(dpy_, False);
     return r == AlreadyGrabbed;

@@ -17,7 +17,8 @@ void print_file(const char* file)
     std::FILE* f = std::fopen(file, "rb");
     long size = 0;
     std::uint32_t hash = 2166136261u;
-    for (int c; f != nullptr && (c = std::fgetc(f)) != EOF; ++size) hash = (hash ^ static_cast<unsigned>(c)) * 16777619u;
+    for (int c; f != nullptr && (c = std::fgetc(f)) != EOF; ++size)
+        hash = (hash ^ static_cast<unsigned>(c)) * 16777619u;
     if (f != nullptr) std::fclose(f);
     std::printf("bmp %ld %u\n", size, static_cast<unsigned>(hash));
 }
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
     sprite << move_to(0, 0) << color(0, 200, 0) << box(37, 23) << move_to(2, 2) << color(220, 30, 30)
            << box(33, 19) << move_to(10, 5) << color(0, 0, 0) << box(6, 6) << move_to(20, 12) << box(12, 3);
     const canvas solid(sprite);  // a deep copy, never transparent
-    const int spots[][2] = {{40, 60}, {-10, 80}, {w - 15, 90}, {120, -7}, {200, h - 9}, {-20, -15}, {w - 5, h - 5}};
+    const int spots[][2] = {{40, 60}, {-10, 80}, {w - 15, 90}, {120, -7}, {200, h - 9}, {-20, -15},
+                            {w - 5, h - 5}};
     sprite.set_transparent(true);
     for (const auto& p : spots) gout.blitfrom(sprite, -1, -1, -1, -1, p[0], p[1]);
     gout.blitfrom(solid, 5, 3, 20, 15, 90, 150);     // a part

@@ -28,14 +28,15 @@ int main(int argc, char** argv)
          "AV To Wa \xC5\x91\xC5\x90\xC5\xB1\xC5\xB0 jfj \xE4\xB8\xAD"},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 17, true, "fjord {0123} a\nb"},
         {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 31, true, "AVATAR To Wa"},
-        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 15, false, "AVATAR To Wa \xC5\x90"},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 15, false,
+         "AVATAR To Wa \xC5\x90"},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 9, false, "small j \xC5\x90 f/"},
     };
     int y = 10;
     for (const line& l : lines) {
         const bool loaded = gout.load_font(l.font, l.size, l.antialias);
-        std::printf("font %d width %d ascent %d descent %d", loaded ? 1 : 0, gout.twidth(l.text), gout.cascent(),
-                    gout.cdescent());
+        std::printf("font %d width %d ascent %d descent %d", loaded ? 1 : 0, gout.twidth(l.text),
+                    gout.cascent(), gout.cdescent());
         gout << move_to(10, y) << color(255, 255, 0) << text(l.text);
         std::printf(" pen %d %d\n", gout.x(), gout.y());
         y += gout.cascent() + gout.cdescent() + 6;

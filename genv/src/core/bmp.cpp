@@ -77,7 +77,8 @@ bool read_layout(const input_file& in, layout& l)
     if (!in.read(0, head, 18) || head[0] != 'B' || head[1] != 'M') return false;
     const std::uint32_t info_size = u32(head + 14);
     const bool core = info_size == 12;
-    if (!core && info_size != 40 && info_size != 52 && info_size != 56 && info_size != 108 && info_size != 124)
+    if (!core && info_size != 40 && info_size != 52 && info_size != 56 && info_size != 108
+        && info_size != 124)
         return false;
     if (!in.read(14, head + 14, info_size)) return false;
     const std::uint8_t* info = head + 14;
@@ -111,7 +112,8 @@ bool read_layout(const input_file& in, layout& l)
             if (!in.read(after_info, head + 14 + 40, n)) return false;
             after_info += static_cast<long long>(n);
         }
-        if (!l.red.set(u32(masks)) || !l.green.set(u32(masks + 4)) || !l.blue.set(u32(masks + 8))) return false;
+        if (!l.red.set(u32(masks)) || !l.green.set(u32(masks + 4)) || !l.blue.set(u32(masks + 8)))
+            return false;
     } else if (l.bpp == 16) {
         l.red.set(0x7c00), l.green.set(0x03e0), l.blue.set(0x001f);
     } else if (l.bpp == 32) {
@@ -127,7 +129,8 @@ bool read_layout(const input_file& in, layout& l)
         // A palette cut short by the pixels or the file's end keeps what is there.
         const long long room = (l.pixels_at > after_info ? l.pixels_at : in.size()) - after_info;
         if (entries * entry_size > room) entries = room > 0 ? room / entry_size : 0;
-        if (entries > 0 && !in.read(after_info, raw, static_cast<std::size_t>(entries * entry_size))) return false;
+        if (entries > 0 && !in.read(after_info, raw, static_cast<std::size_t>(entries * entry_size)))
+            return false;
         for (long long i = 0; i < entries; ++i) {
             const std::uint8_t* e = raw + i * entry_size;
             l.palette[i] = (static_cast<std::uint32_t>(e[2]) << 16) | (e[1] << 8) | e[0];

@@ -81,7 +81,8 @@ bool lay_out(truetype::font& font, const std::string& utf8, std::vector<placed_g
         const int index = truetype::glyph_index(font, ch);  // the glyph's index in the face
         if (!out.empty()) {
             x += prev_advance;
-            if (kerning && prev_index != 0 && index != 0) x += truetype::kerning_size(font, prev_index, index);
+            if (kerning && prev_index != 0 && index != 0)
+                x += truetype::kerning_size(font, prev_index, index);
         }
         out.push_back({at, x, x + minx});
         prev_index = index;

@@ -23,7 +23,10 @@ inline utf8_char utf8_at(const std::string& s, std::size_t i)
     const unsigned c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) return {c, 1, 0};
     // The lead byte gives the length and the smallest code point that needs it.
-    const std::size_t len = c >= 0xc0 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf7 ? 4 : 0;
+    const std::size_t len = c >= 0xc0 && c <= 0xdf   ? 2
+                            : c >= 0xe0 && c <= 0xef ? 3
+                            : c >= 0xf0 && c <= 0xf7 ? 4
+                                                     : 0;
     if (len == 0) return {0, 0, 1};  // a continuation byte without a lead, or 0xF8 to 0xFF
     std::size_t k = 1;
     while (k < len && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80) ++k;

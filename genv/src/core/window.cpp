@@ -93,7 +93,10 @@ public:
         if (screen != nullptr) SDL_Flip(screen);
     }
 
-    void move_pointer(int x, int y) override { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
+    void move_pointer(int x, int y) override
+    {
+        SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    }
 
     bool next_event(SDL_Event& e) override { return SDL_WaitEvent(&e) != 0; }
 

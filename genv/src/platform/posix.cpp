@@ -19,7 +19,8 @@ SDL_RWops* create_file(const std::string& name)
     return SDL_RWFromFile(name.c_str(), "wb");
 }
 
-input_file::input_file(const std::string& name) : handle_(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+input_file::input_file(const std::string& name)
+    : handle_(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {
     struct stat st;
     if (handle_ >= 0 && fstat(static_cast<int>(handle_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;

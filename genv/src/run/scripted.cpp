@@ -4,9 +4,9 @@
 // plain surface, no window is opened (SDL's dummy video driver, which both SDL 1.2
 // libraries have, starts the video service), each `refresh` sends the frame through
 // one pipe (or keeps it until genv-run asks for it), and each wait for an event writes
-// a wait message and reads one event from the other. Ticks are counted, not timed: one comes only when genv-run sends it, and its
-// time is the sum of the timer periods so far, so a run is the same on any machine.
-// Only standard C++ file I/O is used, so the same code serves every platform.
+// a wait message and reads one event from the other. Ticks are counted, not timed: one comes only when
+// genv-run sends it, and its time is the sum of the timer periods so far, so a run is the same on any
+// machine. Only standard C++ file I/O is used, so the same code serves every platform.
 #include "scripted.hpp"
 
 #include <algorithm>  // std::copy
@@ -61,13 +61,15 @@ bool start()
     const auto space = rest.find(' ');
     const std::string frames_sent = rest.substr(0, space);
     if (w <= 0 || h <= 0 || w > long(internal::max_width) || h > long(internal::max_height)
-        || space == std::string::npos || (frames_sent != channel::all_frames && frames_sent != channel::asked_frames))
+        || space == std::string::npos
+        || (frames_sent != channel::all_frames && frames_sent != channel::asked_frames))
         fail("malformed scripted run", "expected WIDTHxHEIGHT all|asked PREFIX");
     send_all = frames_sent == channel::all_frames;
     const std::string prefix = rest.substr(space + 1);
     events = std::fopen((prefix + channel::events_name).c_str(), "rb");
     frames = std::fopen((prefix + channel::frames_name).c_str(), "wb");
-    if (events == nullptr || frames == nullptr) fail("cannot connect to genv-run", "the pipes cannot be opened");
+    if (events == nullptr || frames == nullptr)
+        fail("cannot connect to genv-run", "the pipes cannot be opened");
     // Nothing waits in a buffer: a child the program forks, ending, would write it a
     // second time into the pipe.
     std::setvbuf(frames, nullptr, _IONBF, 0);

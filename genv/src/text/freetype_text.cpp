@@ -397,13 +397,15 @@ SDL_Surface* solid_surface(const image& img, SDL_Color fg)
         s->format->palette->colors[1] = SDL_Color{fg.r, fg.g, fg.b, 0};
         for (int y = 0; y < img.height; ++y)
             std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                        &img.pixels[static_cast<std::size_t>(y) * img.width], static_cast<std::size_t>(img.width));
+                        &img.pixels[static_cast<std::size_t>(y) * img.width],
+                        static_cast<std::size_t>(img.width));
         SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
         return s;
     }
     if (s != nullptr) SDL_FreeSurface(s);
     // An SDL with only 32-bit surfaces (the browser's): the same colours, keyed.
-    s = SDL_CreateRGBSurface(SDL_SWSURFACE, img.width, img.height, 32, 0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0);
+    s = SDL_CreateRGBSurface(SDL_SWSURFACE, img.width, img.height, 32, 0x00ff0000u, 0x0000ff00u, 0x000000ffu,
+                             0);
     if (s == nullptr) return nullptr;
     const Uint32 on = (Uint32(fg.r) << 16) | (Uint32(fg.g) << 8) | fg.b;
     const Uint32 key = on ^ 0x00ffffffu;  // the 8-bit surface's colour 0

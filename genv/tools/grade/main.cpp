@@ -296,7 +296,8 @@ struct grader {
             argv.push_back(display(program));
             argv.insert(argv.end(), flags.libs.begin(), flags.libs.end());
         }
-        std::vector<std::string> boxed_argv = boxed({files, program.parent_path(), temporary}, files, temporary);
+        std::vector<std::string> boxed_argv =
+            boxed({files, program.parent_path(), temporary}, files, temporary);
         boxed_argv.insert(boxed_argv.end(), argv.begin(), argv.end());
         const command_result r = run_command(boxed_argv, files, log, compile_limit_s);
         s.compile_log = read_capped(log, report_text_limit);

@@ -103,9 +103,10 @@ command_result run_command(const std::vector<std::string>& argv, const std::file
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<char> attributes(size);
     startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-    const bool listed = InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size)
-                        && UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                     inherited, sizeof inherited, nullptr, nullptr);
+    const bool listed =
+        InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size)
+        && UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                     sizeof inherited, nullptr, nullptr);
     PROCESS_INFORMATION process{};
     const bool started = out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE && job != nullptr && listed
                          && CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE,

@@ -119,7 +119,8 @@ child::child() : sys_(std::make_unique<system>())
     // (Linux allows that of a FIFO), the frames pipe without blocking.
     sys_->events = open(events.c_str(), O_RDWR | O_CLOEXEC);
     sys_->frames = open(frames.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (sys_->events < 0 || sys_->frames < 0) throw std::runtime_error(failure("cannot open the pipes in " + sys_->dir));
+    if (sys_->events < 0 || sys_->frames < 0)
+        throw std::runtime_error(failure("cannot open the pipes in " + sys_->dir));
 #ifdef F_SETPIPE_SZ
     // A frame is megabytes: a larger pipe (Linux: up to 1 MiB without privileges)
     // passes it in fewer turns between the two processes.

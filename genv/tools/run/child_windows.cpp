@@ -43,7 +43,8 @@ std::string system_message(DWORD code)
                                    nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string s = n > 0 && text != nullptr ? std::string(text, n) : "error " + std::to_string(code);
     if (text != nullptr) LocalFree(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
+        s.pop_back();
     return s;
 }
 
@@ -52,7 +53,8 @@ std::string failure(const std::string& what) { return what + ": " + system_messa
 // Milliseconds left until `deadline`, for a wait: 0 once it passed.
 DWORD left_ms(clock_type::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
     return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, 0x7ffffffe));
 }
 
@@ -162,8 +164,9 @@ std::wstring environment_with(const std::wstring& name, const std::wstring& valu
         FreeEnvironmentStringsW(env);
     }
     entries.push_back(name + L"=" + value);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const std::wstring& a, const std::wstring& b) { return upper_name(a) < upper_name(b); });
+    std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        return upper_name(a) < upper_name(b);
+    });
     std::wstring block;
     for (const std::wstring& e : entries) block += e + L'\0';
     block += L'\0';
@@ -205,11 +208,12 @@ struct pipe_end {
         if (io.hEvent == nullptr) return false;
         // A frame is megabytes: a large buffer passes it in fewer turns.
         const DWORD size = inbound ? 1u << 20 : 1u << 16;
-        handle = CreateNamedPipeA(name.c_str(),
-                                  (inbound ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED
-                                      | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                  inbound ? 0 : size, inbound ? size : 0, 0, nullptr);
+        handle =
+            CreateNamedPipeA(name.c_str(),
+                             (inbound ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED
+                                 | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                             inbound ? 0 : size, inbound ? size : 0, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         if (ConnectNamedPipe(handle, &io)) {
             connected = true;
@@ -261,7 +265,8 @@ struct child::system {
         n = 0;
         const HANDLE waits[2] = {p.io.hEvent, process};
         const DWORD w = WaitForMultipleObjects(process != nullptr ? 2 : 1, waits, FALSE, left_ms(deadline));
-        if (w == WAIT_OBJECT_0) return GetOverlappedResult(p.handle, &p.io, &n, FALSE) ? outcome::done : outcome::ended;
+        if (w == WAIT_OBJECT_0)
+            return GetOverlappedResult(p.handle, &p.io, &n, FALSE) ? outcome::done : outcome::ended;
         CancelIoEx(p.handle, &p.io);
         // It may have finished meanwhile; what it moved then counts.
         if (GetOverlappedResult(p.handle, &p.io, &n, TRUE)) return outcome::done;
@@ -428,7 +433,8 @@ child::result child::read(void* data, std::size_t n, clock_type::time_point dead
         ResetEvent(s.frames.io.hEvent);
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
         // An error at once (the program closed its end: ERROR_BROKEN_PIPE) ends the input.
-        if (!ReadFile(s.frames.handle, out, want, nullptr, &s.frames.io) && GetLastError() != ERROR_IO_PENDING)
+        if (!ReadFile(s.frames.handle, out, want, nullptr, &s.frames.io)
+            && GetLastError() != ERROR_IO_PENDING)
             return ended;
         DWORD got = 0;
         const outcome o = s.finish(s.frames, deadline, got);
@@ -450,7 +456,8 @@ bool child::write(const void* data, std::size_t n)
         if (s.connect(s.events, forever) != outcome::done) return false;
         ResetEvent(s.events.io.hEvent);
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-        if (!WriteFile(s.events.handle, in, want, nullptr, &s.events.io) && GetLastError() != ERROR_IO_PENDING)
+        if (!WriteFile(s.events.handle, in, want, nullptr, &s.events.io)
+            && GetLastError() != ERROR_IO_PENDING)
             return false;
         DWORD put = 0;
         if (s.finish(s.events, forever, put) != outcome::done || put == 0) return false;

@@ -492,7 +492,8 @@ public:
                 v_.raise(status_misbehaved, "shot " + s.name + " was not taken");
             }
         if (!connected_ && !steps.empty())
-            std::fprintf(stderr, "genv-run: %s ended without waiting for an event (is it a genv program, built "
+            std::fprintf(stderr,
+                         "genv-run: %s ended without waiting for an event (is it a genv program, built "
                          "against this genv?)\n", o_.program[0].c_str());
         if (!asked_end) close_program();
     }
@@ -759,8 +760,8 @@ private:
                          what.c_str(), note.c_str());
             return;
         }
-        std::fprintf(stderr, "genv-run: shot %s differs from %s: %s%s\n", name.c_str(), ref.c_str(), what.c_str(),
-                     note.c_str());
+        std::fprintf(stderr, "genv-run: shot %s differs from %s: %s%s\n", name.c_str(), ref.c_str(),
+                     what.c_str(), note.c_str());
         v_.raise(status_differs, "shot " + name + " differs from " + ref + ": " + what);
     }
 
@@ -769,7 +770,8 @@ private:
     {
         if (!terminal_) return;
         const auto now = clock_type::now();
-        if (now - started_ < std::chrono::seconds(1) || now - shown_at_ < std::chrono::milliseconds(200)) return;
+        if (now - started_ < std::chrono::seconds(1) || now - shown_at_ < std::chrono::milliseconds(200))
+            return;
         shown_at_ = now;
         progress_shown_ = true;
         std::fprintf(stderr, "\rgenv-run: %ld of %ld ticks", ticks_done_, total_ticks_);

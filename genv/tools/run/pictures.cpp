@@ -56,7 +56,8 @@ bool changed_rect(const picture& a, const picture& b, int& x0, int& y0, int& x1,
 // giflib's output function: writes to the stdio file in the GIF's user data.
 int gif_output(GifFileType* gif, const GifByteType* data, int n)
 {
-    return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE*>(gif->UserData)));
+    return static_cast<int>(
+        std::fwrite(data, 1, static_cast<std::size_t>(n), static_cast<std::FILE*>(gif->UserData)));
 }
 
 // Reduces the colours of the w x h rectangle at (x0, y0) to at most 256: `index` gets
@@ -167,7 +168,8 @@ bool read_png(const std::string& file, picture& p, std::string& error, int width
     p.height = static_cast<int>(img.height);
     p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
     for (std::size_t i = 0; i < p.pixels.size(); ++i)
-        p.pixels[i] = (std::uint32_t(rgb[3 * i]) << 16) | (std::uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+        p.pixels[i] =
+            (std::uint32_t(rgb[3 * i]) << 16) | (std::uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
     return true;
 }
 
@@ -310,7 +312,8 @@ bool gif_writer::write_pending()
     auto* gif = static_cast<GifFileType*>(gif_);
     const picture& p = pending_;
     if (shown_.pixels.empty()) {
-        if (EGifPutScreenDesc(gif, p.width, p.height, 8, 0, nullptr) == GIF_ERROR) return failed_ = true, false;
+        if (EGifPutScreenDesc(gif, p.width, p.height, 8, 0, nullptr) == GIF_ERROR)
+            return failed_ = true, false;
         // Loop for ever (the NETSCAPE2.0 application extension, count 0).
         const GifByteType loop[3] = {1, 0, 0};
         if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR

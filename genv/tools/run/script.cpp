@@ -374,7 +374,8 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         switch (s.what) {
         case step::ticks:
             want_args(1, "ticks N");
-            if (!number(words[1], 1, 1000000000L, n)) fail("bad number of ticks \"" + words[1] + "\" (1 to 1000000000)");
+            if (!number(words[1], 1, 1000000000L, n))
+                fail("bad number of ticks \"" + words[1] + "\" (1 to 1000000000)");
             s.count = n;
             break;
         case step::key:

@@ -191,7 +191,8 @@ SDL_Rect changed_rect(const SDL_Surface* s)
     const int w = s->w, h = s->h;
     int top = h, bottom = -1, left = w, right = -1;
     for (int y = 0; y < h; ++y) {
-        const Uint32* now = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const Uint32* now =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         const Uint32* was = shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         if (same_words(now, was, static_cast<std::size_t>(w))) continue;
         top = std::min(top, y);
@@ -619,7 +620,8 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Re
         const int row = upwards ? h - 1 - i : i;
         const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels)
                                                           + (sy + row) * src->pitch) + sx;
-        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (dy + row) * dst->pitch) + dx;
+        Uint32* d =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (dy + row) * dst->pitch) + dx;
         if (!keyed && !blended && same) {
             std::memmove(d, s, 4 * static_cast<std::size_t>(w));
             continue;
@@ -692,7 +694,8 @@ int SDL_SaveBMP_RW(SDL_Surface* s, SDL_RWops* dst, int freedst)
         bool ok = dst->write(dst, head, sizeof head, 1) == 1;
         std::vector<Uint8> row(static_cast<std::size_t>(row_bytes), 0);
         for (int y = s->h - 1; ok && y >= 0; --y) {
-            const Uint32* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            const Uint32* p =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x) {
                 Uint8 r, g, b;
                 SDL_GetRGB(p[x], s->format, &r, &g, &b);

@@ -55,7 +55,8 @@ std::string first_difference(const picture& a, const picture& b)
 }
 
 // The demo: swinging, heavier, less damped.
-const std::string demo_script = "ticks 40   # a comment\nshot swing\nkey plus w w\nticks 25\nshot heavy\nticks 10\n";
+const std::string demo_script =
+    "ticks 40   # a comment\nshot swing\nkey plus w w\nticks 25\nshot heavy\nticks 10\n";
 
 class GenvRun : public ::testing::Test {
 protected:
@@ -65,16 +66,19 @@ protected:
 TEST_F(GenvRun, RepeatsARunByteForByteAndItsGifAddsUpToTheLastShot)
 {
     scratch_dir a, b;
-    const outcome first = genv_run(a, demo_script, {"--size", screen, "--out", a / "out", "--gif", a / "run.gif"});
+    const outcome first =
+        genv_run(a, demo_script, {"--size", screen, "--out", a / "out", "--gif", a / "run.gif"});
     ASSERT_EQ(first.status, std::optional<int>(0)) << first;
-    const outcome second = genv_run(b, demo_script, {"--size", screen, "--out", b / "out", "--gif", b / "run.gif"});
+    const outcome second =
+        genv_run(b, demo_script, {"--size", screen, "--out", b / "out", "--gif", b / "run.gif"});
     ASSERT_EQ(second.status, std::optional<int>(0)) << second;
     EXPECT_EQ(first.messages, "");
     for (const char* file : {"out/swing.png", "out/heavy.png", "out/last.png", "run.gif"}) {
         ASSERT_TRUE(fs::exists(a / file)) << file;
         EXPECT_TRUE(contents(a / file) == contents(b / file)) << file << " differs between two runs";
     }
-    const picture swing = png(a / "out/swing.png"), heavy = png(a / "out/heavy.png"), last = png(a / "out/last.png");
+    const picture swing = png(a / "out/swing.png"), heavy = png(a / "out/heavy.png"),
+                  last = png(a / "out/last.png");
     EXPECT_EQ(swing.width, 1001);
     EXPECT_EQ(swing.height, 677);
     EXPECT_NE(first_difference(swing, heavy), "");
@@ -89,7 +93,8 @@ TEST_F(GenvRun, RepeatsARunByteForByteAndItsGifAddsUpToTheLastShot)
     EXPECT_EQ(gif->SWidth, 1001);
     EXPECT_EQ(gif->SHeight, 677);
     EXPECT_EQ(gif->ImageCount, 75);
-    picture shown{gif->SWidth, gif->SHeight, std::vector<std::uint32_t>(std::size_t(gif->SWidth) * gif->SHeight)};
+    picture shown{gif->SWidth, gif->SHeight,
+                  std::vector<std::uint32_t>(std::size_t(gif->SWidth) * gif->SHeight)};
     long hundredths = 0;
     for (int i = 0; i < gif->ImageCount; ++i) {
         GraphicsControlBlock gcb{};
@@ -113,9 +118,11 @@ TEST_F(GenvRun, RepeatsARunByteForByteAndItsGifAddsUpToTheLastShot)
 TEST_F(GenvRun, ExpectPassesOnTheSameRunAndNamesTheFirstDifferingPixelOfAChangedOne)
 {
     scratch_dir ref, same, changed;
-    ASSERT_EQ(genv_run(ref, demo_script, {"--size", screen, "--out", ref.path}).status, std::optional<int>(0));
+    ASSERT_EQ(genv_run(ref, demo_script, {"--size", screen, "--out", ref.path}).status,
+              std::optional<int>(0));
 
-    const outcome again = genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
+    const outcome again =
+        genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
     EXPECT_EQ(again.status, std::optional<int>(0)) << again;
     EXPECT_EQ(again.messages, "");
     EXPECT_FALSE(fs::exists(same / "out/heavy.diff.png"));
@@ -123,12 +130,14 @@ TEST_F(GenvRun, ExpectPassesOnTheSameRunAndNamesTheFirstDifferingPixelOfAChanged
     // One key less: "swing" is still the same, "heavy" and "last" are not.
     std::string script = demo_script;
     script.replace(script.find("plus w w"), 8, "plus w");
-    const outcome other = genv_run(changed, script, {"--size", screen, "--out", changed / "out", "--expect", ref.path});
+    const outcome other =
+        genv_run(changed, script, {"--size", screen, "--out", changed / "out", "--expect", ref.path});
     EXPECT_EQ(other.status, std::optional<int>(1)) << other;
     const picture got = png(changed / "out/heavy.png"), want = png(ref / "heavy.png");
     const std::string pixel = first_difference(got, want);
     ASSERT_NE(pixel, "");
-    EXPECT_NE(other.messages.find("shot heavy differs from " + ref / "heavy.png" + ": first differing pixel " + pixel),
+    EXPECT_NE(other.messages.find("shot heavy differs from " + ref / "heavy.png" + ": first differing pixel "
+                                  + pixel),
               std::string::npos)
         << other;
     EXPECT_EQ(other.messages.find("shot swing"), std::string::npos) << other;
@@ -139,9 +148,11 @@ TEST_F(GenvRun, ExpectPassesOnTheSameRunAndNamesTheFirstDifferingPixelOfAChanged
 
     // A shot without a reference refuses the run before it starts.
     fs::remove(ref / "swing.png");
-    const outcome missing = genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
+    const outcome missing =
+        genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
     EXPECT_EQ(missing.status, std::optional<int>(2)) << missing;
-    EXPECT_NE(missing.messages.find("shot swing has no reference: " + ref / "swing.png"), std::string::npos) << missing;
+    EXPECT_NE(missing.messages.find("shot swing has no reference: " + ref / "swing.png"), std::string::npos)
+        << missing;
 }
 
 // A bad script: the line and what is wrong, status 2, and the program never starts.
@@ -159,8 +170,8 @@ class BadScript : public GenvRun, public ::testing::WithParamInterface<bad_scrip
 TEST_P(BadScript, IsNamedAndNothingRuns)
 {
     scratch_dir dir;
-    const outcome o = genv_run(dir, std::string("shot x\n") + GetParam().line2 + "\nticks 3\n", {"--out", dir.path},
-                               {"sh", "-c", "touch started"});
+    const outcome o = genv_run(dir, std::string("shot x\n") + GetParam().line2 + "\nticks 3\n",
+                               {"--out", dir.path}, {"sh", "-c", "touch started"});
     EXPECT_EQ(o.status, std::optional<int>(2)) << o;
     EXPECT_NE(o.messages.find(dir / "script.txt" + ":" + std::to_string(GetParam().line) + ": "
                               + GetParam().message),
@@ -213,12 +224,13 @@ TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
     const outcome o = genv_run(dir, script, {"--size", "333x222", "--out", dir.path},
                                {"sh", "-c", "exec \"$0\" >\"$1\"", INPUT_PROBE, dir / "events.txt"});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
-    EXPECT_EQ(contents(dir / "events.txt"),
-              "screen 333 222\n"
-              "key 97\nkey 65\nkey 245\nkey 219\nkey 43\nkey 131073\nkey -131073\nkey 65539\nkey -65539\nkey 8\n"
-              "key 245\nkey 128\n"
-              "key 65546\nkey -65546\nmouse 10 20 0\nmouse 10 20 3\nmouse 10 20 -3\nmouse 10 20 1\n"
-              "mouse 7 9 0\nmouse 7 9 -1\ntimer 40\ntimer 80\n");
+    EXPECT_EQ(
+        contents(dir / "events.txt"),
+        "screen 333 222\n"
+        "key 97\nkey 65\nkey 245\nkey 219\nkey 43\nkey 131073\nkey -131073\nkey 65539\nkey -65539\nkey 8\n"
+        "key 245\nkey 128\n"
+        "key 65546\nkey -65546\nmouse 10 20 0\nmouse 10 20 3\nmouse 10 20 -3\nmouse 10 20 1\n"
+        "mouse 7 9 0\nmouse 7 9 -1\ntimer 40\ntimer 80\n");
     EXPECT_EQ(png(dir / "last.png").width, 320);  // the probe's window, not the screen
 }
 
@@ -226,11 +238,13 @@ TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
 TEST_F(GenvRun, APointerMovedByTheProgramIsWhereTheButtonsAct)
 {
     scratch_dir dir;
-    const outcome o = genv_run(dir, "mousemove 5 6\nkey m\nclick 1\nmousemove 7 8\nclick 2\n", {"--out", dir.path},
-                               {"sh", "-c", "exec \"$0\" >\"$1\"", WARP_PROBE, dir / "events.txt"});
+    const outcome o =
+        genv_run(dir, "mousemove 5 6\nkey m\nclick 1\nmousemove 7 8\nclick 2\n", {"--out", dir.path},
+                 {"sh", "-c", "exec \"$0\" >\"$1\"", WARP_PROBE, dir / "events.txt"});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
     EXPECT_EQ(contents(dir / "events.txt"),
-              "mouse 5 6 0\nmouse 33 44 0\nmouse 33 44 1\nmouse 33 44 -1\nmouse 7 8 0\nmouse 7 8 2\nmouse 7 8 -2\n");
+              "mouse 5 6 0\nmouse 33 44 0\nmouse 33 44 1\nmouse 33 44 -1\n"
+              "mouse 7 8 0\nmouse 7 8 2\nmouse 7 8 -2\n");
 }
 
 // --help is a manual page on stdout; a bad command line is status 2, and nothing runs.
@@ -239,21 +253,28 @@ TEST_F(GenvRun, HelpsAndRefusesBadOptions)
     scratch_dir dir;
     std::ofstream(dir / "script.txt") << "ticks 1\n";
     const std::string help = dir / "help.txt";
-    ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --help >\"$1\"", GENV_RUN_BINARY, help}, bound),
-              std::optional<int>(0));
+    ASSERT_EQ(
+        genv_test::run_program({"sh", "-c", "exec \"$0\" --help >\"$1\"", GENV_RUN_BINARY, help}, bound),
+        std::optional<int>(0));
     const std::string text = contents(help);
-    for (const char* part : {"NAME\n    genv-run - ", "SYNOPSIS", "--expect DIR", "SCRIPT", "odoubleacute", "EXIT STATUS"})
+    for (const char* part :
+         {"NAME\n    genv-run - ", "SYNOPSIS", "--expect DIR", "SCRIPT", "odoubleacute", "EXIT STATUS"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " is not in --help";
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
-        {{"--size", "0x10", "--script", dir / "script.txt", "--", "touch", dir / "started"}, "--size takes WIDTHxHEIGHT"},
-        {{"--size", "640x", "--script", dir / "script.txt", "--", "touch", dir / "started"}, "--size takes WIDTHxHEIGHT"},
-        {{"--timeout", "0", "--script", dir / "script.txt", "--", "touch", dir / "started"}, "--timeout takes whole seconds"},
+        {{"--size", "0x10", "--script", dir / "script.txt", "--", "touch", dir / "started"},
+         "--size takes WIDTHxHEIGHT"},
+        {{"--size", "640x", "--script", dir / "script.txt", "--", "touch", dir / "started"},
+         "--size takes WIDTHxHEIGHT"},
+        {{"--timeout", "0", "--script", dir / "script.txt", "--", "touch", dir / "started"},
+         "--timeout takes whole seconds"},
         {{"--script", dir / "script.txt"}, "no PROGRAM to run"},
         {{"touch", dir / "started"}, "--script FILE is required"},
-        {{"--frobnicate", "--script", dir / "script.txt", "touch", dir / "started"}, "unknown option --frobnicate"},
+        {{"--frobnicate", "--script", dir / "script.txt", "touch", dir / "started"},
+         "unknown option --frobnicate"},
         {{"--script", dir / "none.txt", "touch", dir / "started"}, "cannot read the script"},
-        {{"--expect", dir / "none", "--script", dir / "script.txt", "touch", dir / "started"}, "--expect: no folder"},
+        {{"--expect", dir / "none", "--script", dir / "script.txt", "touch", dir / "started"},
+         "--expect: no folder"},
     };
     for (const auto& [args, message] : bad) {
         const outcome o = genv_run(dir, args);
@@ -273,12 +294,14 @@ TEST_F(GenvRun, NamesAProgramsFailureAndEndsAHungOne)
     EXPECT_NE(missing.messages.find("genv-run: cannot start " + dir / "no-such-program" + ": No such file"),
               std::string::npos) << missing;
 
-    const outcome fails = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {"sh", "-c", "echo 'cannot go on' >&2; exit 7"});
+    const outcome fails =
+        genv_run(dir, "ticks 1\n", {"--out", dir.path}, {"sh", "-c", "echo 'cannot go on' >&2; exit 7"});
     EXPECT_EQ(fails.status, std::optional<int>(3)) << fails;
     EXPECT_NE(contents(dir / "output.txt").find("cannot go on"), std::string::npos) << fails;
     EXPECT_EQ(fails.messages.find("cannot go on"), std::string::npos) << fails;
     EXPECT_NE(fails.messages.find("genv-run: sh ended with status 7"), std::string::npos) << fails;
-    EXPECT_NE(fails.messages.find("genv-run: sh ended without waiting for an event"), std::string::npos) << fails;
+    EXPECT_NE(fails.messages.find("genv-run: sh ended without waiting for an event"), std::string::npos)
+        << fails;
 
     const outcome hangs = genv_run(dir, "ticks 1\n", {"--out", dir.path, "--timeout", "1"}, {"sleep", "60"});
     EXPECT_EQ(hangs.status, std::optional<int>(4)) << hangs;
@@ -286,7 +309,8 @@ TEST_F(GenvRun, NamesAProgramsFailureAndEndsAHungOne)
     EXPECT_NE(hangs.messages.find("ended it"), std::string::npos) << hangs;
 
     // The demo ends on Esc by itself: the rest of the script is not run, and says so.
-    const outcome early = genv_run(dir, "ticks 2\nkey Escape\nticks 5\nshot late\n", {"--size", screen, "--out", dir.path});
+    const outcome early =
+        genv_run(dir, "ticks 2\nkey Escape\nticks 5\nshot late\n", {"--size", screen, "--out", dir.path});
     EXPECT_EQ(early.status, std::optional<int>(3)) << early;
     EXPECT_NE(early.messages.find("ended before line 3 of the script (ticks)"), std::string::npos) << early;
     EXPECT_FALSE(fs::exists(dir / "late.png"));
@@ -300,16 +324,19 @@ TEST_F(GenvRun, AProgramWithABrokenChannelSaysSo)
 {
     scratch_dir dir;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"640x480", "genv: malformed scripted run (GENV_RUN=\"640x480\"): expected WIDTHxHEIGHT all|asked PREFIX"},
+        {"640x480",
+         "genv: malformed scripted run (GENV_RUN=\"640x480\"): expected WIDTHxHEIGHT all|asked PREFIX"},
         {"0x480 all " + dir.path + "/", "malformed scripted run"},
         {"640x480 some " + dir.path + "/", "malformed scripted run"},
         {"640x480 all " + dir.path + "/", "genv: cannot connect to genv-run"},
     };
     for (const auto& [value, message] : cases) {
         const auto status = genv_test::run_program(
-            {"sh", "-c", "GENV_RUN=\"$2\" exec \"$0\" 2>\"$1\"", SPRING_BINARY, dir / "stderr.txt", value}, bound);
+            {"sh", "-c", "GENV_RUN=\"$2\" exec \"$0\" 2>\"$1\"", SPRING_BINARY, dir / "stderr.txt", value},
+            bound);
         EXPECT_EQ(status, std::optional<int>(1)) << value;
-        EXPECT_NE(contents(dir / "stderr.txt").find(message), std::string::npos) << contents(dir / "stderr.txt");
+        EXPECT_NE(contents(dir / "stderr.txt").find(message), std::string::npos)
+            << contents(dir / "stderr.txt");
     }
 }
 
@@ -349,7 +376,8 @@ TEST(Native, TheDemosWindowShowsWhatGenvRunsShotShowsAtTheSameTick)
         picture frame{W, H, native.pixels};
         for (int i = 0; i <= 6 && !last_failure.empty(); ++i) {
             const std::string d = first_difference(png(dir / ("t" + std::to_string(i) + ".png")), frame);
-            last_failure = d.empty() ? "" : "at tick " + std::to_string(tick - 3 + i) + " first differing pixel " + d;
+            last_failure =
+                d.empty() ? "" : "at tick " + std::to_string(tick - 3 + i) + " first differing pixel " + d;
         }
     }
     EXPECT_EQ(last_failure, "") << "no shot around the native frame's tick is that frame";
