@@ -10,6 +10,8 @@
 #include <cstdlib>    // std::getenv
 #include <stdexcept>  // std::runtime_error
 
+#include "common/windows_command_line.hpp"  // quoted_argument
+
 namespace genv_grade {
 
 namespace {
@@ -30,25 +32,6 @@ std::string narrow(const wchar_t* text)
     std::string out(static_cast<std::size_t>(n - 1), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
     return out;
-}
-
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring quoted(const std::wstring& arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L"\"";
 }
 
 std::string error_text(DWORD code)
@@ -78,7 +61,7 @@ command_result run_command(const std::vector<std::string>& argv, const std::file
     if (argv.size() == 2 && argv[0] == "cmd.exe") {
         line = L"cmd.exe /s /c \"" + wide(argv[1]) + L"\"";
     } else {
-        for (const std::string& a : argv) line += (line.empty() ? L"" : L" ") + quoted(wide(a));
+        for (const std::string& a : argv) line += (line.empty() ? L"" : L" ") + genv::tools::quoted_argument(wide(a));
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out = CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,

@@ -22,6 +22,7 @@
 #include <cwctype>    // std::towupper
 #include <stdexcept>  // std::runtime_error
 
+#include "common/windows_command_line.hpp"  // quoted_argument
 #include "run/channel.hpp"
 
 namespace genv_run {
@@ -116,31 +117,6 @@ std::string crash_name(DWORD code)
     for (const auto& [c, name] : names)
         if (c == code) return std::string(name) + " (" + hex + ")";
     return std::string("exception ") + hex;
-}
-
-// Appends one argument to a command line so that the C run-time splits it out again:
-// in quotes when it is empty or has a space, a tab or a quote; a quote, and the
-// backslashes before a quote or before the closing one, escaped with backslashes.
-void append_argument(std::wstring& line, const std::wstring& arg)
-{
-    if (!line.empty()) line += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
-        line += arg;
-        return;
-    }
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(2 * backslashes, L'\\');
-    line += L'"';
 }
 
 // An environment entry's name in capitals (Windows compares names so); the '=' that
@@ -336,7 +312,8 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
 {
     not_found = false;
     std::wstring line;
-    for (const std::string& a : argv) append_argument(line, widen(a));
+    for (const std::string& a : argv)
+        line += (line.empty() ? L"" : L" ") + genv::tools::quoted_argument(widen(a));
     std::wstring env = environment_with(widen(variable), widen(value));
     system& s = *sys_;
     // Its input from the file or the null device, its output into a pipe genv-run
