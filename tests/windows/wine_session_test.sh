@@ -108,9 +108,14 @@ tr -d '\r' <"$work/fail.err" >"$work/fail.txt"
 grep -q DISPLAY "$work/fail.txt" && fail "failed start: the line talks of DISPLAY: $(cat "$work/fail.txt")"
 echo "failed start: $(cat "$work/fail.txt")"
 
-# Without an X server Wine has no display driver: no window can be made.
-env -u DISPLAY "$wine_run" "$open_exe" >"$work/nox.out" 2>"$work/nox.err" </dev/null
-status=$?
+# Without an X server Wine has no display driver: no window can be made. Now and then
+# Wine itself fails to start a program there, silently (status 1, nothing written, its
+# own messages being off): such a start is tried once more.
+for _ in 1 2; do
+  env -u DISPLAY "$wine_run" "$open_exe" >"$work/nox.out" 2>"$work/nox.err" </dev/null
+  status=$?
+  [[ $status == 1 && ! -s $work/nox.err && ! -s $work/nox.out ]] || break
+done
 [[ $status == 1 ]] || fail "start without DISPLAY: status $status, not 1"
 tr -d '\r' <"$work/nox.err" | grep -qx 'genv: cannot start the video service: .*' \
   || fail "start without DISPLAY: no start-up failure line: $(head -c 300 "$work/nox.err")"
