@@ -14,26 +14,6 @@ using internal::latin2_tbl;
 
 constexpr char missing = '?';
 
-// The code point's UTF-8 bytes appended to `out` (the caller passes a valid one).
-void append_utf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
 // The built-in font's byte for a code point: the printable ASCII characters, the line
 // feed and the ISO-8859-2 letters and signs; '?' for every other character.
 char latin2_byte(unsigned cp)
@@ -84,7 +64,7 @@ std::string latin2_to_utf8(const std::string& latin2)
     out.reserve(latin2.size() * 2);
     for (const char ch : latin2) {
         const unsigned b = static_cast<unsigned char>(ch);
-        append_utf8(out, b < 0xa0 ? b : latin2_tbl[b - 0xa0]);
+        internal::utf8_append(out, b < 0xa0 ? b : latin2_tbl[b - 0xa0]);
     }
     return out;
 }
@@ -107,7 +87,7 @@ std::string keycode_to_utf8(int keycode)
             }
         if (!moved && keycode < 0xa0) return out;
     }
-    append_utf8(out, cp);
+    internal::utf8_append(out, cp);
     return out;
 }
 

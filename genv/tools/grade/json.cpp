@@ -4,31 +4,13 @@
 #include <cmath>    // std::isfinite
 #include <cstdlib>  // std::strtod
 
+#include "core/utf8.hpp"  // utf8_append
+
 namespace genv_grade {
 
 namespace {
 
 const json null_value;
-
-// Appends code point `cp` as UTF-8.
-void append_utf8(std::string& out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The length of the UTF-8 sequence starting at text[i], 0 when it is not one.
 std::size_t utf8_length(const std::string& text, std::size_t i)
@@ -112,7 +94,7 @@ struct json::reader {
                 } else if (cp >= 0xD800 && cp < 0xE000) {
                     cp = 0xFFFD;
                 }
-                append_utf8(out, cp);
+                genv::internal::utf8_append(out, cp);
                 break;
             }
             default: fail("unknown escape");
