@@ -351,9 +351,13 @@ TEST(Native, TheDemosWindowShowsWhatGenvRunsShotShowsAtTheSameTick)
     genv_test::child_process spring({SPRING_BINARY});
     ASSERT_TRUE(x.wait_for_client_window(spring.pid(), 60s)) << "spring mapped no window";
 
+    // A loaded machine may give the demo little time: the frame is read again until the
+    // demo has run long enough (a minute at most), and five frames are compared.
     std::string last_failure = "no frame taken";
-    for (int attempt = 0; attempt < 5 && !last_failure.empty(); ++attempt) {
-        std::this_thread::sleep_for(1500ms);
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    for (int attempt = 0; attempt < 5 && !last_failure.empty();) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the demo has not run long enough";
+        std::this_thread::sleep_for(500ms);
         // Stopped, the demo shows one whole frame: taken twice, it has not changed.
         ASSERT_EQ(kill(spring.pid(), SIGSTOP), 0);
         std::this_thread::sleep_for(100ms);
@@ -367,7 +371,8 @@ TEST(Native, TheDemosWindowShowsWhatGenvRunsShotShowsAtTheSameTick)
             for (int px = 0; px < left; ++px)
                 if (native.at(px, y) != 0) left = px;
         const int tick = W / 2 - left + 1;  // once the plots are wider than the ball
-        ASSERT_GT(tick, 25) << "the demo has not run long enough";
+        if (tick <= 25) continue;
+        ++attempt;
         scratch_dir dir;
         std::string script = "ticks " + std::to_string(tick - 3) + "\nshot t0\n";
         for (int i = 1; i <= 6; ++i) script += "ticks 1\nshot t" + std::to_string(i) + "\n";
