@@ -172,7 +172,7 @@ bool write_html(const fs::path& dir, const grading& g, const std::vector<submiss
         for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
             if (entry.path().filename() != report_marker) fs::remove_all(entry.path(), ec);
     fs::create_directories(dir / "pictures", ec);
-    if (!ec) std::ofstream(dir / report_marker, std::ios::binary) << "made by genv-grade, emptied by its next\n";
+    if (!ec) std::ofstream(dir / report_marker, std::ios::binary) << "genv-grade's report folder\n";
     if (ec) {
         std::fprintf(stderr, "genv-grade: cannot make %s: %s\n", display(dir / "pictures").c_str(),
                      ec.message().c_str());

@@ -118,6 +118,7 @@ bool reduce_colours(const picture& p, int x0, int y0, int w, int h, std::vector<
 // back to decode_png.
 struct png_reading {
     std::string message;
+    std::string warning;  // the first, which says what was wrong with a header libpng refuses
     png_structp png = nullptr;
     png_infop info = nullptr;
 };
@@ -128,7 +129,11 @@ void png_failed(png_structp png, png_const_charp message)
     if (r.message.empty()) r.message = message;  // else decode_png's own, already there
     png_longjmp(png, 1);
 }
-void png_warned(png_structp, png_const_charp) {}  // an ancillary chunk's trouble: not ours
+void png_warned(png_structp png, png_const_charp message)
+{
+    png_reading& r = *static_cast<png_reading*>(png_get_error_ptr(png));
+    if (r.warning.empty()) r.warning = message;
+}
 
 // Decodes the whole PNG file `f` into `p` as it is stored, 8 bits a channel (16-bit
 // samples scaled, v * 257 back to v; no gamma is applied: a gAMA chunk changes nothing),
@@ -217,7 +222,8 @@ bool read_png(const std::string& file, picture& p, std::string& error, int width
     std::fclose(f);
     if (ok) return true;
     p = picture{};
-    error = file + ": " + (r.message == "Read Error" ? "the file ends early: it is cut short" : r.message);
+    error = file + ": " + (r.message == "Read Error" ? "the file ends early: it is cut short" : r.message)
+            + (r.warning.empty() ? "" : " (" + r.warning + ")");
     return false;
 }
 
