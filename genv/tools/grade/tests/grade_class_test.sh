@@ -228,7 +228,8 @@ fi
 # The JUnit XML and results.json read back by real parsers: libxml2's, Python's XML
 # parser, and Python's JSON reader on text decoded as strict UTF-8.
 xmllint --noout junit.xml 2>xmllint.err || fail "xmllint refuses the JUnit XML: $(head -3 xmllint.err)"
-python3 - junit.xml results.json report/index.html <<'PY' || fail "the JUnit XML or results.json is not as expected"
+python3 - junit.xml results.json report/index.html <<'PY' ||
+  fail "the JUnit XML or results.json is not as expected"
 import json, re, sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 suites = {s.get('name'): s for s in root.iter('testsuite')}
@@ -297,6 +298,25 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
   fail "the report without the sandbox does not say so"
+
+# So many sources that their names fill more than a command line holds: the default
+# compiler reads them from a file; --compile's {sources} is refused plainly, not blamed
+# on the student as "did not compile".
+deep=many/long_names
+for _ in {1..17}; do deep=$deep/$(printf 'd%.0s' {1..200}); done
+mkdir -p "$deep"
+cp class/correct.cpp many/long_names/main.cpp
+for i in {1..20}; do echo "int unused_$i;" >"$deep/part_$i.cpp"; done
+if [[ -z $cxxflags ]]; then
+  "$grade" --script hw.txt --expect ref --no-sandbox many/long_names >many.out 2>&1 ||
+    fail "genv-grade on 21 long source names failed: $(cat many.out)"
+  grep -q "1/1 long_names: pass" many.out || fail "21 long source names did not compile: $(cat many.out)"
+fi
+"$grade" --script hw.txt --expect ref --no-sandbox \
+  --compile "c++ -std=c++17 $cxxflags {sources} {flags} -o {out}" many/long_names >many.out 2>&1 ||
+  fail "genv-grade --compile on 21 long source names failed: $(cat many.out)"
+grep -q "1/1 long_names: genv-grade cannot compile it: its 21 .cpp files are too many for one command line" \
+  many.out || fail "21 long source names through {sources}: $(cat many.out)"
 
 # Interrupted while a program hangs: genv-grade ends it and everything it started,
 # removes its working folders and writes no report.
