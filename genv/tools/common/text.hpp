@@ -63,8 +63,8 @@ inline std::string json_quote(const std::string& text)
 
 // `text` for one line of a terminal: as clean_text, but a control character, line
 // ends and tabs included, is written as an escape (\n, \t, \r, \xHH; DEL \x7f; a C1
-// control \u0080 to \u009f) and a backslash as \\, so that a name can neither move the
-// cursor nor start a line of its own.
+// control \u0080 to \u009f), so that a name can neither move the cursor nor start a
+// line of its own. A backslash stays one (Windows' paths have them).
 inline std::string terminal_text(const std::string& text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -77,9 +77,7 @@ inline std::string terminal_text(const std::string& text)
             continue;
         }
         i += c.len;
-        if (c.cp == '\\') {
-            out += "\\\\";
-        } else if (c.cp == '\n' || c.cp == '\t' || c.cp == '\r') {
+        if (c.cp == '\n' || c.cp == '\t' || c.cp == '\r') {
             out += c.cp == '\n' ? "\\n" : c.cp == '\t' ? "\\t" : "\\r";
         } else if (c.cp < 0x20 || c.cp == 0x7f) {
             out += "\\x";

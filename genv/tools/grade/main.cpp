@@ -125,7 +125,8 @@ EXAMPLE
 // Says what is wrong; the status for it.
 int refuse(const std::string& what)
 {
-    std::fprintf(stderr, "genv-grade: %s\nTry 'genv-grade --help'.\n", what.c_str());
+    std::fprintf(stderr, "genv-grade: %s\nTry 'genv-grade --help'.\n",
+                 genv::tools::terminal_text(what).c_str());
     return status_usage;
 }
 

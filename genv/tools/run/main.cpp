@@ -20,6 +20,7 @@
 #include <vector>     // std::vector
 
 #include "child.hpp"        // child, output_sink, stderr_is_terminal
+#include "common/text.hpp"  // terminal_text
 #include "host.hpp"         // kind_of, same_file, staged_file, catch_signals
 #include "pictures.hpp"     // picture, write_png, read_png, compare, gif_writer
 #include "run/channel.hpp"  // message, kinds
@@ -185,7 +186,8 @@ std::string result_file;
 
 [[noreturn]] void refuse(const std::string& what, bool usage)
 {
-    std::fprintf(stderr, "genv-run: %s\n%s", what.c_str(), usage ? "Try 'genv-run --help'.\n" : "");
+    std::fprintf(stderr, "genv-run: %s\n%s", genv::tools::terminal_text(what).c_str(),
+                 usage ? "Try 'genv-run --help'.\n" : "");
     if (!result_file.empty()) {
         verdict v;
         v.raise(status_refused, what);

@@ -123,7 +123,7 @@ TEST(Text, JsonAndTerminal)
     const terminal_case cases[] = {
         {"Zo\xC3\xAB", "Zo\xC3\xAB"},
         {"\x1B[2J\n1/1 alice: pass", "\\x1b[2J\\n1/1 alice: pass"},
-        {"a\\b\tc\r", "a\\\\b\\tc\\r"},
+        {"a\\b\tc\r", "a\\b\\tc\\r"},
         {"\xC2\x9B" "31m\x7F", "\\u009b31m\\x7f"},
         {"\xFF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
