@@ -111,10 +111,21 @@ mv solution class/prebuilt
 # class/correct.cpp unless ARGS name others).
 printf 'shot start\nfly away\n' >bad.txt
 printf 'shot start\nshot other\n' >other.txt
-mkdir cut flipped notmine
+mkdir cut flipped zeros notmine
 head -c 33 ref/start.png >cut/start.png  # the signature and the header alone
 python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); i = b.index(b"IDAT") + 6; b[i] ^= 0x55
 open(sys.argv[2], "wb").write(b)' ref/start.png flipped/start.png
+# A header of 16383x32767 pixels (1.5 GiB decoded), and 100 MB of rows of zeros.
+python3 - zeros/start.png <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+z = zlib.compressobj(9)
+data = b"".join(z.compress(bytes(1 + 3 * 16383)) for _ in range(2048)) + z.flush()
+header = struct.pack(">IIBBBBB", 16383, 32767, 8, 2, 0, 0, 0)
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data)
+                              + chunk(b"IEND", b""))
+PY
 touch notmine/thesis.txt
 refusals=(
   "--script bad.txt|unknown step"
@@ -127,6 +138,7 @@ refusals=(
   "--tolerance 256|--tolerance takes a channel difference, 0 to 255"
   "--expect cut|has no usable reference: $work/cut/start.png: the file ends early"
   "--expect flipped|has no usable reference: $work/flipped/start.png"
+  "--expect zeros|$work/zeros/start.png: a picture of 16383x32767, more pixels than genv-run compares"
   "--visibility sometimes|--visibility takes visible, hidden, after_due_date or after_published"
   "--json hw.txt|--json hw.txt is the script"
   "--junit ref/start.png|--junit ref/start.png is in the --expect folder"
