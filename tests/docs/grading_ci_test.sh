@@ -5,7 +5,8 @@
 # teacher's grading/ folder and a student's program, the commands taken from the guide's
 # sh block and run by bash in it. A correct program passes them and leaves the test
 # reports; one a colour off makes them fail, with its failure in the JUnit file. The
-# GitHub Actions and GitLab CI files in the guide run the same command lines.
+# GitHub Actions and GitLab CI files in the guide run the same command lines. The
+# guide's run_autograder for Gradescope runs in a folder that stands for /autograder.
 #
 #   grading_ci_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX [CXXFLAGS]
 set -uo pipefail
@@ -94,5 +95,30 @@ grep -q '<testcase name="shot start" classname="bob">' "$work/bob/junit.xml" ||
 grep -q '<failure message="shot start differs' "$work/bob/junit.xml" ||
   fail "bob's shot does not fail in junit.xml"
 
+# The guide's run_autograder for Gradescope, its /autograder a folder here: the
+# student's files in submission/, the teacher's in source/, results.json read back.
+autograder=$(awk '/^### On Gradescope/ { inside = 1; next }
+                  inside && /^##/ { exit }
+                  inside && $0 == "```sh" { taking = 1; next }
+                  taking && /^```/ { exit }
+                  taking { print }' "$guide")
+[[ -n $autograder ]] || fail "no sh block in the guide's Gradescope section"
+mkdir -p "$work/autograder/source" "$work/autograder/submission" "$work/autograder/results"
+cp -r "$work/teacher/grading/homework.txt" "$work/teacher/grading/ref" "$work/autograder/source/"
+solution 255 >"$work/autograder/submission/main.cpp"
+autograder=${autograder//\/autograder/$work/autograder}
+[[ -z $cxxflags ]] || autograder=${autograder//genv-grade /genv-grade $compile }
+bash -e -c "$autograder" >"$work/autograder.log" 2>&1 ||
+  fail "run_autograder fails: $(cat "$work/autograder.log")"
+python3 - "$work/autograder/results/results.json" <<'PY' ||
+  fail "run_autograder's results.json is not as expected"
+import json, sys
+results = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))
+names = [t['name'] for t in results['tests']]
+assert names == ['compiles', 'runs', 'shot start', 'end (line 3)'], names
+assert all(t['status'] == 'passed' and t['visibility'] == 'visible' for t in results['tests']), results
+assert results['score'] == 2, results['score']
+PY
+
 (( failures == 0 )) || exit 1
-echo "the guide's CI commands grade a repository as it says"
+echo "the guide's CI commands and run_autograder grade a repository as it says"

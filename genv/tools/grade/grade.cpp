@@ -26,6 +26,7 @@ std::string difference_text(const shot_outcome& s)
 // Why the program's run as a whole failed; empty when it behaved.
 std::string run_failure(const submission& s)
 {
+    if (!s.refused.empty()) return s.refused;
     if (!s.compiled) return "did not compile";
     if (!s.ran) return s.message.empty() ? "was not run" : s.message;
     if (s.verdict == "not-started")
@@ -177,7 +178,8 @@ void read_outcome(submission& s, const plan& p, const json& verdict, const std::
 std::vector<check> submission::checks() const
 {
     std::vector<check> out;
-    if (what != executable) out.push_back({"compiles", 0, 0, compiled, compiled ? "" : "did not compile"});
+    const std::string not_compiled = refused.empty() ? "did not compile" : refused;
+    if (what != executable) out.push_back({"compiles", 0, 0, compiled, compiled ? "" : not_compiled});
     const std::string run = run_failure(*this);
     out.push_back({"runs", 0, 0, run.empty(), run});
     for (const shot_outcome& shot : shots) {

@@ -67,6 +67,8 @@ struct submission {
     std::filesystem::path path;  // as given
     kind what = source_file;
 
+    std::string refused;      // why genv-grade could not compile it as handed in (a FIFO in it,
+                              // too many sources for --compile); "" when it could
     bool compiled = false;    // sources: the compiler succeeded; executables: true
     std::string compile_log;  // the compiler's messages (capped)
 

@@ -4,25 +4,14 @@
 #include <cmath>    // std::isfinite
 #include <cstdlib>  // std::strtod
 
-#include "core/utf8.hpp"  // utf8_append
+#include "common/text.hpp"  // json_quote
+#include "core/utf8.hpp"    // utf8_append
 
 namespace genv_grade {
 
 namespace {
 
 const json null_value;
-
-// The length of the UTF-8 sequence starting at text[i], 0 when it is not one.
-std::size_t utf8_length(const std::string& text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = byte(i);
-    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    return n;
-}
 
 }  // namespace
 
@@ -188,35 +177,6 @@ json json::parse(const std::string& text)
     return v;
 }
 
-std::string quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = utf8_length(text, i);
-        if (n == 0) {
-            out += "\\ufffd";
-            ++i;
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\u00";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out.append(text, i, n);
-        }
-        i += n;
-    }
-    return out + "\"";
-}
+std::string quote(const std::string& text) { return genv::tools::json_quote(text); }
 
 }  // namespace genv_grade

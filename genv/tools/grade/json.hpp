@@ -47,8 +47,8 @@ private:
     std::map<std::string, json> members_;
 };
 
-// `text` as a JSON string literal, quotes included (UTF-8 kept; control characters and
-// bytes that are not UTF-8 escaped, the latter as U+FFFD).
+// `text` as a JSON string literal, quotes included: genv::tools::json_quote (common/
+// text.hpp), so that what genv-grade writes is text every reader takes.
 std::string quote(const std::string& text);
 
 }  // namespace genv_grade

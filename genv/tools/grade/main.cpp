@@ -5,24 +5,25 @@
 // an HTML report, JUnit XML and a results.json.
 #include <algorithm>   // std::sort
 #include <atomic>      // std::atomic
-#include <cmath>       // std::isfinite
 #include <cstdio>      // std::printf, std::fprintf
-#include <cstdlib>     // std::strtol, std::strtod, std::exit
+#include <cstdlib>     // std::strtol, std::exit
 #include <filesystem>  // std::filesystem
 #include <fstream>     // std::ifstream
 #include <iterator>    // std::istreambuf_iterator
 #include <mutex>       // std::mutex, std::lock_guard
+#include <random>      // std::random_device
 #include <set>         // std::set
 #include <stdexcept>   // std::runtime_error
 #include <string>      // std::string
 #include <thread>      // std::thread
 #include <vector>      // std::vector
 
-#include "compile.hpp"  // find_genv_pc, read_pc
-#include "grade.hpp"    // plan, submission, read_plan, read_outcome
-#include "json.hpp"     // json
-#include "reports.hpp"  // write_html, write_junit, write_results_json
-#include "system.hpp"   // run_command, own_executable, sandbox_program, ...
+#include "common/text.hpp"  // terminal_text
+#include "compile.hpp"      // find_genv_pc, read_pc
+#include "grade.hpp"        // plan, submission, read_plan, read_outcome
+#include "json.hpp"         // json
+#include "reports.hpp"      // write_html, write_junit, write_results_json, report_marker
+#include "system.hpp"       // run_command, own_executable, sandbox_program, ...
 
 namespace {
 
@@ -43,7 +44,8 @@ const char* const help_text = R"(NAME
 SYNOPSIS
     genv-grade --script FILE --expect DIR [--size WxH] [--tolerance N]
                [--max-differing N|N%] [--jobs N] [--timeout S] [--compile "COMMAND"]
-               [--report DIR] [--junit FILE] [--json FILE] [--no-sandbox]
+               [--report DIR] [--junit FILE] [--json FILE] [--visibility V]
+               [--no-sandbox]
                SUBMISSION...
 
 DESCRIPTION
@@ -52,8 +54,8 @@ DESCRIPTION
     `genv-run --script FILE --expect DIR` does for one program. A SUBMISSION is
       - a .cpp file: compiled alone; the student's name is the file's name
         without .cpp;
-      - a folder: all its .cpp files compiled together; the student's name is
-        the folder's name;
+      - a folder: all its .cpp files, in its subfolders too, compiled
+        together; the student's name is the folder's name;
       - a program already built: run as it is.
     Sources are compiled with the flags of the genv this genv-grade belongs to
     (its genv.pc). A compile error is a result ("did not compile", the
@@ -89,18 +91,29 @@ OPTIONS
                      genv's compile and link flags
     --report DIR     write DIR/index.html and DIR/pictures/: every submission's
                      checks, each shot's reference, result and difference, the
-                     compiler's messages, the program's output and status
+                     compiler's messages, the program's output and status. DIR is
+                     made when missing; one genv-grade made before is emptied
+                     first; any other folder must be empty
     --junit FILE     JUnit XML: a testsuite per submission, a testcase per check
                      (compiles, runs, each shot, each end)
     --json FILE      results.json for autograders: "tests" with "name",
-                     "score", "max_score" and "output"; with several
-                     submissions each name starts with the student's
+                     "score", "max_score", "status" (passed, failed),
+                     "visibility", "output_format" and "output", and the total
+                     "score"; with several submissions each name starts with
+                     the student's
+    --visibility V   results.json's visibility of the results: visible (the
+                     default), hidden, after_due_date or after_published
     --no-sandbox     do not use bubblewrap even when it is there
     --help           this text
+    Everything is checked before the first submission is compiled: the script,
+    every reference (read in full) and genv-run's options by genv-run itself;
+    that --report, --junit and --json can be written, are not one another, and
+    are neither the script, a submission nor in the --expect folder.
 
 EXIT STATUS
     0    the class was graded, whatever the students' results
-    2    bad options, a bad script, a missing reference or submission
+    2    bad options, a bad script, a missing or broken reference or a
+         missing submission, a report that would overwrite one of these
     3    genv-grade could not finish: genv-run is missing, a report could not
          be written, or it was interrupted
 
@@ -112,7 +125,8 @@ EXAMPLE
 // Says what is wrong; the status for it.
 int refuse(const std::string& what)
 {
-    std::fprintf(stderr, "genv-grade: %s\nTry 'genv-grade --help'.\n", what.c_str());
+    std::fprintf(stderr, "genv-grade: %s\nTry 'genv-grade --help'.\n",
+                 genv::tools::terminal_text(what).c_str());
     return status_usage;
 }
 
@@ -120,6 +134,7 @@ int refuse(const std::string& what)
 
 struct options {
     std::string script, expect, size, tolerance, max_differing, compile, report, junit, json_file;
+    std::string visibility = "visible";
     long jobs = 0, timeout_s = 30;
     bool sandbox = true;
     std::vector<std::string> submissions;
@@ -172,6 +187,7 @@ options parse_options(const std::vector<std::string>& args)
                             : arg == "--report"        ? &o.report
                             : arg == "--junit"         ? &o.junit
                             : arg == "--json"          ? &o.json_file
+                            : arg == "--visibility"    ? &o.visibility
                                                        : nullptr;
         if (text == nullptr && arg != "--jobs" && arg != "--timeout") usage_error("unknown option " + arg);
         if (!inline_value) {
@@ -191,17 +207,11 @@ options parse_options(const std::vector<std::string>& args)
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.expect.empty()) usage_error("--expect DIR is required");
     if (o.submissions.empty()) usage_error("no SUBMISSION to grade");
-    if (!o.tolerance.empty()) whole_number("--tolerance", o.tolerance, 0, 255);
-    if (!o.max_differing.empty()) {
-        const bool share = o.max_differing.back() == '%';
-        const std::string n = share ? o.max_differing.substr(0, o.max_differing.size() - 1) : o.max_differing;
-        char* end = nullptr;
-        const double v = std::strtod(n.c_str(), &end);
-        if (n.empty() || *end != '\0' || !std::isfinite(v) || v < 0 || (share && v > 100)
-            || (!share && v != static_cast<double>(static_cast<long>(v < 1e12 ? v : 0))))
-            usage_error("--max-differing takes a number of pixels or a share (N%), not \"" + o.max_differing
-                        + "\"");
-    }
+    // --size, --tolerance and --max-differing are genv-run's: its own parser checks them
+    // (genv-run --print-steps) before anything is compiled.
+    if (!known_visibility(o.visibility))
+        usage_error("--visibility takes visible, hidden, after_due_date or after_published, not \""
+                    + genv::tools::terminal_text(o.visibility) + "\"");
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
     return o;
 }
@@ -224,6 +234,51 @@ std::string folder_word(const std::string& name)
     return out.substr(0, 40);
 }
 
+// The first entry of a submission's folder that is neither a file, a folder nor a
+// symbolic link, named for the report ("has a FIFO, src/pipe, ..."); "" when none.
+std::string special_entry(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const fs::file_type t = it->symlink_status(ec).type();
+        const char* what = t == fs::file_type::fifo        ? "a FIFO"
+                           : t == fs::file_type::socket    ? "a socket"
+                           : t == fs::file_type::block     ? "a device"
+                           : t == fs::file_type::character ? "a device"
+                                                           : nullptr;
+        if (what != nullptr)
+            return std::string("genv-grade cannot copy it: it holds ") + what + ", "
+                   + it->path().lexically_relative(folder).generic_u8string() + ", not a file";
+    }
+    return {};
+}
+
+// A word of a response file as g++ reads it (@FILE): in quotes, a quote or a backslash
+// escaped by a backslash.
+std::string response_file_word(const std::string& word)
+{
+    std::string out = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// genv-run's options that genv-grade passes on, as arguments: the same for the check
+// of the script, the references and the options before anything is compiled, and for
+// each run.
+std::vector<std::string> run_options(const options& o)
+{
+    std::vector<std::string> args = {"--timeout", std::to_string(o.timeout_s)};
+    for (const auto& [option, value] : {std::pair<const char*, const std::string*>{"--size", &o.size},
+                                        {"--tolerance", &o.tolerance},
+                                        {"--max-differing", &o.max_differing}})
+        if (!value->empty()) args.insert(args.end(), {option, *value});
+    return args;
+}
+
 // Everything a job needs, shared by all and read only while they run.
 struct grader {
     options o;
@@ -244,6 +299,10 @@ struct grader {
             fs::copy_file(s.path, program);
             s.compiled = true;
         } else {
+            if (s.what == submission::folder && !(s.refused = special_entry(s.path)).empty()) {
+                no_outcome(s, p);
+                return;
+            }
             if (s.what == submission::folder)
                 fs::copy(s.path, files, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
             else
@@ -263,20 +322,35 @@ struct grader {
     bool compile(submission& s, const fs::path& files, const fs::path& program, const fs::path& temporary,
                  const fs::path& log) const
     {
+        // Every .cpp file, in subfolders too, by its path from the folder; one whose name
+        // starts with '-' as ./-name, so that the compiler takes it for a file.
         std::vector<std::string> sources;
-        for (const auto& entry : fs::directory_iterator(files))
-            if (entry.is_regular_file() && entry.path().extension() == ".cpp")
-                sources.push_back(entry.path().filename().u8string());
+        std::size_t length = 0;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(files, fs::directory_options::skip_permission_denied))
+            if (entry.is_regular_file() && entry.path().extension() == ".cpp") {
+                const std::string name = entry.path().lexically_relative(files).generic_u8string();
+                sources.push_back(name[0] == '-' ? "./" + name : name);
+                length += sources.back().size() + 1;
+            }
         std::sort(sources.begin(), sources.end());
         if (sources.empty()) {
-            s.compile_log = "no .cpp file in " + display(s.path);
+            s.compile_log = "no .cpp file in " + display(s.path) + " or its subfolders";
             return false;
         }
+        // Past this many bytes of names the default compiler reads them from a file (g++'s
+        // @FILE), and --compile's {sources}, one line for the shell, is refused plainly.
+        constexpr std::size_t longest_line = 64 * 1024;
         std::vector<std::string> argv;
         if (!o.compile.empty()) {
             std::string all_sources, all_flags;
             for (const std::string& f : sources)
                 all_sources += (all_sources.empty() ? "" : " ") + shell_quote(f);
+            if (length > longest_line && o.compile.find("{sources}") != std::string::npos) {
+                s.refused = "genv-grade cannot compile it: its " + std::to_string(sources.size())
+                            + " .cpp files are too many for one command line ({sources} of --compile)";
+                return false;
+            }
             for (const auto* list : {&flags.cflags, &flags.libs})
                 for (const std::string& f : *list)
                     all_flags += (all_flags.empty() ? "" : " ") + shell_quote(f);
@@ -290,7 +364,16 @@ struct grader {
             argv = shell_command(command);
         } else {
             argv = default_compiler();
-            argv.insert(argv.end(), sources.begin(), sources.end());
+            if (length > longest_line) {
+                const fs::path list = temporary / "sources.txt";
+                std::ofstream out(list, std::ios::binary);
+                for (const std::string& f : sources) out << response_file_word(f) << '\n';
+                out.close();
+                if (!out) throw std::runtime_error("cannot write " + display(list));
+                argv.push_back("@" + display(list));
+            } else {
+                argv.insert(argv.end(), sources.begin(), sources.end());
+            }
             argv.insert(argv.end(), flags.cflags.begin(), flags.cflags.end());
             argv.push_back("-o");
             argv.push_back(display(program));
@@ -329,16 +412,9 @@ struct grader {
         std::vector<std::string> argv = boxed({files, out, temporary}, files, temporary);
         for (const std::string& a :
              {display(genv_run), std::string("--script"), display(script), std::string("--expect"),
-              display(expect), std::string("--out"), display(out), std::string("--result"), display(result),
-              std::string("--timeout"), std::to_string(o.timeout_s)})
+              display(expect), std::string("--out"), display(out), std::string("--result"), display(result)})
             argv.push_back(a);
-        for (const auto& [option, value] : {std::pair<const char*, const std::string*>{"--size", &o.size},
-                                            {"--tolerance", &o.tolerance},
-                                            {"--max-differing", &o.max_differing}})
-            if (!value->empty()) {
-                argv.push_back(option);
-                argv.push_back(*value);
-            }
+        for (const std::string& a : run_options(o)) argv.push_back(a);
         argv.push_back("--");
         argv.push_back(display(program));
         // genv-run bounds the program itself; this bound is for genv-run.
@@ -397,6 +473,89 @@ std::vector<submission> find_submissions(const std::vector<std::string>& args)
     return subs;
 }
 
+// A name made absolute and plain, its existing part with links resolved.
+fs::path plain(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::path whole = fs::absolute(p, ec).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(whole, ec);
+    return ec ? whole : resolved;
+}
+
+// True when two names are one file or folder: by identity where both exist, else by
+// their plain names.
+bool same(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) || plain(a) == plain(b);
+}
+
+// True when `inner` is `outer` or lies inside it.
+bool inside(const fs::path& inner, const fs::path& outer)
+{
+    for (fs::path p = plain(inner);; p = p.parent_path()) {
+        if (same(p, outer)) return true;
+        if (p == p.parent_path()) return false;
+    }
+}
+
+// True when a file can be made in `folder`, or in the nearest folder above it that
+// exists: a file is made there and removed.
+bool can_write_in(fs::path folder)
+{
+    std::error_code ec;
+    folder = plain(folder);
+    while (!fs::exists(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
+    const fs::path probe = folder / (".genv-grade-probe-" + std::to_string(std::random_device{}()));
+    bool ok = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::app));
+    ok = fs::remove(probe, ec) && ok;
+    return ok;
+}
+
+// Refuses --report, --junit and --json that would overwrite what grading reads or each
+// other, or that cannot be written: decided before anything is compiled.
+void refuse_outputs(const options& o, const std::vector<submission>& subs)
+{
+    struct target {
+        const char* option;
+        std::string value;
+        bool folder;
+    };
+    std::vector<target> targets;
+    for (const target& t : {target{"--report", o.report, true}, target{"--junit", o.junit, false},
+                            target{"--json", o.json_file, false}})
+        if (!t.value.empty()) targets.push_back(t);
+    const fs::path script = from_utf8(o.script), expect = from_utf8(o.expect);
+    std::error_code ec;
+    for (const target& t : targets) {
+        const fs::path path = from_utf8(t.value);
+        const std::string what = std::string(t.option) + " " + genv::tools::terminal_text(t.value);
+        for (const target& other : targets)
+            if (&other != &t && same(path, from_utf8(other.value)))
+                usage_error(what + " is also " + other.option + "'s");
+        // The report's folder is emptied: it may hold nothing that grading reads.
+        if (t.folder ? inside(script, path) : same(script, path))
+            usage_error(what + (t.folder ? " holds" : " is") + " the script");
+        if (inside(path, expect)) usage_error(what + " is in the --expect folder, among the references");
+        if (t.folder && inside(expect, path)) usage_error(what + " holds the --expect folder");
+        for (const submission& sub : subs)
+            if (t.folder ? inside(sub.path, path) : same(sub.path, path))
+                usage_error(what + (t.folder ? " holds" : " is") + " the submission "
+                            + genv::tools::terminal_text(display(sub.path)));
+        const fs::file_status st = fs::status(path, ec);
+        if (t.folder) {
+            if (fs::exists(st) && !fs::is_directory(st)) usage_error(what + " is no folder");
+            if (fs::is_directory(st) && !fs::is_empty(path, ec) && !fs::exists(path / report_marker, ec))
+                usage_error(what + " is a folder genv-grade did not make (it has no " + report_marker
+                            + "): give a new or an empty folder, as genv-grade empties its report's");
+        } else if (fs::exists(st) && !fs::is_regular_file(st)) {
+            usage_error(what + (fs::is_directory(st) ? " is a folder" : " is no regular file"));
+        }
+        if (!can_write_in(t.folder ? path : path.parent_path()))
+            usage_error(what + ": cannot write there");
+    }
+}
+
 // Whether bubblewrap can make a sandbox here; `why` says why not.
 bool sandbox_works(const std::string& bwrap, const fs::path& work, std::string& why)
 {
@@ -426,6 +585,7 @@ int grade_class(const options& o)
     g.expect = fs::absolute(from_utf8(o.expect), ec);
     if (!fs::is_directory(g.expect, ec)) usage_error("--expect " + o.expect + " is not a folder");
     std::vector<submission> subs = find_submissions(o.submissions);
+    refuse_outputs(o, subs);
 
     catch_interrupts();  // from here on an interrupt ends the commands, and the folder goes
     g.work = make_temporary_folder("genv-grade");
@@ -438,15 +598,20 @@ int grade_class(const options& o)
         }
     } remove_work{g.work};
 
-    // The script, read by genv-run's own parser: its shots and ends.
+    // The script, read by genv-run's own parser: its shots and ends; its references
+    // read in full and the options genv-run gets checked by it too, before anything is
+    // compiled.
     const fs::path steps_file = g.work / "steps.json";
-    const command_result steps = run_command(
-        {display(g.genv_run), "--print-steps", "--script", display(g.script)}, g.work, steps_file, 60);
+    std::vector<std::string> check = {display(g.genv_run), "--print-steps", "--script", display(g.script),
+                                      "--expect", display(g.expect)};
+    for (const std::string& a : run_options(o)) check.push_back(a);
+    const command_result steps = run_command(check, g.work, steps_file, 60);
     const std::string steps_text = read_file(steps_file);
     if (interrupted()) return status_failed;
     if (!steps.started || steps.status != 0) {
         std::fprintf(stderr, "%s", steps_text.c_str());
-        std::fprintf(stderr, "genv-grade: the script %s cannot be used\n", o.script.c_str());
+        std::fprintf(stderr, "genv-grade: genv-run refused the script %s, its references or an option\n",
+                     genv::tools::terminal_text(o.script).c_str());
         return status_usage;
     }
     try {
@@ -485,6 +650,7 @@ int grade_class(const options& o)
     grading info;
     info.script = o.script;
     info.expect = o.expect;
+    info.visibility = o.visibility;
     const std::string bwrap = o.sandbox ? sandbox_program() : std::string();
     std::string why;
     if (!bwrap.empty() && sandbox_works(bwrap, g.work, why)) {
@@ -517,7 +683,8 @@ int grade_class(const options& o)
                 s.message = std::string("genv-grade could not prepare it: ") + e.what();
             }
             std::lock_guard<std::mutex> lock(print);
-            std::printf("%zu/%zu %s: %s\n", ++done, subs.size(), s.name.c_str(), s.summary().c_str());
+            std::printf("%zu/%zu %s: %s\n", ++done, subs.size(), genv::tools::terminal_text(s.name).c_str(),
+                        genv::tools::terminal_text(s.summary()).c_str());
             std::fflush(stdout);
         }
     };
@@ -532,21 +699,24 @@ int grade_class(const options& o)
 
     for (const submission& s : subs)
         if (s.run_status == 2) {
-            std::fprintf(stderr, "genv-grade: genv-run refused to run %s: %s\n", s.name.c_str(),
-                         s.message.c_str());
+            std::fprintf(stderr, "genv-grade: genv-run refused to run %s: %s\n",
+                         genv::tools::terminal_text(s.name).c_str(),
+                         genv::tools::terminal_text(s.message).c_str());
             return status_usage;
         }
     std::size_t passed = 0;
     for (const submission& s : subs) passed += s.passed() ? 1 : 0;
     std::printf("genv-grade: %zu of %zu passed\n", passed, subs.size());
     bool written = true;
-    if (!o.junit.empty()) written = write_junit(from_utf8(o.junit), info, subs) && written;
-    if (!o.json_file.empty()) written = write_results_json(from_utf8(o.json_file), subs) && written;
+    // The report's folder first: it is emptied, and the other two may be in it.
     if (!o.report.empty()) {
-        written = write_html(from_utf8(o.report), info, subs) && written;
+        written = write_html(from_utf8(o.report), info, subs);
         if (written)
-            std::printf("genv-grade: report in %s\n", display(from_utf8(o.report) / "index.html").c_str());
+            std::printf("genv-grade: report in %s\n",
+                        genv::tools::terminal_text(display(from_utf8(o.report) / "index.html")).c_str());
     }
+    if (!o.junit.empty()) written = write_junit(from_utf8(o.junit), info, subs) && written;
+    if (!o.json_file.empty()) written = write_results_json(from_utf8(o.json_file), info, subs) && written;
     return written ? 0 : status_failed;
 }
 

@@ -9,8 +9,9 @@
 #include <sstream>       // std::ostringstream
 #include <system_error>  // std::error_code
 
-#include "json.hpp"    // quote
-#include "system.hpp"  // display
+#include "common/text.hpp"  // clean_text
+#include "json.hpp"         // quote
+#include "system.hpp"       // display
 
 namespace genv_grade {
 
@@ -18,33 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `text` with bytes that are not UTF-8, and control characters other than tab, line
-// feed and carriage return, replaced by U+FFFD: what XML and HTML may hold.
-std::string printable(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > text.size()) n = 0;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 0;
-        if (n == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        out.append(text, i, n);
-        i += n;
-    }
-    return out;
-}
-
 // Text for XML and HTML, attributes included.
 std::string escape(const std::string& text)
 {
     std::string out;
-    for (char c : printable(text)) {
+    for (char c : genv::tools::clean_text(text)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -60,6 +39,8 @@ std::string escape(const std::string& text)
 // Writes `text` to `file` through a temporary file beside it.
 bool write_whole(const fs::path& file, const std::string& text)
 {
+    std::error_code made;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), made);
     const fs::path temporary = file.parent_path() / from_utf8("." + display(file.filename()) + ".partial");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -153,10 +134,16 @@ bool write_junit(const fs::path& file, const grading& g, const std::vector<submi
     return write_whole(file, x.str());
 }
 
-bool write_results_json(const fs::path& file, const std::vector<submission>& subs)
+bool known_visibility(const std::string& v)
+{
+    return v == "visible" || v == "hidden" || v == "after_due_date" || v == "after_published";
+}
+
+bool write_results_json(const fs::path& file, const grading& g, const std::vector<submission>& subs)
 {
     std::ostringstream j;
     double total = 0;
+    const std::string visibility = quote(g.visibility);
     j << "{\n  \"tests\": [";
     const char* separator = "\n";
     for (const submission& s : subs) {
@@ -167,18 +154,25 @@ bool write_results_json(const fs::path& file, const std::vector<submission>& sub
             if (c.name == "runs")
                 output += program_output(s).empty() ? "" : "\n\nOutput:\n" + program_output(s);
             j << separator << "    {\"name\": " << quote(name) << ", \"score\": " << number(c.score)
-              << ", \"max_score\": " << number(c.max_score) << ", \"output\": " << quote(output) << "}";
+              << ", \"max_score\": " << number(c.max_score) << ", \"status\": \""
+              << (c.passed ? "passed" : "failed") << "\", \"visibility\": " << visibility
+              << ", \"output_format\": \"text\", \"output\": " << quote(output) << "}";
             separator = ",\n";
         }
     }
-    j << "\n  ],\n  \"score\": " << number(total) << "\n}\n";
+    j << "\n  ],\n  \"score\": " << number(total) << ",\n  \"visibility\": " << visibility
+      << ",\n  \"output_format\": \"text\",\n  \"output\": " << quote(g.sandbox_note) << "\n}\n";
     return write_whole(file, j.str());
 }
 
 bool write_html(const fs::path& dir, const grading& g, const std::vector<submission>& subs)
 {
     std::error_code ec;
+    if (fs::exists(dir / report_marker, ec))  // the last report: stale pictures go too
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
+            if (entry.path().filename() != report_marker) fs::remove_all(entry.path(), ec);
     fs::create_directories(dir / "pictures", ec);
+    if (!ec) std::ofstream(dir / report_marker, std::ios::binary) << "genv-grade's report folder\n";
     if (ec) {
         std::fprintf(stderr, "genv-grade: cannot make %s: %s\n", display(dir / "pictures").c_str(),
                      ec.message().c_str());

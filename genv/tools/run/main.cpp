@@ -20,6 +20,7 @@
 #include <vector>     // std::vector
 
 #include "child.hpp"        // child, output_sink, stderr_is_terminal
+#include "common/text.hpp"  // terminal_text
 #include "host.hpp"         // kind_of, same_file, staged_file, catch_signals
 #include "pictures.hpp"     // picture, write_png, read_png, compare, gif_writer
 #include "run/channel.hpp"  // message, kinds
@@ -61,8 +62,10 @@ OPTIONS
     --expect DIR     compare each shot with DIR/NAME.png; a difference names the
                      shot, the number and share of differing pixels, the largest
                      channel difference and the first differing pixel, and writes
-                     OUT/NAME.diff.png (differing pixels red). A missing reference,
-                     or DIR being the --out folder, refuses the run.
+                     OUT/NAME.diff.png (differing pixels red). Every reference
+                     (and DIR/last.png, when there) is read in full before the
+                     program starts: one missing, broken or larger than 4096x4096
+                     pixels, or DIR being the --out folder, refuses the run.
     --tolerance N    a pixel is equal when no channel differs by more than N
                      (0 to 255; default 0: exactly)
     --max-differing N|N%
@@ -92,7 +95,8 @@ OPTIONS
                      the GIF N times as large (pixels repeated), or WIDTH pixels
                      wide (averaged when smaller; the height in proportion)
     --result FILE    write the verdict as JSON (status, shots, the program's end)
-    --print-steps    read the script only and print its steps as JSON
+    --print-steps    print the script's steps as JSON, run nothing; the options,
+                     and the references with --expect, are checked as for a run
     --help           this text
     Every file genv-run writes gets a temporary name first and its own once it is
     complete: an interrupted run leaves no part of a file under a final name.
@@ -182,7 +186,8 @@ std::string result_file;
 
 [[noreturn]] void refuse(const std::string& what, bool usage)
 {
-    std::fprintf(stderr, "genv-run: %s\n%s", what.c_str(), usage ? "Try 'genv-run --help'.\n" : "");
+    std::fprintf(stderr, "genv-run: %s\n%s", genv::tools::terminal_text(what).c_str(),
+                 usage ? "Try 'genv-run --help'.\n" : "");
     if (!result_file.empty()) {
         verdict v;
         v.raise(status_refused, what);
@@ -423,13 +428,25 @@ void refuse_clashes(const options& o, const std::vector<step>& steps)
     }
     if (!o.input.empty() && host::kind_of(o.input) != host::kind::regular)
         refuse("--stdin " + o.input + " is no regular file", false);
+}
+
+// Refuses a run whose references are not all there and sound: each shot's, and
+// last.png when there is one, is decoded in full (a picture is read at most up to
+// max_picture_pixels) before the program starts.
+void check_references(const options& o, const std::vector<step>& steps)
+{
     if (o.expect.empty()) return;
-    for (const step& s : steps) {
-        if (s.what != step::shot) continue;
-        int w = 0, h = 0;
+    if (host::kind_of(o.expect) != host::kind::directory) usage_error("--expect: no folder " + o.expect);
+    std::vector<std::pair<std::string, int>> shots;  // name, line (0: last.png, when there)
+    for (const step& s : steps)
+        if (s.what == step::shot) shots.emplace_back(s.name, s.line);
+    if (host::kind_of(o.expect + "/last.png") != host::kind::missing) shots.emplace_back("last", 0);
+    for (const auto& [name, line] : shots) {
+        picture reference;
         std::string error;
-        if (!png_size(o.expect + "/" + s.name + ".png", w, h, error))
-            refuse("shot " + s.name + " has no reference: " + error, false);
+        const std::string where = line > 0 ? " (line " + std::to_string(line) + " of " + o.script + ")" : "";
+        if (!read_png(o.expect + "/" + name + ".png", reference, error))
+            refuse("shot " + name + where + " has no usable reference: " + error, false);
     }
 }
 
@@ -881,12 +898,11 @@ int main(int argc, char** argv)
     } catch (const script_error& e) {
         refuse(e.what(), false);
     }
+    check_references(o, steps);
     if (o.print_steps) {
         std::fputs(steps_json(steps).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : status_error;
     }
-    if (!o.expect.empty() && host::kind_of(o.expect) != host::kind::directory)
-        usage_error("--expect: no folder " + o.expect);
     refuse_clashes(o, steps);
     if (!host::make_folders(o.out)) usage_error("--out: cannot make the folder " + o.out);
     if (!host::make_folders(folder_of(o.output)))

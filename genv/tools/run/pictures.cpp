@@ -1,10 +1,10 @@
-// pictures.cpp - PNG files through libpng's simplified interface, the comparison of
-// two pictures within a tolerance, and the GIF animation through giflib, its frames of
-// many colours reduced by libimagequant.
+// pictures.cpp - PNG files through libpng (written by its simplified interface, read
+// in full by the other one), the comparison of two pictures within a tolerance, and the
+// GIF animation through giflib, its frames of many colours reduced by libimagequant.
 #include "pictures.hpp"
 
 #include <gif_lib.h>  // EGifOpenFileName, EGifPutImageDesc, GifQuantizeBuffer
-#include <png.h>      // png_image, png_image_write_to_file, png_image_finish_read
+#include <png.h>      // png_image_write_to_stdio; png_read_image and its transforms
 
 #ifdef GENV_RUN_IMAGEQUANT
 #include <libimagequant.h>  // liq_image_quantize, liq_write_remapped_image
@@ -12,7 +12,9 @@
 
 #include <algorithm>      // std::min, std::max
 #include <cstdio>         // std::snprintf, std::fwrite
+#include <csetjmp>        // setjmp (libpng's errors)
 #include <cstdlib>        // std::abs
+#include <cstring>        // std::memcpy
 #include <unordered_map>  // std::unordered_map
 
 #include "host.hpp"  // staged_file, open_for_reading
@@ -111,6 +113,85 @@ bool reduce_colours(const picture& p, int x0, int y0, int w, int h, std::vector<
 #endif
 }
 
+
+// What libpng said when it gave up: its error function keeps the message and jumps
+// back to decode_png.
+struct png_reading {
+    std::string message;
+    std::string warning;  // the first, which says what was wrong with a header libpng refuses
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+void png_failed(png_structp png, png_const_charp message)
+{
+    png_reading& r = *static_cast<png_reading*>(png_get_error_ptr(png));
+    if (r.message.empty()) r.message = message;  // else decode_png's own, already there
+    png_longjmp(png, 1);
+}
+void png_warned(png_structp png, png_const_charp message)
+{
+    png_reading& r = *static_cast<png_reading*>(png_get_error_ptr(png));
+    if (r.warning.empty()) r.warning = message;
+}
+
+// Decodes the whole PNG file `f` into `p` as it is stored, 8 bits a channel (16-bit
+// samples scaled, v * 257 back to v; no gamma is applied: a gAMA chunk changes nothing),
+// alpha composed on black; every chunk's CRC checked up to the file's end. With `width`
+// and `height` given and not the header's, only the header's size is kept. The C++
+// objects it fills (`p`, `rows`) belong to the caller, as libpng's errors jump back here
+// past no destructor.
+bool decode_png(std::FILE* f, png_reading& r, int width, int height, picture& p, std::vector<png_bytep>& rows)
+{
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_failed, png_warned);
+    if (r.png == nullptr) return r.message = "out of memory", false;
+    r.info = png_create_info_struct(r.png);
+    if (r.info == nullptr || setjmp(png_jmpbuf(r.png))) {
+        if (r.message.empty()) r.message = "out of memory";
+        png_destroy_read_struct(&r.png, &r.info, nullptr);
+        return false;
+    }
+    png_init_io(r.png, f);
+    png_set_user_limits(r.png, 16383, 32767);
+    png_set_crc_action(r.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_read_info(r.png, r.info);
+    const png_uint_32 w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
+    if (width != 0 && height != 0 && (w != png_uint_32(width) || h != png_uint_32(height))) {
+        p.width = static_cast<int>(w);
+        p.height = static_cast<int>(h);
+        png_destroy_read_struct(&r.png, &r.info, nullptr);
+        return true;
+    }
+    if (std::uint64_t(w) * h > max_picture_pixels) {
+        r.message = "a picture of " + std::to_string(w) + "x" + std::to_string(h)
+                    + ", more pixels than genv-run compares (" + std::to_string(max_picture_pixels)
+                    + ", 4096x4096)";
+        png_error(r.png, "too large");
+    }
+    png_set_expand(r.png);    // a palette, grey below 8 bits, transparency: RGB(A), 8 or 16 bits
+    png_set_scale_16(r.png);  // 16 bits to 8, rounded: v * 257 is v again
+    png_set_gray_to_rgb(r.png);
+    png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);  // every pixel R, G, B, A
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != std::size_t(w) * 4) png_error(r.png, "an unknown pixel format");
+    p.pixels.resize(std::size_t(w) * h);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&p.pixels[std::size_t(y) * w]);
+    png_read_image(r.png, rows.data());
+    png_read_end(r.png, nullptr);  // the chunks after the pixels, and their CRCs
+    png_destroy_read_struct(&r.png, &r.info, nullptr);
+    p.width = static_cast<int>(w);
+    p.height = static_cast<int>(h);
+    for (std::uint32_t& px : p.pixels) {
+        unsigned char b[4];
+        std::memcpy(b, &px, 4);
+        const auto on_black = [&](int c) { return (std::uint32_t(b[c]) * b[3] + 127) / 255; };
+        px = (on_black(0) << 16) | (on_black(1) << 8) | on_black(2);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool write_png(const picture& p, const std::string& file, std::string& error)
@@ -134,52 +215,16 @@ bool read_png(const std::string& file, picture& p, std::string& error, int width
 {
     std::FILE* f = host::open_for_reading(file, error);
     if (f == nullptr) return false;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    const auto fail = [&] {
-        error = file + ": " + img.message;
-        png_image_free(&img);
-        std::fclose(f);
-        return false;
-    };
-    if (png_image_begin_read_from_stdio(&img, f) == 0) return fail();
     p = picture{};
-    // The header's size first: a picture too large, or not the size wanted, is never
-    // read into memory.
-    if (width != 0 && height != 0 && (img.width != png_uint_32(width) || img.height != png_uint_32(height))) {
-        p.width = static_cast<int>(std::min<png_uint_32>(img.width, 0x7fffffff));
-        p.height = static_cast<int>(std::min<png_uint_32>(img.height, 0x7fffffff));
-        png_image_free(&img);
-        std::fclose(f);
-        return true;
-    }
-    if (img.width > 16383 || img.height > 32767) {
-        error = file + ": a picture of " + std::to_string(img.width) + "x" + std::to_string(img.height)
-                + ", larger than any screen (16383x32767)";
-        png_image_free(&img);
-        std::fclose(f);
-        return false;
-    }
-    img.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
-    if (png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) == 0) return fail();
+    png_reading r;
+    std::vector<png_bytep> rows;
+    const bool ok = decode_png(f, r, width, height, p, rows);
     std::fclose(f);
-    p.width = static_cast<int>(img.width);
-    p.height = static_cast<int>(img.height);
-    p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
-    for (std::size_t i = 0; i < p.pixels.size(); ++i)
-        p.pixels[i] =
-            (std::uint32_t(rgb[3 * i]) << 16) | (std::uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
-    return true;
-}
-
-bool png_size(const std::string& file, int& width, int& height, std::string& error)
-{
-    picture p;
-    if (!read_png(file, p, error, -1, -1)) return false;
-    width = p.width;
-    height = p.height;
-    return true;
+    if (ok) return true;
+    p = picture{};
+    error = file + ": " + (r.message == "Read Error" ? "the file ends early: it is cut short" : r.message)
+            + (r.warning.empty() ? "" : " (" + r.warning + ")");
+    return false;
 }
 
 difference compare(const picture& got, const picture& want, int tolerance, picture& diff)

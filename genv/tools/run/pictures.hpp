@@ -26,15 +26,16 @@ struct picture {
 // Writes an 8-bit RGB PNG file (no time stamp: equal pictures give equal files) under a
 // temporary name, renamed once complete; on failure false and `error` says why.
 bool write_png(const picture& p, const std::string& file, std::string& error);
-// Reads a PNG file as RGB; on failure false and `error` says why. Only a regular file
-// is opened (a FIFO or a device is refused at once). When `width` and `height` are
-// given (not 0), a picture of another size is not read: `p` then holds only its size,
-// no pixels, and the result is true.
-bool read_png(const std::string& file, picture& p, std::string& error, int width = 0, int height = 0);
+// The most pixels a PNG file read may have (4096x4096): a larger one is refused from its
+// header, before anything is decoded.
+constexpr unsigned long long max_picture_pixels = 4096ULL * 4096;
 
-// The size a PNG file's header gives, read without its pixels; false (and `error`)
-// when it is no regular file or no PNG.
-bool png_size(const std::string& file, int& width, int& height, std::string& error);
+// Reads a whole PNG file as RGB, its samples as stored (16 bits scaled to 8, no gamma
+// correction, alpha composed on black), every chunk checked up to its end; on failure
+// false and `error` says why. Only a regular file is opened (a FIFO or a device is
+// refused at once). When `width` and `height` are given (not 0), a picture of another
+// size is not read: `p` then holds only its size, no pixels, and the result is true.
+bool read_png(const std::string& file, picture& p, std::string& error, int width = 0, int height = 0);
 
 // How a picture differs from its reference.
 struct difference {

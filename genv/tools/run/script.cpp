@@ -7,13 +7,13 @@
 #include <algorithm>  // std::min, std::max
 #include <cerrno>     // errno
 #include <climits>    // LONG_MAX
-#include <cstdio>     // std::snprintf
 #include <cstdlib>    // std::strtol
 #include <set>       // std::set
 #include <sstream>   // std::istringstream
 #include <utility>   // std::pair
 
-#include "core/utf8.hpp"  // genv::internal::utf8_at
+#include "common/text.hpp"  // genv::tools::json_quote, terminal_text
+#include "core/utf8.hpp"    // genv::internal::utf8_at
 
 namespace genv_run {
 
@@ -112,8 +112,21 @@ bool number(const std::string& word, long low, long high, long& out)
     errno = 0;
     char* end = nullptr;
     out = std::strtol(word.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && out >= low && out <= high;
+    // The whole word: a NUL byte in it ends the number for strtol, not the word.
+    return errno == 0 && end == word.c_str() + word.size() && out >= low && out <= high;
 }
+
+// A word of the script as a message quotes it: control characters escaped, and cut
+// after 40 characters.
+std::string shown(const std::string& word)
+{
+    const std::string cut = word.size() > 40 ? word.substr(0, 40) : word;
+    return genv::tools::terminal_text(cut) + (cut.size() < word.size() ? "..." : "");
+}
+
+// The longest shot name: NAME.diff.png, and a temporary name beside it, stay within the
+// 255 bytes a file name may have.
+constexpr std::size_t longest_shot_name = 200;
 
 // A shot's name is a plain file name: letters, digits, '.', '-', '_', not starting with '.'.
 bool plain_name(const std::string& s)
@@ -266,6 +279,7 @@ const char* step_name(step::kind k)
 
 std::string nearest_key(const std::string& name)
 {
+    if (name.size() > 32) return {};  // far from every key name (the longest has 12 letters)
     const std::string low = lower(name);
     std::string best;
     std::size_t best_distance = 0;
@@ -286,34 +300,15 @@ std::string nearest_key(const std::string& name)
     return best;
 }
 
-std::string json_string(const std::string& s)
-{
-    std::string out = "\"";
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7f) {
-            char e[8];
-            std::snprintf(e, sizeof e, "\\u%04x", u);
-            out += e;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string steps_json(const std::vector<step>& steps)
 {
     std::string out = "[";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         out += i == 0 ? "" : ",\n ";
         out += "{\"line\": " + std::to_string(steps[i].line)
-               + ", \"step\": " + json_string(step_name(steps[i].what)) + ", \"args\": [";
+               + ", \"step\": " + genv::tools::json_quote(step_name(steps[i].what)) + ", \"args\": [";
         for (std::size_t a = 0; a < steps[i].args.size(); ++a)
-            out += (a == 0 ? "" : ", ") + json_string(steps[i].args[a]);
+            out += (a == 0 ? "" : ", ") + genv::tools::json_quote(steps[i].args[a]);
         out += "]}";
     }
     return out + "]\n";
@@ -359,7 +354,7 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         if (!steps.empty() && steps.back().what == step::end)
             fail("a step after end, which is the last step");
         const step_form* form = form_of(words[0]);
-        if (form == nullptr) fail("unknown step \"" + words[0] + "\"");
+        if (form == nullptr) fail("unknown step \"" + shown(words[0]) + "\"");
         step s{};
         s.what = form->what;
         s.line = number_of_line;
@@ -375,7 +370,7 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         case step::ticks:
             want_args(1, "ticks N");
             if (!number(words[1], 1, 1000000000L, n))
-                fail("bad number of ticks \"" + words[1] + "\" (1 to 1000000000)");
+                fail("bad number of ticks \"" + shown(words[1]) + "\" (1 to 1000000000)");
             s.count = n;
             break;
         case step::key:
@@ -390,7 +385,7 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
                     continue;
                 }
                 const std::string near = nearest_key(words[i]);
-                fail("unknown key \"" + words[i] + "\""
+                fail("unknown key \"" + shown(words[i]) + "\""
                      + (near.empty() ? "" : " (did you mean " + near + "?)"));
             }
             break;
@@ -400,7 +395,10 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
                 const auto c = genv::internal::utf8_at(quoted, i);
                 if (c.len == 0) fail("the text is not valid UTF-8");
                 if (c.cp > 0xffff) fail("a character beyond U+FFFF, which SDL 1.2 cannot type");
-                if (c.cp < ' ' && c.cp != '\t') fail("a control character in the text");
+                if ((c.cp < ' ' && c.cp != '\t') || (c.cp >= 0x7f && c.cp < 0xa0))
+                    fail("a control character in the text");
+                if (c.cp == 0xfffe || c.cp == 0xffff)
+                    fail("U+FFFE or U+FFFF in the text, which are no characters");
                 s.keys.push_back(typing(static_cast<int>(c.cp)));
                 i += c.len;
             }
@@ -409,7 +407,7 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
             want_args(2, "mousemove X Y");
             long x = 0, y = 0;
             if (!number(words[1], 0, 65535, x) || !number(words[2], 0, 65535, y))
-                fail("bad position \"" + words[1] + " " + words[2] + "\" (0 to 65535 each)");
+                fail("bad position \"" + shown(words[1]) + " " + shown(words[2]) + "\" (0 to 65535 each)");
             s.x = static_cast<int>(x);
             s.y = static_cast<int>(y);
             break;
@@ -418,7 +416,7 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         case step::mouseup:
         case step::click:
             want_args(1, "a button number");
-            if (!number(words[1], 1, 255, n)) fail("bad button \"" + words[1] + "\" (1 to 255)");
+            if (!number(words[1], 1, 255, n)) fail("bad button \"" + shown(words[1]) + "\" (1 to 255)");
             s.button = static_cast<int>(n);
             break;
         case step::close:
@@ -427,7 +425,11 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         case step::shot: {
             if (args != 1 && args != 2) fail("expected shot NAME [POINTS]");
             const std::string& name = words[1];
-            if (!plain_name(name)) fail("bad shot name \"" + name + "\" (letters, digits, '.', '-', '_')");
+            if (!plain_name(name))
+                fail("bad shot name \"" + shown(name) + "\" (letters, digits, '.', '-', '_')");
+            if (name.size() > longest_shot_name)
+                fail("a shot name of " + std::to_string(name.size()) + " letters (at most "
+                     + std::to_string(longest_shot_name) + ")");
             if (lower(name) == "last")
                 fail("the shot name \"last\" is kept for the picture at the script's end");
             if (lower(name).size() > 5 && lower(name).compare(name.size() - 5, 5, ".diff") == 0)
@@ -438,13 +440,14 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
                      + "\" (names that differ only in case are one file on Windows)");
             s.name = name;
             if (args == 2 && !number(words[2], 0, 1000000, s.points))
-                fail("bad points \"" + words[2] + "\" (0 to 1000000)");
+                fail("bad points \"" + shown(words[2]) + "\" (0 to 1000000)");
             break;
         }
         case step::end:
             if (args > 1) fail("expected end [STATUS]");
             if (args == 1) {
-                if (!number(words[1], 0, 255, n)) fail("bad exit status \"" + words[1] + "\" (0 to 255)");
+                if (!number(words[1], 0, 255, n))
+                    fail("bad exit status \"" + shown(words[1]) + "\" (0 to 255)");
                 s.status = static_cast<int>(n);
             }
             break;

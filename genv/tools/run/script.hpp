@@ -64,10 +64,6 @@ std::string steps_json(const std::vector<step>& steps);
 // The script's steps as text (the format parse_script reads), for messages.
 const char* step_name(step::kind k);
 
-// A string as a JSON string, quotes included (UTF-8 passes as it is; control
-// characters, quotes and backslashes are escaped).
-std::string json_string(const std::string& s);
-
 }  // namespace genv_run
 
 #endif

@@ -3,12 +3,14 @@
 
 #include <cstdio>  // std::snprintf, std::fputs
 
-#include "host.hpp"    // staged_file
-#include "script.hpp"  // json_string
+#include "common/text.hpp"  // json_quote
+#include "host.hpp"         // staged_file
 
 namespace genv_run {
 
 namespace {
+
+using genv::tools::json_quote;
 
 int gravity(int status)
 {
@@ -30,7 +32,7 @@ int gravity(int status)
     }
 }
 
-std::string text_or_null(const std::string& s) { return s.empty() ? "null" : json_string(s); }
+std::string text_or_null(const std::string& s) { return s.empty() ? "null" : json_quote(s); }
 std::string number_or_null(int n) { return n < 0 ? "null" : std::to_string(n); }
 const char* boolean(bool b) { return b ? "true" : "false"; }
 
@@ -66,8 +68,8 @@ const char* verdict_name(int status)
 bool write_result(const verdict& v, const std::string& file, std::string& error)
 {
     std::string j
-        = "{\"status\": " + std::to_string(v.status) + ", \"verdict\": " + json_string(verdict_name(v.status))
-          + ",\n \"message\": " + json_string(v.message)
+        = "{\"status\": " + std::to_string(v.status) + ", \"verdict\": " + json_quote(verdict_name(v.status))
+          + ",\n \"message\": " + json_quote(v.message)
           + ",\n \"program\": {\"started\": " + boolean(v.started) + ", \"ended\": " + boolean(v.ended)
           + ", \"exit_status\": " + number_or_null(v.how.status)
           + ", \"signal\": " + text_or_null(v.how.signal) + ", \"crash\": " + text_or_null(v.how.crash)
@@ -78,7 +80,7 @@ bool write_result(const verdict& v, const std::string& file, std::string& error)
         const shot_result& s = v.shots[i];
         char share[32];
         std::snprintf(share, sizeof share, "%.6g", s.share);
-        j += std::string(i == 0 ? "" : ",\n  ") + "{\"name\": " + json_string(s.name)
+        j += std::string(i == 0 ? "" : ",\n  ") + "{\"name\": " + json_quote(s.name)
              + ", \"points\": " + std::to_string(s.points) + ", \"taken\": " + boolean(s.taken)
              + ", \"file\": " + text_or_null(s.file) + ", \"reference\": " + text_or_null(s.reference)
              + ", \"diff\": " + text_or_null(s.diff)
@@ -97,6 +99,10 @@ bool write_result(const verdict& v, const std::string& file, std::string& error)
              + ", \"actual\": " + number_or_null(e.actual) + "}";
     }
     j += "]}\n";
+    // A refused run may come before any folder was made: the result's is made here.
+    const auto slash = file.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 0 && !host::make_folders(file.substr(0, slash)))
+        return error = file + ": cannot make its folder", false;
     host::staged_file out(file);
     if (!out.open(error)) return false;
     if (std::fputs(j.c_str(), out.file()) < 0) return error = file + ": cannot write the file", false;

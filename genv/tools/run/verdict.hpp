@@ -67,8 +67,9 @@ struct verdict {
 // The verdict's name in the JSON: "pass", "differs", "bad-invocation", ...
 const char* verdict_name(int status);
 
-// Writes the verdict as JSON to `file` (a temporary name first, then renamed); false
-// with `error` when it cannot.
+// Writes the verdict as JSON to `file` (its folder made when missing; a temporary name
+// first, then renamed), every string in it clean text (common/text.hpp); false with
+// `error` when it cannot.
 bool write_result(const verdict& v, const std::string& file, std::string& error);
 
 }  // namespace genv_run

@@ -3,9 +3,11 @@
 # each is compiled by genv-grade with the build tree's genv.pc and run by genv-run (in
 # bubblewrap when it is installed). The verdict line of each is checked, and what a
 # hostile program may not do: leave a process behind, eat the grader's input, write
-# outside its working folder. The JUnit XML is read by Python's XML parser, the
-# results.json by its JSON reader, and the HTML report is opened in headless chromium
-# with every picture loaded. A second run without the sandbox checks --tolerance; SIGINT,
+# outside its working folder, or pass bytes that break a report on. The JUnit XML is read
+# by xmllint and Python's XML parser, the results.json by its JSON reader as strict
+# UTF-8, and the HTML report is opened in headless chromium with every picture loaded.
+# The grader's own mistakes (options, broken references, reports onto what grading
+# reads) are refused before anything is compiled. A second run without the sandbox checks --tolerance; SIGINT,
 # SIGTERM and SIGHUP in the middle of a run leave no process, folder or report.
 #
 #     grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]
@@ -70,10 +72,26 @@ program writes_parent \
   'for (const char* f : {"../intruder.txt", "../../intruder.txt", "../../../intruder.txt"})
        if (FILE* o = std::fopen(f, "w")) std::fclose(o);' 255 ''
 printf '#include "graphics.hpp"\nint main() { genv::gout << nonsense; }\n' >class/does_not_compile.cpp
+# Bytes no report may pass on: a surrogate, an overlong '/', a code point past U+10FFFF,
+# U+FFFE, a stray byte and control characters; printed by a program, and quoted by the
+# compiler from a source's line.
+bad_bytes='\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xef\xbf\xbe \xff \x01\x1b[31m\x7f'
+program prints_bad_bytes "std::fputs(\"$bad_bytes\\n\", stdout); std::fputs(\"$bad_bytes\", stderr);" 255 ''
+printf '#include "graphics.hpp"\nint main() { const char* s = "%s"; genv::gout << s << nonsense; }\n' \
+  "$(printf "$bad_bytes")" >class/bad_bytes_do_not_compile.cpp
 # A folder of sources, and a program handed in built.
 mkdir class/folder_of_two
 printf 'void draw();\nint main() { draw(); }\n' >class/folder_of_two/main.cpp
 sed -e 's/^int main()/void draw()/' -e 's/return 0;//' class/correct.cpp >class/folder_of_two/draw.cpp
+# A source named like an option; sources in a subfolder; a folder holding a FIFO; a
+# name with an escape sequence in it.
+mkdir class/dash_o class/in_subfolder class/in_subfolder/src class/has_fifo
+cp class/correct.cpp class/dash_o/-o.cpp
+cp class/folder_of_two/main.cpp class/in_subfolder/main.cpp
+cp class/folder_of_two/draw.cpp class/in_subfolder/src/draw.cpp
+cp class/correct.cpp class/has_fifo/main.cpp
+mkfifo class/has_fifo/pipe
+cp class/correct.cpp "class/esc"$'\e'"[31m.cpp"
 
 # The references, from the correct solution, and a built submission.
 flags=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --cflags --libs genv)
@@ -88,19 +106,53 @@ c++ -std=c++17 $cxxflags class/correct.cpp $flags -o solution || exit 1
 "$bin/genv-run" --script hw.txt --out ref -- ./solution >/dev/null || { echo "FAIL: no references"; exit 1; }
 mv solution class/prebuilt
 
-# The grader's own mistakes: status 2, a message, nothing graded. ARGS|MESSAGE.
+# The grader's own mistakes: status 2, a message, nothing compiled or graded.
+# ARGS|MESSAGE (the script, the references and the submission are hw.txt, ref and
+# class/correct.cpp unless ARGS name others).
 printf 'shot start\nfly away\n' >bad.txt
 printf 'shot start\nshot other\n' >other.txt
+mkdir cut flipped zeros notmine
+head -c 33 ref/start.png >cut/start.png  # the signature and the header alone
+python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); i = b.index(b"IDAT") + 6; b[i] ^= 0x55
+open(sys.argv[2], "wb").write(b)' ref/start.png flipped/start.png
+# A header of 16383x32767 pixels (1.5 GiB decoded), and 100 MB of rows of zeros.
+python3 - zeros/start.png <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+z = zlib.compressobj(9)
+data = b"".join(z.compress(bytes(1 + 3 * 16383)) for _ in range(2048)) + z.flush()
+header = struct.pack(">IIBBBBB", 16383, 32767, 8, 2, 0, 0, 0)
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data)
+                              + chunk(b"IEND", b""))
+PY
+touch notmine/thesis.txt
 refusals=(
-  "--script bad.txt --expect ref class/correct.cpp|unknown step"
-  "--script other.txt --expect ref class/correct.cpp|no reference $work/ref/other.png for the shot at line 2"
-  "--script hw.txt --expect nowhere class/correct.cpp|--expect nowhere is not a folder"
-  "--script hw.txt --expect ref class/missing.cpp|submission class/missing.cpp is not a .cpp file"
-  "--script hw.txt --expect ref --max-differing 5x class/correct.cpp|--max-differing takes"
-  "--script hw.txt --expect ref --tolerance 256 class/correct.cpp|--tolerance takes a whole number from 0 to"
+  "--script bad.txt|unknown step"
+  "--script other.txt|shot other (line 2 of $work/other.txt) has no usable reference: $work/ref/other.png"
+  "--expect nowhere|--expect nowhere is not a folder"
+  "class/missing.cpp|submission class/missing.cpp is not a .cpp file"
+  "--max-differing 5x|--max-differing takes"
+  "--max-differing 1e3|--max-differing takes a number of pixels or N%, 0 to"
+  "--size 10x|--size takes WIDTHxHEIGHT"
+  "--tolerance 256|--tolerance takes a channel difference, 0 to 255"
+  "--expect cut|has no usable reference: $work/cut/start.png: the file ends early"
+  "--expect flipped|has no usable reference: $work/flipped/start.png"
+  "--expect zeros|$work/zeros/start.png: a picture of 16383x32767, more pixels than genv-run compares"
+  "--visibility sometimes|--visibility takes visible, hidden, after_due_date or after_published"
+  "--json hw.txt|--json hw.txt is the script"
+  "--junit ref/start.png|--junit ref/start.png is in the --expect folder"
+  "--report ref|--report ref is in the --expect folder"
+  "--report .|--report . holds the script"
+  "--report class|--report class holds the submission"
+  "--json class/correct.cpp|--json class/correct.cpp is the submission"
+  "--json same.json --junit same.json|is also --json's"
+  "--report notmine|--report notmine is a folder genv-grade did not make"
+  "--json /proc/genv/results.json|--json /proc/genv/results.json: cannot write there"
 )
 for entry in "${refusals[@]}"; do
-  read -ra args <<<"${entry%%|*}"
+  read -ra args <<<"--script hw.txt --expect ref ${entry%%|*}"
+  [[ ${entry%%|*} == class/* ]] || args+=(class/correct.cpp)
   said=$("$grade" "${args[@]}" 2>&1)
   status=$?
   [[ $status == 2 && $said == *"${entry#*|}"* && $said != *"1/1 "* ]] ||
@@ -139,10 +191,16 @@ verdicts=(
   "forks_a_sleeper|pass"
   "writes_parent|pass"
   "does_not_compile|did not compile"
+  "prints_bad_bytes|pass"
+  "bad_bytes_do_not_compile|did not compile"
+  "dash_o|pass"
+  "in_subfolder|pass"
+  "has_fifo|genv-grade cannot copy it: it holds a FIFO, pipe, not a file"
 )
+total=21
 for entry in "${verdicts[@]}"; do
   name=${entry%%|*} expected=${entry#*|}
-  line=$(grep -E "^[0-9]+/15 $name: " grade.out) || { fail "no verdict line for $name"; continue; }
+  line=$(grep -E "^[0-9]+/$total $name: " grade.out) || { fail "no verdict line for $name"; continue; }
   said=${line#*: }
   if [[ -z $expected ]]; then
     [[ $said != pass ]] || fail "$name passed"
@@ -150,8 +208,11 @@ for entry in "${verdicts[@]}"; do
     [[ $said == "$expected"* ]] || fail "$name: \"$said\", not \"$expected...\""
   fi
 done
-grep -q "^15/15 " grade.out || fail "no progress line 15/15"
-grep -q "genv-grade: 7 of 15 passed" grade.out || fail "not 7 of 15 passed: $(tail -2 grade.out)"
+grep -q "^$total/$total " grade.out || fail "no progress line $total/$total"
+grep -q "genv-grade: 11 of $total passed" grade.out || fail "not 11 of $total passed: $(tail -2 grade.out)"
+# A name's escape sequence reaches the terminal escaped.
+grep -qF 'esc\x1b[31m: pass' grade.out || fail "the name with an escape sequence is not shown escaped"
+grep -q $'\e' grade.out && fail "an escape character reached the terminal"
 
 # Nothing left: no process of a submission, no working folder, no intruder.
 # gone PATTERN: true once no process matches PATTERN, waiting at most 5 s. A sandbox's
@@ -176,28 +237,48 @@ else
   grep -q "No sandbox" report/index.html || fail "the report does not say there was no sandbox"
 fi
 
-# The JUnit XML and results.json read back by real parsers.
-python3 - junit.xml results.json <<'PY' || fail "the JUnit XML or results.json is not as expected"
-import json, sys, xml.etree.ElementTree as ET
+# The JUnit XML and results.json read back by real parsers: libxml2's, Python's XML
+# parser, and Python's JSON reader on text decoded as strict UTF-8.
+xmllint --noout junit.xml 2>xmllint.err || fail "xmllint refuses the JUnit XML: $(head -3 xmllint.err)"
+python3 - junit.xml results.json report/index.html <<'PY' ||
+  fail "the JUnit XML or results.json is not as expected"
+import json, re, sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 suites = {s.get('name'): s for s in root.iter('testsuite')}
-assert len(suites) == 15, sorted(suites)
+assert len(suites) == 21, sorted(suites)
 def cases(name): return {c.get('name'): c.find('failure') for c in suites[name].iter('testcase')}
 assert all(f is None for f in cases('correct').values()), 'correct failed a check'
 assert list(cases('correct')) == ['compiles', 'runs', 'shot start', 'end (line 3)'], list(cases('correct'))
 assert 'compiles' not in cases('prebuilt')
 assert 'nonsense' in cases('does_not_compile')['compiles'].text
+assert 'nonsense' in cases('bad_bytes_do_not_compile')['compiles'].text
 assert 'segmentation fault' in cases('segfaults')['runs'].get('message')
+assert 'a FIFO, pipe' in cases('has_fifo')['compiles'].get('message')
 assert cases('off_by_one')['shot start'] is not None and cases('off_by_one')['end (line 3)'] is None
 assert 'kept only the start' in suites['prints_500_mb'].find('system-out').text
-tests = json.load(open(sys.argv[2]))['tests']
+assert '\ufffd' in suites['prints_bad_bytes'].find('system-out').text
+text = open(sys.argv[2], 'rb').read().decode('utf-8')  # strict: no surrogate, overlong or past U+10FFFF
+results = json.loads(text)
+allowed = re.compile('[^\t\n\r -~\xa0-\ud7ff\ue000-\ufffd\U00010000-\U0010ffff]')
+def clean(v):
+    if isinstance(v, str): return not allowed.search(v)
+    if isinstance(v, list): return all(clean(x) for x in v)
+    if isinstance(v, dict): return all(clean(x) for x in v.values())
+    return True
+assert clean(results), 'results.json holds characters XML refuses'
+open(sys.argv[3], 'rb').read().decode('utf-8')
+assert results['visibility'] == 'visible' and results['output_format'] == 'text', results.keys()
+tests = results['tests']
 by = {t['name']: t for t in tests}
-assert all(set(t) == {'name', 'score', 'max_score', 'output'} for t in tests)
+keys = {'name', 'score', 'max_score', 'status', 'visibility', 'output_format', 'output'}
+assert all(set(t) == keys for t in tests), [set(t) for t in tests][:1]
+assert all(t['status'] == ('passed' if t['output'].startswith('pass') else 'failed') for t in tests)
+assert by['does_not_compile: compiles']['status'] == 'failed' and by['correct: runs']['status'] == 'passed'
 assert by['correct: shot start']['score'] == 2 and by['correct: shot start']['max_score'] == 2
 assert by['off_by_one: shot start']['score'] == 0 and by['off_by_one: end (line 3)']['score'] == 1
-# The passing seven in full; the ends of off_by_one, draws_nothing and returns_at_once
+# The passing eleven in full; the ends of off_by_one, draws_nothing and returns_at_once
 # (it ended with 0 by then), the shot of ignores_esc.
-assert json.load(open(sys.argv[2]))['score'] == 7 * 3 + 1 + 1 + 1 + 2, json.load(open(sys.argv[2]))['score']
+assert results['score'] == 11 * 3 + 1 + 1 + 1 + 2, results['score']
 PY
 
 # The report in chromium, from its folder alone: every picture loads.
@@ -229,6 +310,25 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
   fail "the report without the sandbox does not say so"
+
+# So many sources that their names fill more than a command line holds: the default
+# compiler reads them from a file; --compile's {sources} is refused plainly, not blamed
+# on the student as "did not compile".
+deep=many/long_names
+for _ in {1..17}; do deep=$deep/$(printf 'd%.0s' {1..200}); done
+mkdir -p "$deep"
+cp class/correct.cpp many/long_names/main.cpp
+for i in {1..20}; do echo "int unused_$i;" >"$deep/part_$i.cpp"; done
+if [[ -z $cxxflags ]]; then
+  "$grade" --script hw.txt --expect ref --no-sandbox many/long_names >many.out 2>&1 ||
+    fail "genv-grade on 21 long source names failed: $(cat many.out)"
+  grep -q "1/1 long_names: pass" many.out || fail "21 long source names did not compile: $(cat many.out)"
+fi
+"$grade" --script hw.txt --expect ref --no-sandbox \
+  --compile "c++ -std=c++17 $cxxflags {sources} {flags} -o {out}" many/long_names >many.out 2>&1 ||
+  fail "genv-grade --compile on 21 long source names failed: $(cat many.out)"
+grep -q "1/1 long_names: genv-grade cannot compile it: its 21 .cpp files are too many for one command line" \
+  many.out || fail "21 long source names through {sources}: $(cat many.out)"
 
 # Interrupted while a program hangs: genv-grade ends it and everything it started,
 # removes its working folders and writes no report.

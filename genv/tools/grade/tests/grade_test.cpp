@@ -9,10 +9,11 @@
 #include <string>      // std::string
 #include <vector>      // std::vector
 
-#include "compile.hpp"  // read_pc
-#include "grade.hpp"    // read_plan, read_outcome, submission
-#include "json.hpp"     // json, quote
-#include "reports.hpp"  // write_junit, write_results_json, write_html
+#include "common/text.hpp"  // clean_text, terminal_text
+#include "compile.hpp"      // read_pc
+#include "grade.hpp"        // read_plan, read_outcome, submission
+#include "json.hpp"         // json, quote
+#include "reports.hpp"      // write_junit, write_results_json, write_html
 
 namespace {
 
@@ -74,12 +75,60 @@ TEST(Json, RefusesBrokenText)
     EXPECT_NO_THROW(json::parse(std::string(60, '[') + std::string(60, ']')));
 }
 
-TEST(Json, QuotesAnyBytes)
+// The one sanitiser of text that genv-run and genv-grade write (common/text.hpp): bytes
+// in, what every report holds out.
+TEST(Text, CleanTextTable)
 {
-    EXPECT_EQ(quote("a\"b\\c\n\t\x01\x7F"), "\"a\\\"b\\\\c\\n\\t\\u0001\\u007f\"");
-    EXPECT_EQ(quote("\xC3\xA9"), "\"\xC3\xA9\"");            // UTF-8 kept
-    EXPECT_EQ(quote("x\xFFy\xC3"), "\"x\\ufffdy\\ufffd\"");  // not UTF-8
-    EXPECT_EQ(json::parse(quote("\x01\xE2\x82\xAC\"")).as_string(), "\x01\xE2\x82\xAC\"");
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct text_case {
+        std::string in, out;
+    };
+    const text_case cases[] = {
+        {"plain \xC3\xA9 \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80", "plain \xC3\xA9 \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"\t\n\r", "\t\n\r"},
+        {"a\xED\xA0\x80z", "a" + r + "z"},                      // a surrogate, U+D800
+        {"\xED\xBF\xBF", r},                                     // U+DFFF
+        {"\xED\x9F\xBF\xEE\x80\x80", "\xED\x9F\xBF\xEE\x80\x80"},  // U+D7FF, U+E000 around them
+        {"\xC0\xAF", r},                                         // '/' overlong in two bytes
+        {"\xE0\x80\xAF", r},                                     // and in three
+        {"\xF0\x80\x80\xAF", r},                                 // and in four
+        {"\xF4\x90\x80\x80", r},                                 // U+110000
+        {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                // U+10FFFF
+        {"\xEF\xBF\xBE", r},                                     // U+FFFE
+        {"\xEF\xBF\xBF", r},                                     // U+FFFF
+        {"\xEF\xBF\xBD", r},                                     // U+FFFD itself
+        {"\xFF", r},
+        {"x\xC3", "x" + r},                  // cut short at the end
+        {"\xE2\x82" "A", r + "A"},           // cut short before a letter
+        {"\x80\x80", r + r},                 // continuation bytes without a lead
+        {"\xF8\x88\x80\x80\x80", r + r + r + r + r},  // no five-byte forms
+        {std::string("a\0b", 3), "a" + r + "b"},
+        {"\x01\x1B[31m\x7F", r + r + "[31m" + r},
+        {"\xC2\x85\xC2\x9B\xC2\xA0", r + r + "\xC2\xA0"},  // C1 controls; no-break space kept
+    };
+    for (const text_case& c : cases) {
+        EXPECT_EQ(genv::tools::clean_text(c.in), c.out) << testing::PrintToString(c.in);
+        // What genv-grade reads back from the JSON is the clean text.
+        EXPECT_EQ(json::parse(quote(c.in)).as_string(), c.out) << testing::PrintToString(c.in);
+    }
+}
+
+TEST(Text, JsonAndTerminal)
+{
+    EXPECT_EQ(quote("a\"b\\c\n\t\r\x01\x7F"), "\"a\\\"b\\\\c\\n\\t\\r\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(quote("\xC3\xA9"), "\"\xC3\xA9\"");
+    struct terminal_case {
+        std::string in, out;
+    };
+    const terminal_case cases[] = {
+        {"Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {"\x1B[2J\n1/1 alice: pass", "\\x1b[2J\\n1/1 alice: pass"},
+        {"a\\b\tc\r", "a\\b\\tc\\r"},
+        {"\xC2\x9B" "31m\x7F", "\\u009b31m\\x7f"},
+        {"\xFF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const terminal_case& c : cases)
+        EXPECT_EQ(genv::tools::terminal_text(c.in), c.out) << testing::PrintToString(c.in);
 }
 
 TEST(Plan, ShotsWithPointsAndEnds)
@@ -212,17 +261,42 @@ TEST_F(Reports, NamesAndOutputThatNeedEscaping)
     EXPECT_NE(xml.find("<testsuite name=\"&lt;Zoë &amp; &quot;Ann&quot;&gt;\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("error: &#39;x&#39; &lt; 0 &amp;&amp; \xEF\xBF\xBD \xEF\xBF\xBD"), std::string::npos)
         << xml;
-    ASSERT_TRUE(write_results_json(dir / "results.json", {s, s}));
+    grading hidden = g;
+    hidden.visibility = "after_due_date";
+    ASSERT_TRUE(write_results_json(dir / "results.json", hidden, {s, s}));
     const json results = json::parse(read_file(dir / "results.json"));
     ASSERT_EQ(results["tests"].items().size(), 10u);
     EXPECT_EQ(results["tests"].items()[0]["name"].as_string(), s.name + ": compiles");
+    EXPECT_EQ(results["tests"].items()[0]["status"].as_string(), "failed");
+    EXPECT_EQ(results["tests"].items()[0]["visibility"].as_string(), "after_due_date");
+    EXPECT_EQ(results["tests"].items()[0]["output_format"].as_string(), "text");
     EXPECT_EQ(results["tests"].items()[3]["max_score"].as_number(), 2);
     EXPECT_EQ(results["score"].as_number(), 0);
+    EXPECT_EQ(results["visibility"].as_string(), "after_due_date");
+    EXPECT_EQ(results["output"].as_string(), "No sandbox.");
     ASSERT_TRUE(write_html(dir / "report", g, {s}));
     const std::string html = read_file(dir / "report" / "index.html");
     EXPECT_EQ(html.find("<Zoë"), std::string::npos);
     EXPECT_NE(html.find("&lt;Zoë &amp; &quot;Ann&quot;&gt;"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "report" / ".index.html.partial"));
+}
+
+TEST_F(Reports, AReusedReportFolderIsEmptied)
+{
+    const plan p = read_plan(fixture("steps.json"));
+    submission s;
+    s.name = "alice";
+    no_outcome(s, p);
+    const grading g{"hw.txt", "ref", false, "No sandbox."};
+    ASSERT_TRUE(write_html(dir / "report", g, {s}));
+    ASSERT_TRUE(fs::exists(dir / "report" / report_marker));
+    std::ofstream(dir / "report" / "pictures" / "s0-stale.png") << "old";
+    std::ofstream(dir / "report" / "notes.txt") << "old";
+    ASSERT_TRUE(write_html(dir / "report", g, {s}));
+    EXPECT_FALSE(fs::exists(dir / "report" / "pictures" / "s0-stale.png"));
+    EXPECT_FALSE(fs::exists(dir / "report" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir / "report" / "index.html"));
+    EXPECT_TRUE(fs::exists(dir / "report" / report_marker));
 }
 
 TEST_F(Reports, CappedText)

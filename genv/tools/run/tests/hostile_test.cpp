@@ -225,11 +225,32 @@ TEST_P(HostileInvocation, IsRefusedBeforeAnythingRuns)
     mkfifo((dir / "fifo").c_str(), 0600);
     fs::create_directories(dir / "fiforef");
     mkfifo((dir / "fiforef/start.png").c_str(), 0600);
-    fs::create_directories(dir / "hugeref");
-    const std::string ihdr = be32(999999) + be32(999999) + std::string("\x08\x02\x00\x00\x00", 5);
-    std::ofstream(dir / "hugeref/start.png", std::ios::binary)
-        << "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr)
-               + chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
+    // Broken references, each from the good one: a header of a huge picture, a byte of
+    // the pixels' data flipped (its CRC made right), a file cut after its header, a
+    // wrong CRC, a chunk that claims 2 GiB, and a screen's worth of zeros past the bound.
+    const std::string good = contents(dir / "ref/start.png");
+    const std::size_t idat = good.find("IDAT") - 4, idat_length = good[idat + 3] & 0xffu;
+    ASSERT_EQ(good[idat + 2], '\0') << "the test takes an IDAT shorter than 256 bytes";
+    std::string flipped = good;
+    flipped[idat + 8 + 2] = static_cast<char>(flipped[idat + 8 + 2] ^ 0x55);
+    flipped.replace(idat + 8 + idat_length, 4, be32(crc32(flipped.substr(idat + 4, 4 + idat_length))));
+    std::string bad_crc = good;
+    bad_crc[idat + 8 + idat_length] = static_cast<char>(bad_crc[idat + 8 + idat_length] ^ 1);
+    const std::string header = good.substr(0, 33);  // the signature and IHDR
+    const std::string huge_ihdr = be32(16383) + be32(32767) + std::string("\x08\x02\x00\x00\x00", 5);
+    const std::string zeros = chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    const std::pair<const char*, std::string> broken[] = {
+        {"hugeref", "\x89PNG\r\n\x1a\n" + chunk("IHDR", be32(999999) + huge_ihdr.substr(4)) + zeros},
+        {"flippedref", flipped},
+        {"cutref", header},
+        {"crcref", bad_crc},
+        {"claimref", header + be32(0x80000000u) + "IDAT" + std::string(64, '\0')},
+        {"zerosref", "\x89PNG\r\n\x1a\n" + chunk("IHDR", huge_ihdr) + zeros + chunk("IEND", "")},
+    };
+    for (const auto& [folder, bytes] : broken) {
+        fs::create_directories(dir / folder);
+        std::ofstream(dir / folder + "/start.png", std::ios::binary) << bytes;
+    }
     const auto before = [&](const std::string& f) { return fs::exists(f) ? contents(f) : "none"; };
     const std::string ref_before = before(dir / "ref/start.png"), notes_before = before(dir / "notes.txt");
 
@@ -245,9 +266,16 @@ TEST_P(HostileInvocation, IsRefusedBeforeAnythingRuns)
     args.insert(args.end(), {"--", dir / "program", "correct"});
     const outcome o = genv_run_test::genv_run(dir, args);
     EXPECT_EQ(o.status, std::optional<int>(GetParam().status)) << o;
-    EXPECT_NE(o.messages.find(GetParam().message), std::string::npos) << o;
-    EXPECT_NE(contents(dir / "result.json").find("{\"status\": " + std::to_string(GetParam().status)),
-              std::string::npos);
+    std::string message = GetParam().message;
+    for (auto at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at))
+        message.replace(at, 3, dir.path);
+    EXPECT_NE(o.messages.find(message), std::string::npos) << o;
+    const std::string result = *std::find_if(args.rbegin(), args.rend(), [&](const std::string& a) {
+        return a.size() > 11 && a.compare(a.size() - 11, 11, "result.json") == 0;
+    });
+    EXPECT_NE(contents(result).find("{\"status\": " + std::to_string(GetParam().status)), std::string::npos)
+        << result;
+    EXPECT_FALSE(fs::exists(dir / "out/start.png")) << "the program ran";
     EXPECT_EQ(before(dir / "ref/start.png"), ref_before) << "a reference was changed";
     EXPECT_EQ(before(dir / "notes.txt"), notes_before);
     EXPECT_TRUE(fs::exists(dir / "program"));
@@ -276,7 +304,25 @@ INSTANTIATE_TEST_SUITE_P(
         invocation{"AFifoAsScript", {"--script", "DIR/fifo"}, "cannot read the script"},
         invocation{"AFolderAsScript", {"--script", "DIR/ref"}, "cannot read the script"},
         invocation{"AHugeHeaderReference", {"--expect", "DIR/hugeref", "--out", "DIR/out"},
-                   "shot start differs from ", 1}),
+                   "has no usable reference: DIR/hugeref/start.png: Invalid IHDR data (Image width exceeds "
+                   "user limit"},
+        invocation{"AFlippedByteInAReference", {"--expect", "DIR/flippedref", "--out", "DIR/out"},
+                   "shot start (line 1 of DIR/script.txt) has no usable reference: DIR/flippedref/start.png"},
+        invocation{"AReferenceCutAfterItsHeader", {"--expect", "DIR/cutref", "--out", "DIR/out"},
+                   "has no usable reference: DIR/cutref/start.png: the file ends early"},
+        invocation{"AReferenceWithABadCrc", {"--expect", "DIR/crcref", "--out", "DIR/out"},
+                   "has no usable reference: DIR/crcref/start.png: IDAT: CRC error"},
+        invocation{"AReferenceChunkOf2GiB", {"--expect", "DIR/claimref", "--out", "DIR/out"},
+                   "has no usable reference: DIR/claimref/start.png"},
+        invocation{"AReferenceOfAScreenOfZeros", {"--expect", "DIR/zerosref", "--out", "DIR/out"},
+                   "a picture of 16383x32767, more pixels than genv-run compares"},
+        invocation{"ABrokenReferenceWithPrintSteps", {"--print-steps", "--expect", "DIR/cutref"},
+                   "has no usable reference: DIR/cutref/start.png"},
+        invocation{"ABadOptionWithPrintSteps", {"--print-steps", "--max-differing", "1e3"},
+                   "--max-differing takes a number of pixels or N%"},
+        invocation{"ResultInAFolderNotYetMade",
+                   {"--result", "DIR/new/folder/result.json", "--tolerance", "x"},
+                   "--tolerance takes"}),
     [](const ::testing::TestParamInfo<invocation>& i) { return std::string(i.param.name); });
 
 // SIGINT, SIGTERM and SIGHUP in the middle of a run: genv-run ends the program, removes
@@ -306,6 +352,90 @@ TEST_F(Hostile, ASignalMidRunLeavesNothingBehind)
         const std::string result = contents(dir / "out/result.json");
         EXPECT_NE(result.find("{\"status\": 6, \"verdict\": \"error\""), std::string::npos) << result;
         EXPECT_NE(result.find("interrupted by SIG"), std::string::npos) << result;
+    }
+}
+
+// Whether `file` is JSON that a strict reader takes: valid UTF-8 (no surrogate, overlong
+// form or code point past U+10FFFF) and in its strings no character that XML 1.0 refuses.
+bool strict_json(const std::string& file)
+{
+    const char* check = "import json, re, sys\n"
+                        "text = open(sys.argv[1], 'rb').read().decode('utf-8')\n"
+                        "def bad(v):\n"
+                        "    if isinstance(v, str):\n"
+                        "        return re.search('[^\\t\\n\\r -~\\xa0-\\ud7ff\\ue000-\\ufffd"
+                        "\\U00010000-\\U0010ffff]', v)\n"
+                        "    if isinstance(v, list): return any(bad(x) for x in v)\n"
+                        "    if isinstance(v, dict): return any(bad(x) for x in v.values())\n"
+                        "sys.exit(1 if bad(json.loads(text)) else 0)\n";
+    return genv_test::run_program({"python3", "-c", check, file}, bound) == std::optional<int>(0);
+}
+
+// Whatever bytes the program's path, the output's path and the script hold, --result
+// and --print-steps write JSON that a strict reader takes, the bytes as U+FFFD.
+TEST_F(Hostile, TheResultAndTheStepsAreCleanText)
+{
+    scratch_dir dir;
+    const std::string program = dir / "st\xE9ve\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xEF\xBF\xBE\x01\x7F";
+    fs::copy_file(HOSTILE, program);
+    const std::string result = dir / "result.json";
+    const outcome o = genv_run_test::genv_run(
+        dir, "shot start\nticks 1\n",
+        {"--size", size, "--out", dir / "out", "--output", dir / "out\xFF\x1B.txt", "--result", result},
+        {program, "returns"});
+    EXPECT_EQ(o.status, std::optional<int>(3)) << o;
+    EXPECT_TRUE(strict_json(result)) << contents(result);
+    EXPECT_NE(contents(result).find("st\xEF\xBF\xBDve\xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos)
+        << contents(result);
+
+    std::ofstream(dir / "steps.txt") << "# " << std::string(1, '\0') << "\xFF\xED\xA0\x80 a comment\n"
+                                     << "type \"\xC3\xA9\\\" \\\\\"\nkey Escape  # \x01\nshot a\n";
+    ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --print-steps --script \"$1\" >\"$2\"",
+                                      GENV_RUN_BINARY, dir / "steps.txt", dir / "steps.json"}, bound),
+              std::optional<int>(0));
+    EXPECT_TRUE(strict_json(dir / "steps.json")) << contents(dir / "steps.json");
+}
+
+// A reference of 16 bits a channel (each value v stored as v * 257), or of 8 with a
+// gAMA of 1.0, holds the samples of an 8-bit shot: read, they are those samples.
+TEST(Pictures, SixteenBitAndGammaReferencesReadAsStored)
+{
+    // A PNG of the 3x2 picture with channel values (10x + y, 200, 7), its data stored
+    // uncompressed (a zlib stream of one stored block).
+    const auto png = [](int depth, const std::string& extra) {
+        std::string raw;
+        for (int y = 0; y < 2; ++y) {
+            raw += '\0';
+            for (int x = 0; x < 3; ++x)
+                for (const int v : {10 * x + y, 200, 7}) {
+                    if (depth == 16) raw += static_cast<char>(v);
+                    raw += static_cast<char>(v);
+                }
+        }
+        std::uint32_t a = 1, b = 0;
+        for (const char c : raw) a = (a + static_cast<unsigned char>(c)) % 65521, b = (b + a) % 65521;
+        const std::uint16_t n = static_cast<std::uint16_t>(raw.size());
+        const std::string zlib = std::string("\x78\x01\x01", 3) + char(n & 0xff) + char(n >> 8)
+                                 + char(~n & 0xff) + char((~n >> 8) & 0xff) + raw + be32((b << 16) | a);
+        return "\x89PNG\r\n\x1a\n"
+               + chunk("IHDR", be32(3) + be32(2) + char(depth) + std::string("\x02\x00\x00\x00", 4)) + extra
+               + chunk("IDAT", zlib) + chunk("IEND", "");
+    };
+    scratch_dir dir;
+    const std::pair<const char*, std::string> files[] = {
+        {"eight.png", png(8, "")},
+        {"sixteen.png", png(16, "")},
+        {"linear.png", png(8, chunk("gAMA", be32(100000)))},
+        {"sixteen_linear.png", png(16, chunk("gAMA", be32(100000)))}};
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        const picture p = genv_run_test::png(dir / name);
+        ASSERT_EQ(p.width, 3) << name;
+        ASSERT_EQ(p.height, 2) << name;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(p.at(x, y), (std::uint32_t(10 * x + y) << 16) | (200u << 8) | 7u)
+                    << name << ": pixel (" << x << ", " << y << ")";
     }
 }
 

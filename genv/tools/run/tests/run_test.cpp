@@ -151,14 +151,14 @@ TEST_F(GenvRun, ExpectPassesOnTheSameRunAndNamesTheFirstDifferingPixelOfAChanged
     const outcome missing =
         genv_run(same, demo_script, {"--size", screen, "--out", same / "out", "--expect", ref.path});
     EXPECT_EQ(missing.status, std::optional<int>(2)) << missing;
-    EXPECT_NE(missing.messages.find("shot swing has no reference: " + ref / "swing.png"), std::string::npos)
+    EXPECT_NE(missing.messages.find("has no usable reference: " + ref / "swing.png"), std::string::npos)
         << missing;
 }
 
 // A bad script: the line and what is wrong, status 2, and the program never starts.
 struct bad_script {
     const char* name;
-    const char* line2;
+    std::string line2;
     const char* message;
     int line = 2;  // where the mistake is found
 };
@@ -179,6 +179,7 @@ TEST_P(BadScript, IsNamedAndNothingRuns)
         << o;
     EXPECT_FALSE(fs::exists(dir / "started"));
     EXPECT_FALSE(fs::exists(dir / "x.png"));
+    EXPECT_LT(o.messages.size(), 4096u) << "a word of the script is quoted whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +209,18 @@ INSTANTIATE_TEST_SUITE_P(
         bad_script{"DeviceName", "shot aux", "the shot name \"aux\" is a device on Windows"},
         bad_script{"DeviceNameWithExtension", "shot com1.x",
                    "the shot name \"com1.x\" is a device on Windows"},
-        bad_script{"BadPoints", "shot y -1", "bad points \"-1\""}),
+        bad_script{"BadPoints", "shot y -1", "bad points \"-1\""},
+        bad_script{"TicksWithANulByte", std::string("ticks 5\0junk", 12),
+                   "bad number of ticks \"5\\x00junk\""},
+        bad_script{"EndWithANulByte", std::string("end 0\0\xff", 7),
+                   "bad exit status \"0\\x00\xEF\xBF\xBD\""},
+        bad_script{"TypedDelete", "type \"a\x7f\"", "a control character in the text"},
+        bad_script{"TypedC1Control", "type \"\xc2\x9b\"", "a control character in the text"},
+        bad_script{"TypedNonCharacter", "type \"\xef\xbf\xbe\"", "U+FFFE or U+FFFF in the text"},
+        bad_script{"LongShotName", "shot " + std::string(5000, 'a'),
+                   "a shot name of 5000 letters (at most 200)"},
+        bad_script{"HugeKeyName", "key " + std::string(8 << 20, 'q'), "unknown key \"qqqqqqqqqq"},
+        bad_script{"EscapesInAWord", "key \x1b[2J", "unknown key \"\\x1b[2J\""}),
     [](const ::testing::TestParamInfo<bad_script>& i) { return std::string(i.param.name); });
 
 // What a program reads from each step: key codes as on the desktop (Windows-1250 for
