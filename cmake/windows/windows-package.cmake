@@ -13,8 +13,9 @@
 #   src/genv/                   genv's sources for Windows
 #   starter/                    a project to start from: main.cpp, CMakeLists.txt, build.cmd,
 #                               build.sh, a Code::Blocks project and .vscode/
-#   licenses/                   SDL's LGPL-2.1, FreeType's FTL; libpng's, zlib's and giflib's
-#                               (genv-run.exe's, which installs into bin/ with the demo)
+#   licenses/                   genv's own (genv.txt, the zlib license); SDL's LGPL-2.1,
+#                               FreeType's FTL; libpng's, zlib's and giflib's (genv-run.exe's,
+#                               which installs into bin/ with the demo)
 #
 # The command lines, the starter's scripts and project files and README.txt are made
 # from the one set of flags below. The shipped libraries carry no debugging information.
@@ -55,6 +56,7 @@ genv_install_config()
 install(FILES ${genv_deps}/lib/libSDL.a ${genv_deps}/lib/libfreetype.a DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${genv_deps}/include/SDL DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${genv_deps}/share/licenses/ DESTINATION licenses)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME genv.txt)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/genv/src/ DESTINATION src/genv
   FILES_MATCHING PATTERN "*.cpp" PATTERN "*.hpp" PATTERN "*.inc"
