@@ -79,8 +79,9 @@ endfunction()
 
 # The flags, in each syntax the files use: %GENV% (cmd.exe), $GENV (PowerShell), $genv
 # or $GENV (shells) stand for the package folder, paths in the project files are
-# relative to starter/. The command lines and scripts add -s: the compiler's own
-# run-time libraries carry debugging information, 0.9 MB of a program.
+# relative to starter/. The command lines and the scripts' builds add -s: the compiler's
+# own run-time libraries carry debugging information, 0.9 MB of a program. The scripts'
+# debug builds (build.cmd debug, VS Code's F5) take -g -O0 in its place.
 set(genv_objects "")
 foreach(src IN LISTS GENV_WINDOWS_SOURCES)
   get_filename_component(name ${src} NAME_WE)
@@ -102,8 +103,8 @@ genv_windows_words(GENV_SH_SOURCE_FLAGS "-I\"\$genv/{}\"" ${genv_source_includes
 genv_windows_words(GENV_CMD_INCLUDE_LIST "%GENV%\\{}" ${genv_win_source_includes})
 set(GENV_CMD_PROGRAM_FLAGS "-I\"%GENV%\\include\\genv\"")
 set(GENV_SH_PROGRAM_FLAGS "-I\"\$genv/include/genv\"")
-set(GENV_CMD_LINK_FLAGS "-L\"%GENV%\\lib\" ${genv_link_words} -s")
-set(GENV_SH_LINK_FLAGS "-L\"\$genv/lib\" ${genv_link_words} -s")
+set(GENV_CMD_LINK_FLAGS "-L\"%GENV%\\lib\" ${genv_link_words}")
+set(GENV_SH_LINK_FLAGS "-L\"\$genv/lib\" ${genv_link_words}")
 set(GENV_CMD_PREBUILT_FLAGS "-L\"%GENV%\\lib\" ${genv_prebuilt_words} -s")
 set(GENV_PS_PREBUILT_FLAGS "\"-L\$GENV\\lib\" ${genv_prebuilt_words} -s")
 set(GENV_SH_PREBUILT_FLAGS "-L\"\$GENV/lib\" ${genv_prebuilt_words} -s")
