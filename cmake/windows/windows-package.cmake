@@ -129,6 +129,12 @@ foreach(f main.cpp CMakeLists.txt build.cmd build.sh first.cbp .vscode/tasks.jso
           .vscode/c_cpp_properties.json)
   configure_file(${genv_starter}/${f}.in ${CMAKE_CURRENT_BINARY_DIR}/starter/${f} @ONLY)
 endforeach()
+# The folder's name, as README.txt's paths show it (make windows passes the folder).
+if(GENV_WINDOWS_PACKAGE)
+  get_filename_component(GENV_PACKAGE_FOLDER "${GENV_WINDOWS_PACKAGE}" NAME)
+else()
+  set(GENV_PACKAGE_FOLDER genv-windows-x86_64)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY)
 install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/starter DESTINATION .
   USE_SOURCE_PERMISSIONS)
