@@ -3,12 +3,14 @@
 # dpkg-buildpackage, then lintian, which fails the build on an error), and used from a
 # temporary root they are unpacked into (dpkg-deb -x), as a lab's machine would use
 # them installed:
-#   - each package holds its files (the table below), nothing of another's;
+#   - each package holds its files (the table below), nothing of another's, and has the
+#     version of CMakeLists.txt's project();
 #   - the dependencies are computed, and SDL 1.2 is either library
 #     (libsdl1.2debian | libsdl1.2-compat); libgenv1 has a shlibs file;
 #   - examples/first_window.cpp built against the packaged genv.pc loads the packaged
 #     libgenv.so.1, and the packaged genv-run runs it without a display: its shot is
 #     examples/first_window.png pixel for pixel; the packaged demo runs under it too;
+#   - the packaged genv-grade grades first_window.cpp with the packaged genv.pc: it passes;
 #   - a program built with the packaged CMake package (genv::genv) runs.
 #
 #     deb_test.sh SOURCE_DIR OUT_DIR [JOBS]
@@ -27,6 +29,7 @@ step "the packages (scripts/make-deb)"
 DEB_BUILD_OPTIONS="noautodbgsym nocheck" "$src/scripts/make-deb" "$out" "$jobs" || { fail "make-deb"; exit 1; }
 out=$(realpath "$out")
 arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+version=$(sed -n 's/^project(genv VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 
 # package file...: what each package must hold (paths below the root).
 contents=(
@@ -48,6 +51,8 @@ for entry in "${contents[@]}"; do
   for f in "${words[@]:1}"; do
     grep -qxF "$f" <<<"$listing" || fail "$package does not hold $f"
   done
+  [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
+    fail "$package's version is $(dpkg-deb -f "$deb" Version), not project()'s $version"
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "$package: Depends: $depends"
   if [[ $package != libgenv-dev ]]; then
@@ -87,6 +92,14 @@ env -u DISPLAY LD_LIBRARY_PATH="$libdir" "$run" --size 640x480 --script "$work/s
   --out "$work/shots" -- "$root/usr/bin/spring" || fail "the packaged spring does not run under genv-run"
 [[ $(identify -format '%wx%h' "$work/shots/spring.png" 2>/dev/null) == 640x480 ]] ||
   fail "no 640x480 shot of the packaged spring"
+
+step "the packaged genv-grade, which compiles with the packaged genv.pc"
+mkdir -p "$work/class" "$work/ref"
+cp "$src/examples/first_window.cpp" "$work/class/anna.cpp"
+cp "$src/examples/first_window.png" "$work/ref/"
+env -u DISPLAY "$root/usr/bin/genv-grade" --script "$work/first.txt" --expect "$work/ref" --size 1024x768 \
+  --jobs 1 --json "$work/grade.json" "$work/class/anna.cpp" || fail "the packaged genv-grade does not pass anna"
+grep -q '"score": 1' "$work/grade.json" || fail "genv-grade's results.json: $(cat "$work/grade.json")"
 
 step "a program built with the packaged CMake package"
 if cmake -S "$src/tests/install/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root/usr" \
