@@ -156,6 +156,9 @@ elif PATH=$work/clang:$PATH "$genv/starter/build.sh" debug >"$work/build_sh.log"
     -ex continue -ex kill "$exe" </dev/null >"$work/gdb.log" 2>&1
   grep -q "Breakpoint 1, main () at .*main\.cpp" "$work/gdb.log" ||
     fail "gdb does not stop in main: $(tail -n 5 "$work/gdb.log") (gdbserver: $(tail -n 3 "$work/gdbserver.log"))"
+  # gdb's kill ends the program and so gdbserver.exe; one that stays is stopped.
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+  kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   pid=
 else
