@@ -21,6 +21,8 @@
 #                (MinGW-w64; SDL 1.2 and FreeType from Debian's sources, once) and
 #                make the package folder build-windows/genv-windows-x86_64/ and its .zip
 #   make test-windows  the Windows build's tests under Wine on a virtual X server
+#   make deb     Debian packages (dpkg-buildpackage with debian/, checked by lintian) into
+#                build-deb/: libgenv1, libgenv-dev, genv-tools, genv-spring
 #   make clean   remove the build trees
 
 BUILD_TYPE ?= RelWithDebInfo
@@ -59,7 +61,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
+.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows deb
 
 deps:
 	@scripts/setup-deps
@@ -195,5 +197,10 @@ bench: deps compat web web-test-deps
 	scripts/bench-cpu build/spring/spring $(COMPAT_LIB) 10 build-web
 	bench/grade_bench.sh build/bin/genv-grade
 
+# The version is project()'s, in the packages' names and their debian/changelog.
+deb:
+	@scripts/setup-deps build deb
+	scripts/make-deb build-deb $(JOBS)
+
 clean:
-	rm -rf build build-asan build-fuzz build-compat-dev build-sdl-ttf build-web build-windows
+	rm -rf build build-asan build-fuzz build-compat-dev build-sdl-ttf build-web build-windows build-deb

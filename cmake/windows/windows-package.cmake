@@ -13,8 +13,9 @@
 #   src/genv/                   genv's sources for Windows
 #   starter/                    a project to start from: main.cpp, CMakeLists.txt, build.cmd,
 #                               build.sh, a Code::Blocks project and .vscode/
-#   licenses/                   SDL's LGPL-2.1, FreeType's FTL; libpng's, zlib's and giflib's
-#                               (genv-run.exe's, which installs into bin/ with the demo)
+#   licenses/                   genv's own (genv.txt, the zlib license); SDL's LGPL-2.1,
+#                               FreeType's FTL; libpng's, zlib's and giflib's (genv-run.exe's,
+#                               which installs into bin/ with the demo)
 #
 # The command lines, the starter's scripts and project files and README.txt are made
 # from the one set of flags below. The shipped libraries carry no debugging information.
@@ -55,6 +56,7 @@ genv_install_config()
 install(FILES ${genv_deps}/lib/libSDL.a ${genv_deps}/lib/libfreetype.a DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${genv_deps}/include/SDL DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${genv_deps}/share/licenses/ DESTINATION licenses)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME genv.txt)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/genv/src/ DESTINATION src/genv
   FILES_MATCHING PATTERN "*.cpp" PATTERN "*.hpp" PATTERN "*.inc"
@@ -77,8 +79,9 @@ endfunction()
 
 # The flags, in each syntax the files use: %GENV% (cmd.exe), $GENV (PowerShell), $genv
 # or $GENV (shells) stand for the package folder, paths in the project files are
-# relative to starter/. The command lines and scripts add -s: the compiler's own
-# run-time libraries carry debugging information, 0.9 MB of a program.
+# relative to starter/. The command lines and the scripts' builds add -s: the compiler's
+# own run-time libraries carry debugging information, 0.9 MB of a program. The scripts'
+# debug builds (build.cmd debug, VS Code's F5) take -g -O0 in its place.
 set(genv_objects "")
 foreach(src IN LISTS GENV_WINDOWS_SOURCES)
   get_filename_component(name ${src} NAME_WE)
@@ -100,8 +103,8 @@ genv_windows_words(GENV_SH_SOURCE_FLAGS "-I\"\$genv/{}\"" ${genv_source_includes
 genv_windows_words(GENV_CMD_INCLUDE_LIST "%GENV%\\{}" ${genv_win_source_includes})
 set(GENV_CMD_PROGRAM_FLAGS "-I\"%GENV%\\include\\genv\"")
 set(GENV_SH_PROGRAM_FLAGS "-I\"\$genv/include/genv\"")
-set(GENV_CMD_LINK_FLAGS "-L\"%GENV%\\lib\" ${genv_link_words} -s")
-set(GENV_SH_LINK_FLAGS "-L\"\$genv/lib\" ${genv_link_words} -s")
+set(GENV_CMD_LINK_FLAGS "-L\"%GENV%\\lib\" ${genv_link_words}")
+set(GENV_SH_LINK_FLAGS "-L\"\$genv/lib\" ${genv_link_words}")
 set(GENV_CMD_PREBUILT_FLAGS "-L\"%GENV%\\lib\" ${genv_prebuilt_words} -s")
 set(GENV_PS_PREBUILT_FLAGS "\"-L\$GENV\\lib\" ${genv_prebuilt_words} -s")
 set(GENV_SH_PREBUILT_FLAGS "-L\"\$GENV/lib\" ${genv_prebuilt_words} -s")
@@ -126,6 +129,12 @@ foreach(f main.cpp CMakeLists.txt build.cmd build.sh first.cbp .vscode/tasks.jso
           .vscode/c_cpp_properties.json)
   configure_file(${genv_starter}/${f}.in ${CMAKE_CURRENT_BINARY_DIR}/starter/${f} @ONLY)
 endforeach()
+# The folder's name, as README.txt's paths show it (make windows passes the folder).
+if(GENV_WINDOWS_PACKAGE)
+  get_filename_component(GENV_PACKAGE_FOLDER "${GENV_WINDOWS_PACKAGE}" NAME)
+else()
+  set(GENV_PACKAGE_FOLDER genv-windows-x86_64)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY)
 install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/starter DESTINATION .
   USE_SOURCE_PERMISSIONS)

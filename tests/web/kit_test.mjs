@@ -91,8 +91,9 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     desktop = readBmp(shot);
   });
 
-  test('has the library, the header, the page\'s files, the CMake package and genv-web', () => {
+  test('has the library, the header, the page\'s files, the CMake package, genv-web and the license', () => {
     for (const file of ['bin/genv-web', 'include/genv/graphics.hpp', 'lib/wasm32-emscripten/libgenv.a',
+                        'share/genv/licenses/genv.txt',
                         'lib/wasm32-emscripten/cmake/genv/genvConfig.cmake',
                         'lib/wasm32-emscripten/cmake/genv/genvConfigVersion.cmake']) {
       assert.ok(existsSync(join(kit, file)), `the kit has ${file}`);

@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
-# starter_test.sh - the package as a student uses it, unpacked into a folder whose path
-# has spaces and Hungarian letters (…/Felhasználó Név/Első félév/genv):
+# starter_test.sh - the package as a student uses it, its zip unpacked into a folder
+# whose path has spaces and Hungarian letters (…/Felhasználó Név/Első félév/), and
+# README.txt's "Start here" followed:
+#   - README.txt opens with the three steps; their zip and folder are the package's,
+#     their pacman line brings g++ and gdb of the environment whose bin folder goes on
+#     the PATH, and their starter has what step 3 opens;
+#   - guide.html opens with the same steps: its first chapter and contents entry are
+#     "Installing on Windows", with "Start here" and the pacman line, and nothing
+#     before it speaks of Linux;
+#   - the debug route (build.cmd debug, VS Code's F5: its pre-launch task) links with
+#     -g and without -s; built so by build.sh debug, main.exe has its debugging
+#     information, and gdb (MinGW-w64's, through gdbserver.exe under Wine) stops in
+#     main;
 #   - the starter built by its CMakeLists.txt with the package's toolchain file
 #     (MinGW-w64's g++), and by build.sh (as in MSYS2's shell) with clang for the
 #     x86_64-w64-mingw32 target: genv's sources compiled by that compiler; both
@@ -16,7 +27,7 @@
 #
 #     starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe
 #
-# Runs on $DISPLAY, the X server Wine draws on.
+# PACKAGE_DIR.zip is the zip. Runs on $DISPLAY, the X server Wine draws on.
 set -uo pipefail
 (( $# == 3 )) || { echo "usage: starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe" >&2; exit 2; }
 wine_run=$(realpath "$1") pkg=$(realpath "$2") standin=$(realpath "$3")
@@ -27,10 +38,53 @@ trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/test_lib.sh"
 
 course="$work/Felhasználó Név/Első félév"
-genv="$course/genv"
+folder=$(basename "$pkg")
+genv="$course/$folder"
 mkdir -p "$course"
-cp -r "$pkg" "$genv"
+# Step 1: the zip unpacked.
+unzip -q "$pkg.zip" -d "$course" && [[ -f $genv/README.txt ]] ||
+  { echo "FAIL: $pkg.zip does not unpack into $folder/" >&2; exit 1; }
 readme=$genv/README.txt
+
+# README.txt's first section is "Start here": its three steps name the zip and the folder,
+# install g++ and gdb of one MSYS2 environment and put that environment's bin folder on
+# the PATH, and open what the starter holds.
+python3 - "$readme" "$folder" "$genv/starter" <<'PY' || fail "README.txt's Start here"
+import json, os, re, sys
+text = open(sys.argv[1], encoding="utf-8").read().replace("\r", "")
+folder, starter = sys.argv[2], sys.argv[3]
+sections = re.findall(r"^(\S.*)\n-+\n", text, re.M)
+if not sections or sections[0] != "Start here":
+    sys.exit("README.txt: the first section is %r, not Start here" % sections[:1])
+body = text[text.index("Start here"):text.index(sections[1])]
+steps = re.split(r"^(\d)\. ", body, flags=re.M)
+numbers = steps[1::2]
+if numbers != ["1", "2", "3"]:
+    sys.exit("README.txt: Start here has the steps %s, not 1 2 3" % numbers)
+unpack, install, start = steps[2::2]
+if folder + ".zip" not in unpack or not re.search(r"\\" + re.escape(folder) + r"\s*$", unpack):
+    sys.exit("README.txt: step 1 does not unpack %s.zip into %s" % (folder, folder))
+pacman = re.search(r"^ +pacman -S (.*)$", install, re.M)
+path = re.search(r"C:\\msys64\\(\w+)\\bin", install)
+if not pacman or not path:
+    sys.exit("README.txt: step 2 has no pacman line or no bin folder for the PATH")
+prefix = {"ucrt64": "mingw-w64-ucrt-x86_64-", "mingw64": "mingw-w64-x86_64-"}.get(path.group(1), "?")
+packages = pacman.group(1).split()
+for tool in ("gcc", "gdb"):
+    if prefix + tool not in packages:
+        sys.exit("README.txt: step 2's pacman line %s lacks %s%s" % (packages, prefix, tool))
+for name in ("first.cbp", "build.cmd", "main.cpp"):
+    if name not in start or not os.path.isfile(os.path.join(starter, name)):
+        sys.exit("README.txt: step 3 does not open the starter's %s" % name)
+# VS Code's F5: the launch's pre-launch task builds for gdb, and gdb.exe debugs.
+load = lambda f: json.load(open(os.path.join(starter, ".vscode", f), encoding="utf-8"))
+launch = load("launch.json")["configurations"][0]
+task = [t for t in load("tasks.json")["tasks"] if t["label"] == launch["preLaunchTask"]]
+if not task or not task[0]["command"].endswith("\\build.cmd") or task[0].get("args") != ["debug"]:
+    sys.exit("README.txt: VS Code's F5 does not build with build.cmd debug: %s" % task)
+if launch["miDebuggerPath"] != "gdb.exe":
+    sys.exit("README.txt: VS Code's F5 does not debug with gdb.exe")
+PY
 
 # Compilers under the name the scripts call: Debian's MinGW-w64 g++, and clang 14 for
 # the MinGW-w64 target, which needs GCC's C++ headers and libraries named (it does not
@@ -80,6 +134,36 @@ if PATH=$work/clang:$PATH "$genv/starter/build.sh" >"$work/build_sh.log" 2>&1; t
 else
   fail "the starter does not build with build.sh and clang:"; tail -n 20 "$work/build_sh.log" >&2
 fi
+
+# The debug route: build.sh debug relinks main.exe with its debugging information, and
+# gdb stops in main: MinGW-w64's gdb on Linux, its gdbserver.exe running the program
+# under Wine.
+gdbserver=/usr/share/win64/gdbserver.exe
+if [[ ! -f $gdbserver ]] || ! command -v x86_64-w64-mingw32-gdb >/dev/null; then
+  fail "no gdbserver.exe or x86_64-w64-mingw32-gdb (scripts/setup-deps windows)"
+elif PATH=$work/clang:$PATH "$genv/starter/build.sh" debug >"$work/build_sh.log" 2>&1; then
+  exe=$genv/starter/main.exe
+  debug=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 ~ /^\.debug_/ {printf "%s ", $2}')
+  echo "build.sh debug: main.exe's debugging sections: $debug"
+  [[ $debug == *.debug_info* && $debug == *.debug_line* ]] ||
+    fail "build.sh debug: main.exe has no debugging information (sections: $debug)"
+  port=$(( 20000 + $$ % 20000 ))
+  (cd "$genv/starter" && exec "$wine_run" "$gdbserver" "localhost:$port" "$exe" </dev/null \
+     >"$work/gdbserver.log" 2>&1) &
+  pid=$!
+  for _ in $(seq 60); do grep -q "Listening on port" "$work/gdbserver.log" && break; sleep 0.5; done
+  timeout 120 x86_64-w64-mingw32-gdb -batch -nx -ex "target remote localhost:$port" -ex "break main" \
+    -ex continue -ex kill "$exe" </dev/null >"$work/gdb.log" 2>&1
+  grep -q "Breakpoint 1, main () at .*main\.cpp" "$work/gdb.log" ||
+    fail "gdb does not stop in main: $(tail -n 5 "$work/gdb.log") (gdbserver: $(tail -n 3 "$work/gdbserver.log"))"
+  # gdb's kill ends the program and so gdbserver.exe; one that stays is stopped.
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+else
+  fail "the starter does not build with build.sh debug:"; tail -n 20 "$work/build_sh.log" >&2
+fi
 rm -rf "$genv/starter/build" "$genv/starter/main.exe"
 
 # A compiler for Linux is stopped with the message that says what to use.
@@ -100,7 +184,7 @@ readme_block() {
 
 # The README's MSYS2 line, in bash, with the folder's path and the real g++.
 msys=$(readme_block "In MSYS2's shell" | grep -v '^\./') || true
-msys=${msys//\/c\/Users\/Felhasználó Név\/Első félév\/genv/$genv}
+msys=${msys//\/c\/Users\/Felhasználó Név\/Első félév\/$folder/$genv}
 cp "$genv/starter/main.cpp" "$work/"
 (cd "$work" && PATH=$work/gcc:$PATH bash -euc "$msys") >"$work/msys.log" 2>&1 && [[ -s $work/main.exe ]] ||
   { fail "the README's MSYS2 line does not build:"; tail -n 20 "$work/msys.log" >&2; }
@@ -110,12 +194,12 @@ cp "$genv/starter/main.cpp" "$work/"
 mkdir -p "$work/bin"
 cp "$standin" "$work/bin/g++.exe"
 winname() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
-# standin_run LOG CMD-FILE: runs the batch file, its output in $work/cmd.out; the
+# standin_run LOG CMD-FILE [ARGS...]: runs the batch file, its output in $work/cmd.out; the
 # stand-in's record of its calls, in the ANSI code page (Windows-1250), goes to LOG in
 # UTF-8.
 standin_run() {
   local status
-  STANDIN_GXX_LOG=$(winname "$1.ansi") WINEPATH=$(winname "$work/bin") "$wine_run" cmd /c "$(winname "$2")" \
+  STANDIN_GXX_LOG=$(winname "$1.ansi") WINEPATH=$(winname "$work/bin") "$wine_run" cmd /c "$(winname "$2")" "${@:3}" \
     </dev/null 2>&1 | iconv -f CP852 -t UTF-8 >"$work/cmd.out"  # the console's code page
   status=${PIPESTATUS[0]}
   iconv -f CP1250 -t UTF-8 "$1.ansi" >"$1" 2>/dev/null
@@ -132,11 +216,19 @@ grep -qF "$(winname "$genv")\\src\\genv\\core\\canvas.cpp" "$work/first.log" ||
 standin_run "$work/second.log" "$genv/starter/build.cmd" && [[ -e $genv/starter/main.exe ]] ||
   fail "build.cmd under cmd, the second time"
 [[ $(grep -c '^-c$' "$work/second.log") == 0 ]] || fail "build.cmd compiles genv's sources again"
+# build.cmd strips main.exe; build.cmd debug (VS Code's F5) keeps its debugging information.
+last_call() { awk 'BEGIN { RS = "" } END { print }' "$1"; }
+last_call "$work/second.log" | grep -qx -- -s || fail "build.cmd does not link with -s"
+last_call "$work/second.log" | grep -qx -- -g && fail "build.cmd links with -g"
+standin_run "$work/debug.log" "$genv/starter/build.cmd" debug && [[ -e $genv/starter/main.exe ]] ||
+  fail "build.cmd debug under cmd: $(tr -d '\r' <"$work/cmd.out" | tail -n 5)"
+last_call "$work/debug.log" | grep -qx -- -g || fail "build.cmd debug does not link with -g"
+last_call "$work/debug.log" | grep -qx -- -s && fail "build.cmd debug links with -s"
 
 # The README's cmd.exe lines, as typed into a console: in its code page (852 on a
 # Hungarian Windows), run from the course folder.
 lines=$(readme_block "A path with spaces must be quoted. In cmd.exe" | grep -v '^main\.exe')
-lines=${lines//'C:\Users\Felhasználó Név\Első félév\genv'/$(winname "$genv")}
+lines=${lines//"C:\\Users\\Felhasználó Név\\Első félév\\$folder"/$(winname "$genv")}
 sed 's/$/\r/' <<<"$lines" | iconv -f UTF-8 -t CP852 >"$course/readme_lines.cmd"
 cp "$genv/starter/main.cpp" "$course/"
 (cd "$course" && standin_run "$work/readme.log" "$course/readme_lines.cmd") && [[ -e $course/main.exe ]] ||
@@ -161,10 +253,13 @@ same "genv sources" "$(setting "genv's sources (in src\\\\genv\\\\)")" \
 grep -q '"command": "${workspaceFolder}\\\\build.cmd"' "$genv/starter/.vscode/tasks.json" ||
   fail "VS Code's build task is not build.cmd"
 
-# guide.html: every link within the page has its target, every picture its file, and
-# its cmd.exe and PowerShell lines are the README's.
+# guide.html: every link within the page has its target, every picture its file, its
+# cmd.exe and PowerShell lines and its pacman line are the README's, and it opens with
+# Windows: the first chapter and the first entry of the contents are "Installing on
+# Windows", which starts with "Start here"; nothing before it speaks of Linux.
 for block in "A path with spaces must be quoted. In cmd.exe" "In PowerShell"; do readme_block "$block"; done \
   >"$work/readme_lines.txt"
+tr -d '\r' <"$readme" | sed -n '/^Start here$/,/^3\. /s/^ *\(pacman -S .*\)$/\1/p' >>"$work/readme_lines.txt"
 python3 - "$genv/guide.html" "$work/readme_lines.txt" <<'PY' || fail "guide.html"
 import html, os, re, sys
 page = open(sys.argv[1], encoding="utf-8").read()
@@ -178,5 +273,18 @@ bad += [s for s in re.findall(r'<img src="([^"]+)"', page)
         if not os.path.isfile(os.path.join(os.path.dirname(sys.argv[1]), s))]
 if bad or "<h2" not in page:
     sys.exit("guide.html: missing targets or pictures: %s" % bad)
+chapters = [m.start() for m in re.finditer(r"<h2[ >]", page)]
+first = re.match(r'<h2 id="([^"]+)"', page[chapters[0]:])
+if not first or first.group(1) != "installing-on-windows":
+    sys.exit("guide.html: the first chapter is %r, not Installing on Windows" % page[chapters[0]:chapters[0] + 60])
+entries = re.findall(r'<li><a href="#([^"]+)"', page[:chapters[0]])
+if not entries or entries[0] != "installing-on-windows":
+    sys.exit("guide.html: the contents start with %s, not Installing on Windows" % entries[:1])
+sub_headings = re.findall(r"<h3[^>]*>(.*?)</h3>", page[chapters[0]:chapters[1]])
+if not sub_headings or sub_headings[0] != "Start here":
+    sys.exit("guide.html: Installing on Windows opens with %s, not Start here" % sub_headings[:1])
+linux = re.search(r"Linux|apt-get|sudo", re.sub(r"<[^>]+>", "", page[:chapters[0]]))
+if linux:
+    sys.exit("guide.html: %r before the Windows chapter" % linux.group(0))
 PY
 exit $failed
