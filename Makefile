@@ -17,6 +17,8 @@
 #                genv-grade's speed-up over a class with all cores against one
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
 #                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
+#   make guide-pictures  make the guide's reference pictures anew (docs/reference/, from
+#                their examples, by genv-run); guide_pictures_test checks them
 #   make windows cross-build genv, the demo and the examples for 64-bit Windows
 #                (MinGW-w64; SDL 1.2 and FreeType from Debian's sources, once) and
 #                make the package folder build-windows/genv-windows-x86_64/ and its .zip
@@ -59,7 +61,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
+.PHONY: deps web-deps compat build run check test guide-pictures test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows
 
 deps:
 	@scripts/setup-deps
@@ -81,6 +83,10 @@ run: build
 	else \
 	  scripts/run-headless build/spring/spring build/screenshot.png 5; \
 	fi
+
+guide-pictures: deps
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS) --target guide_pictures
 
 # The quick round, for the tests of what was just changed: `make check`, or one
 # test: cd build && ctest -R canvas_test.
