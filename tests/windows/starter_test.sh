@@ -179,4 +179,15 @@ bad += [s for s in re.findall(r'<img src="([^"]+)"', page)
 if bad or "<h2" not in page:
     sys.exit("guide.html: missing targets or pictures: %s" % bad)
 PY
+# guide-hu.html, the guide in Hungarian: its pictures are there, and the two guides link
+# each other.
+python3 - "$genv" <<'PY' || fail "guide-hu.html"
+import os, re, sys
+folder = sys.argv[1]
+hu = open(os.path.join(folder, "guide-hu.html"), encoding="utf-8").read()
+en = open(os.path.join(folder, "guide.html"), encoding="utf-8").read()
+bad = [s for s in re.findall(r'<img src="([^"]+)"', hu) if not os.path.isfile(os.path.join(folder, s))]
+if bad or 'href="guide.html' not in hu or 'href="guide-hu.html' not in en or "<h2" not in hu:
+    sys.exit("guide-hu.html: missing pictures %s, or the guides do not link each other" % bad)
+PY
 exit $failed
