@@ -159,13 +159,14 @@ web-test-deps:
 # pixels) are compared with native ones, which build/tests/ draws on a virtual X server,
 # and the examples' frames (driven by tests/examples/scripts.txt) with their pictures.
 # The web kit is installed, and a program outside the tree made a page with it
-# (kit_test.mjs).
+# (kit_test.mjs). The guide's entries' pages show their pictures' first frames
+# (guide_test.mjs).
 test-web: deps web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe genv-run
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs tests/web/page_ui_test.mjs tests/web/worker_test.mjs \
-	    tests/web/kit_test.mjs
+	    tests/web/kit_test.mjs tests/web/guide_test.mjs
 
 # Windows: SDL 1.2 and FreeType, and genv-run's libpng and giflib, are cross-built into
 # build-windows/deps/ once and kept;
