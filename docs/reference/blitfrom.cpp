@@ -1,4 +1,5 @@
-// blitfrom.cpp - the guide's example of blitfrom: a whole canvas, its left half, and a copy hanging over the window's edge
+// blitfrom.cpp - the guide's example of blitfrom: a whole canvas, its left half, and a copy
+// hanging over the window's edge
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// box.cpp - the guide's example of box: boxes to the right and down, to the left and up, a strip, and a box that does not fit
+// box.cpp - the guide's example of box: boxes to the right and down, to the left and up, a strip,
+// and a box that does not fit
 #include "graphics.hpp"
 using namespace genv;
 

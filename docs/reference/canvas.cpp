@@ -1,4 +1,5 @@
-// canvas.cpp - the guide's example of canvas: a ship drawn once on a canvas of its own and copied onto the screen three times
+// canvas.cpp - the guide's example of canvas: a ship drawn once on a canvas of its own and copied
+// onto the screen three times
 #include "graphics.hpp"
 #include <string>  // std::to_string
 using namespace genv;

@@ -1,4 +1,5 @@
-// cascent-cdescent.cpp - the guide's example of cascent and cdescent: the rows a line of text takes, above the pen row and from it down
+// cascent-cdescent.cpp - the guide's example of cascent and cdescent: the rows a line of text
+// takes, above the pen row and from it down
 #include "graphics.hpp"
 using namespace genv;
 

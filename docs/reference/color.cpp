@@ -1,4 +1,5 @@
-// color.cpp - the guide's example of color: red, green and blue, their mixtures, a grey, and a channel beyond 255
+// color.cpp - the guide's example of color: red, green and blue, their mixtures, a grey, and a
+// channel beyond 255
 #include "graphics.hpp"
 using namespace genv;
 

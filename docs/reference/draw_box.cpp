@@ -1,4 +1,5 @@
-// draw_box.cpp - the guide's example of the canvas's own drawing functions, which take distances from the pen
+// draw_box.cpp - the guide's example of the canvas's own drawing functions, which take distances
+// from the pen
 #include "graphics.hpp"
 using namespace genv;
 

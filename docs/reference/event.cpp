@@ -1,4 +1,5 @@
-// event.cpp - the guide's example of the event's fields: drawing with the mouse, from where the left button goes down to where it comes up
+// event.cpp - the guide's example of the event's fields: drawing with the mouse, from where the
+// left button goes down to where it comes up
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// gin.cpp - the guide's example of gin >> ev: each event that arrives, one line each, until the window is closed or Esc is pressed
+// gin.cpp - the guide's example of gin >> ev: each event that arrives, one line each, until the
+// window is closed or Esc is pressed
 #include "graphics.hpp"
 #include <string>  // std::string, std::to_string
 using namespace genv;

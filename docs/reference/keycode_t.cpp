@@ -1,4 +1,5 @@
-// keycode_t.cpp - the guide's example of the key codes: the arrow keys move a square while held, from the press to the release
+// keycode_t.cpp - the guide's example of the key codes: the arrow keys move a square while held,
+// from the press to the release
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// keycode_to_utf8.cpp - the guide's example of keycode_to_utf8: what the keys type, written in a TrueType font and in the built-in one
+// keycode_to_utf8.cpp - the guide's example of keycode_to_utf8: what the keys type, written in a
+// TrueType font and in the built-in one
 #include "graphics.hpp"
 #include <string>  // std::string
 using namespace genv;

@@ -1,4 +1,5 @@
-// latin2_to_utf8.cpp - the guide's example of latin2_to_utf8: a name in the built-in font's bytes, written in both fonts
+// latin2_to_utf8.cpp - the guide's example of latin2_to_utf8: a name in the built-in font's
+// bytes, written in both fonts
 #include "graphics.hpp"
 #include <string>  // std::string
 using namespace genv;

@@ -1,4 +1,5 @@
-// line_to.cpp - the guide's example of line_to: a frame and a star, each line going on from the end of the one before
+// line_to.cpp - the guide's example of line_to: a frame and a star, each line going on from the
+// end of the one before
 #include "graphics.hpp"
 using namespace genv;
 

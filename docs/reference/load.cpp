@@ -1,4 +1,5 @@
-// load.cpp - the guide's example of load: a picture saved and loaded back into another canvas, and a file that is not there
+// load.cpp - the guide's example of load: a picture saved and loaded back into another canvas,
+// and a file that is not there
 #include "graphics.hpp"
 using namespace genv;
 

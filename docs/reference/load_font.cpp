@@ -1,4 +1,5 @@
-// load_font.cpp - the guide's example of load_font: a TrueType font at two sizes, smooth and hard-edged, and what happens without it
+// load_font.cpp - the guide's example of load_font: a TrueType font at two sizes, smooth and
+// hard-edged, and what happens without it
 #include "graphics.hpp"
 #include <string>  // std::string
 using namespace genv;

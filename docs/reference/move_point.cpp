@@ -1,4 +1,5 @@
-// move_point.cpp - the guide's example of move_point: the pen moved by a distance, and a move off the canvas that says false
+// move_point.cpp - the guide's example of move_point: the pen moved by a distance, and a move off
+// the canvas that says false
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// move_to.cpp - the guide's example of move_to: dots where the pen was moved, and a move off the window that leaves the pen where it was
+// move_to.cpp - the guide's example of move_to: dots where the pen was moved, and a move off the
+// window that leaves the pen where it was
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// movemouse.cpp - the guide's example of movemouse: the pointer put into the middle of the window, and the mouse move it makes
+// movemouse.cpp - the guide's example of movemouse: the pointer put into the middle of the
+// window, and the mouse move it makes
 #include "graphics.hpp"
 #include <string>  // std::to_string
 using namespace genv;

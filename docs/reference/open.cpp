@@ -1,4 +1,5 @@
-// open.cpp - the guide's example of gout.open: the window opened at a size, its pen in the middle, and a size no window can have
+// open.cpp - the guide's example of gout.open: the window opened at a size, its pen in the
+// middle, and a size no window can have
 #include "graphics.hpp"
 #include <string>  // std::to_string
 using namespace genv;

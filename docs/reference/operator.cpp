@@ -1,4 +1,5 @@
-// operator.cpp - the guide's example of operators of your own: a function that draws a cross, streamed like the built-in operators
+// operator.cpp - the guide's example of operators of your own: a function that draws a cross,
+// streamed like the built-in operators
 #include "graphics.hpp"
 using namespace genv;
 

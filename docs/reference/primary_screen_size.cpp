@@ -1,4 +1,5 @@
-// primary_screen_size.cpp - the guide's example of primary_screen_size: the monitor's size, known before the window is opened
+// primary_screen_size.cpp - the guide's example of primary_screen_size: the monitor's size, known
+// before the window is opened
 #include "graphics.hpp"
 #include <string>  // std::to_string
 using namespace genv;

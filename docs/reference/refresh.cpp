@@ -1,4 +1,5 @@
-// refresh.cpp - the guide's example of refresh: a box appears each time a key is pressed, since only refresh shows what was drawn
+// refresh.cpp - the guide's example of refresh: a box appears each time a key is pressed, since
+// only refresh shows what was drawn
 #include "graphics.hpp"
 using namespace genv;
 

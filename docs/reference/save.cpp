@@ -1,4 +1,5 @@
-// save.cpp - the guide's example of save: a picture drawn on a canvas and written to picture.bmp, and what save answered
+// save.cpp - the guide's example of save: a picture drawn on a canvas and written to picture.bmp,
+// and what save answered
 #include "graphics.hpp"
 using namespace genv;
 

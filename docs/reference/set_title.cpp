@@ -1,4 +1,5 @@
-// set_title.cpp - the guide's example of set_title: the window's caption, set at the start and again on each key
+// set_title.cpp - the guide's example of set_title: the window's caption, set at the start and
+// again on each key
 #include "graphics.hpp"
 #include <string>  // std::to_string
 using namespace genv;

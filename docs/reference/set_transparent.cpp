@@ -1,4 +1,5 @@
-// set_transparent.cpp - the guide's example of set_transparent: a plus copied with its black left out, and once it was, still left out
+// set_transparent.cpp - the guide's example of set_transparent: a plus copied with its black left
+// out, and once it was, still left out
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// showmouse.cpp - the guide's example of showmouse: the pointer hidden over the window, and a cross of its own drawn where it is
+// showmouse.cpp - the guide's example of showmouse: the pointer hidden over the window, and a
+// cross of its own drawn where it is
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// text.cpp - the guide's example of text: words, a number, lines, letters counted from 'A', and a text that does not fit
+// text.cpp - the guide's example of text: words, a number, lines, letters counted from 'A', and a
+// text that does not fit
 #include "graphics.hpp"
 #include <string>  // std::to_string
 using namespace genv;

@@ -1,4 +1,5 @@
-// timer.cpp - the guide's example of gin.timer: a square that moves a little on every tick, turned round by Space
+// timer.cpp - the guide's example of gin.timer: a square that moves a little on every tick,
+// turned round by Space
 #include "graphics.hpp"
 using namespace genv;
 

@@ -1,4 +1,5 @@
-// twidth.cpp - the guide's example of twidth: text centred and set flush right by its measured width
+// twidth.cpp - the guide's example of twidth: text centred and set flush right by its measured
+// width
 #include "graphics.hpp"
 #include <string>  // std::string
 using namespace genv;

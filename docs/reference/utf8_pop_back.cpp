@@ -1,4 +1,5 @@
-// utf8_pop_back.cpp - the guide's example of utf8_pop_back: Backspace deletes the last letter of UTF-8 text, a whole accented letter at a time
+// utf8_pop_back.cpp - the guide's example of utf8_pop_back: Backspace deletes the last letter of
+// UTF-8 text, a whole accented letter at a time
 #include "graphics.hpp"
 #include <string>  // std::string
 using namespace genv;

@@ -1,4 +1,5 @@
-// utf8_to_latin2.cpp - the guide's example of utf8_to_latin2: Hungarian letters in the built-in font, as UTF-8 bytes and turned into the font's own
+// utf8_to_latin2.cpp - the guide's example of utf8_to_latin2: Hungarian letters in the built-in
+// font, as UTF-8 bytes and turned into the font's own
 #include "graphics.hpp"
 using namespace genv;
 

@@ -215,7 +215,8 @@ def check_page(page):
             target = os.path.join(folder, file)
             if not os.path.exists(target):
                 fail("%s: a link to %s, which is not there" % (page, href))
-            elif anchor and anchor not in set(re.findall(r' id="([^"]+)"', open(target, encoding="utf-8").read())):
+            elif anchor and anchor not in set(re.findall(r' id="([^"]+)"',
+                                                          open(target, encoding="utf-8").read())):
                 fail("%s: a link to %s, an anchor %s does not have" % (page, href, file))
         elif anchor not in ids:
             fail("%s: a link to #%s, which no heading has" % (page, anchor))

@@ -77,7 +77,8 @@ describe('the guide\'s pages', { timeout: 300000 }, () => {
         const shown = await screenPixels(page);
         const picture = firstFrame(join(reference, `${name}.${isGif(name) ? 'gif' : 'png'}`));
         if (FIRST_FRAME_FROM_INPUT.includes(name)) {
-          assert.equal(await page.evaluate(() => Module.genv.frames), 0, `${name}: nothing shown before input`);
+          assert.equal(await page.evaluate(() => Module.genv.frames), 0,
+                       `${name}: nothing shown before input`);
           assert.ok(shown.rgb.every((v) => v === 0), `${name}: black before its first frame`);
           assert.deepEqual([shown.width, shown.height], [picture.width, picture.height], `${name}: size`);
         } else {
