@@ -18,7 +18,8 @@
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
 #                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
 #   make guide-pictures  make the guide's reference pictures anew (docs/reference/, from
-#                their examples, by genv-run); guide_pictures_test checks them
+#                their examples, by genv-run) and the README's (docs/screenshot.txt);
+#                guide_pictures_test and readme_screenshot_test check them
 #   make windows cross-build genv, the demo and the examples for 64-bit Windows
 #                (MinGW-w64; SDL 1.2 and FreeType from Debian's sources, once) and
 #                make the package folder build-windows/genv-windows-x86_64/ and its .zip
