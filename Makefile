@@ -17,6 +17,9 @@
 #                genv-grade's speed-up over a class with all cores against one
 #   make web     build the web pages (Emscripten) into build-web/site/, and the web kit
 #                (cmake --install build-web --prefix DIR; docs/guide.md tells more)
+#   make guide-pictures  make the guide's reference pictures anew (docs/reference/, from
+#                their examples, by genv-run) and the README's (docs/screenshot.txt);
+#                guide_pictures_test and readme_screenshot_test check them
 #   make windows cross-build genv, the demo and the examples for 64-bit Windows
 #                (MinGW-w64; SDL 1.2 and FreeType from Debian's sources, once) and
 #                make the package folder build-windows/genv-windows-x86_64/ and its .zip
@@ -61,7 +64,7 @@ endef
 
 # Each tree builds with all cores already; trees run one after another.
 .NOTPARALLEL:
-.PHONY: deps web-deps compat build run check test test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows deb
+.PHONY: deps web-deps compat build run check test guide-pictures test-normal test-compat test-compat-dev test-sdl-ttf test-asan test-fuzz test-web web web-test-deps bench clean windows test-windows deb
 
 deps:
 	@scripts/setup-deps
@@ -83,6 +86,10 @@ run: build
 	else \
 	  scripts/run-headless build/spring/spring build/screenshot.png 5; \
 	fi
+
+guide-pictures: deps
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS) --target guide_pictures
 
 # The quick round, for the tests of what was just changed: `make check`, or one
 # test: cd build && ctest -R canvas_test.
@@ -155,13 +162,14 @@ web-test-deps:
 # pixels) are compared with native ones, which build/tests/ draws on a virtual X server,
 # and the examples' frames (driven by tests/examples/scripts.txt) with their pictures.
 # The web kit is installed, and a program outside the tree made a page with it
-# (kit_test.mjs).
+# (kit_test.mjs). The guide's entries' pages show their pictures' first frames
+# (guide_test.mjs).
 test-web: deps web web-test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build build -j$(JOBS) --target spring_frame text_probe draw_probe kit_probe genv-run
 	GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 	  $(NODE) --test tests/web/pages_test.mjs tests/web/page_ui_test.mjs tests/web/worker_test.mjs \
-	    tests/web/kit_test.mjs
+	    tests/web/kit_test.mjs tests/web/guide_test.mjs
 
 # Windows: SDL 1.2 and FreeType, and genv-run's libpng and giflib, are cross-built into
 # build-windows/deps/ once and kept;

@@ -81,6 +81,8 @@ source_of() {
 }
 
 status=0
+programs=()  # the verdict file of each whole program's build
+parallel=$(( $(nproc) > 4 ? 4 : $(nproc) ))
 failed() { echo "FAILED: $*"; status=1; }
 
 # compile_program NAME SOURCE [EXTRA FLAGS]: compiles and links one program.
@@ -104,8 +106,13 @@ for doc in "$@"; do
     if is_program "$block"; then
       n_programs=$((n_programs + 1))
       source_of "$block" "$doc" 0 >"$work/$id.program.cpp"
-      compile_program "$id" "$work/$id.program.cpp" \
-        || { cat "$work/$id.log"; failed "$doc:$first: the program does not build"; }
+      # Whole programs build side by side (the guide has dozens); their verdicts are
+      # read in order at the end.
+      while (( $(jobs -rp | wc -l) >= parallel )); do wait -n || true; done
+      ( compile_program "$id" "$work/$id.program.cpp" ||
+          { cat "$work/$id.log"; echo "FAILED: $doc:$first: the program does not build"; exit 1; }
+      ) >"$work/$id.verdict" 2>&1 &
+      programs+=("$work/$id.verdict")
     else
       n_fragments=$((n_fragments + 1))
       { printf 'int fragment_%s()\n{\n' "${id##*.}"; source_of "$block" "$doc" 0
@@ -134,5 +141,10 @@ for doc in "$@"; do
       || { cat "$work/$(basename "$base").fragments.log"; failed "$doc: the fragments do not build"; }
   fi
   echo "$doc: $n_programs programs, $n_fragments fragments, $n_mistakes marked mistakes"
+done
+wait
+for verdict in "${programs[@]}"; do
+  cat "$verdict"
+  if grep -q '^FAILED: ' "$verdict"; then status=1; fi
 done
 exit "$status"

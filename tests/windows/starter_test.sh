@@ -287,4 +287,15 @@ linux = re.search(r"Linux|apt-get|sudo", re.sub(r"<[^>]+>", "", page[:chapters[0
 if linux:
     sys.exit("guide.html: %r before the Windows chapter" % linux.group(0))
 PY
+# guide-hu.html, the guide in Hungarian: its pictures are there, and the two guides link
+# each other.
+python3 - "$genv" <<'PY' || fail "guide-hu.html"
+import os, re, sys
+folder = sys.argv[1]
+hu = open(os.path.join(folder, "guide-hu.html"), encoding="utf-8").read()
+en = open(os.path.join(folder, "guide.html"), encoding="utf-8").read()
+bad = [s for s in re.findall(r'<img src="([^"]+)"', hu) if not os.path.isfile(os.path.join(folder, s))]
+if bad or 'href="guide.html' not in hu or 'href="guide-hu.html' not in en or "<h2" not in hu:
+    sys.exit("guide-hu.html: missing pictures %s, or the guides do not link each other" % bad)
+PY
 exit $failed
