@@ -173,6 +173,8 @@ struct options {
     long gif_frames = 3000, gif_delay_cs = 0;
     int gif_scale = 1, gif_width = 0;
     bool print_steps = false;
+    box_settings box;
+    bool cpu_given = false;
     std::vector<std::string> program;
 };
 
@@ -232,6 +234,10 @@ options parse_options(const std::vector<std::string>& argv)
             o.print_steps = true;
             continue;
         }
+        if (arg == "--no-sandbox") {
+            o.box.sandbox = false;
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') break;
         const auto eq = arg.find('=');
         const bool inline_value = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
@@ -242,7 +248,8 @@ options parse_options(const std::vector<std::string>& argv)
         static const char* const with_value[]
             = {"--size",          "--script",    "--out",           "--gif",   "--expect", "--timeout",
                "--event-timeout", "--tolerance", "--max-differing", "--stdin", "--output", "--output-limit",
-               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result"};
+               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result",         "--folder",
+               "--memory-limit",  "--file-limit", "--folder-limit", "--process-limit",  "--cpu-limit"};
         bool takes_value = false;
         for (const char* w : with_value) takes_value = takes_value || arg == w;
         if (!takes_value) usage_error("unknown option " + arg);
@@ -275,6 +282,21 @@ options parse_options(const std::vector<std::string>& argv)
             } else {
                 o.max_differing = whole(arg, value, 0, 1LL << 40, "a number of pixels or N%");
             }
+        } else if (arg == "--memory-limit" || arg == "--file-limit" || arg == "--folder-limit") {
+            std::uint64_t bytes = 0;
+            if (!host::parse_size(value, bytes))
+                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value + "\"");
+            (arg == "--memory-limit" ? o.box.limits.memory_bytes
+             : arg == "--file-limit" ? o.box.limits.file_bytes
+                                     : o.box.limits.folder_bytes)
+                = bytes;
+        } else if (arg == "--process-limit") {
+            o.box.limits.processes = static_cast<int>(whole(arg, value, 1, 100000, "a number of processes"));
+        } else if (arg == "--cpu-limit") {
+            o.box.limits.cpu_seconds = static_cast<double>(whole(arg, value, 1, 86400, "whole seconds"));
+            o.cpu_given = true;
+        } else if (arg == "--folder") {
+            o.box.folder = value;
         } else if (arg == "--output-limit") {
             o.output_limit = whole(arg, value, 0, 1LL << 40, "bytes");
         } else if (arg == "--gif-frames") {
@@ -302,6 +324,7 @@ options parse_options(const std::vector<std::string>& argv)
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";
+    if (!o.cpu_given) o.box.limits.cpu_seconds = static_cast<double>(o.timeout_s);
     return o;
 }
 
@@ -623,7 +646,10 @@ private:
                 f.pixels.resize(static_cast<std::size_t>(m.a) * m.b);
                 if (!receive(f.pixels.data(), f.pixels.size() * sizeof(std::uint32_t))) break;
                 for (std::uint32_t& p : f.pixels) p &= 0xffffff;
+                // genv-run's own work is not the program's time.
+                const auto before = clock_type::now();
                 add_to_gif(f);
+                event_deadline_ = std::min(run_deadline_, event_deadline_ + (clock_type::now() - before));
                 frame_ = std::move(f);
             } else {
                 std::fprintf(stderr, "genv-run: a message genv-run does not know from %s (%d); ending it\n",
@@ -679,6 +705,10 @@ private:
                                   + (whole ? ", the whole run's --timeout" : "") + " (line "
                                   + std::to_string(line_) + " of the script); ended it";
         const std::string& name = o_.program[0];
+        if (what == "connect" && c_.connected())
+            throw hung_program(name + " did not wait for its first event within " + limit
+                                   + ": it opened its window but is busy and never waits for an event",
+                               status_timed_out);
         if (what == "connect")
             throw hung_program(name + " did not connect within " + limit
                                    + ": it is busy and never waits for an event (is it a genv program, built "
@@ -819,12 +849,19 @@ verdict run(const options& o, const std::vector<step>& steps)
     sink.file = output.file();
     sink.limit = o.output_limit;
     child c;
+    // What the program may not see: the run's own folders (its references, its shots,
+    // the script's, the files it writes).
+    box_settings box = o.box;
+    for (const std::string& f : {o.script, o.output, o.result, o.gif, o.input})
+        if (!f.empty()) box.hidden.push_back(folder_of(f));
+    box.hidden.push_back(o.out);
+    if (!o.expect.empty()) box.hidden.push_back(o.expect);
     // Every frame when they make an animation; else only those shot, when asked for.
     const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
                               + (o.gif.empty() ? channel::asked_frames : channel::all_frames) + " "
                               + c.prefix();
     bool not_found = false;
-    if (!c.start(o.program, channel::variable, value, o.input, &sink, error, not_found)) {
+    if (!c.start(o.program, channel::variable, value, o.input, &sink, box, error, not_found)) {
         output.abandon();
         gif.abandon();
         v.raise(status_not_started, error);
@@ -843,6 +880,12 @@ verdict run(const options& o, const std::vector<step>& steps)
     c.finish_output();
     v.how = c.how();
     v.ended = v.how.ended;
+    if (!v.how.limit.empty() && host::interrupted()[0] == '\0') {
+        // A limit is the reason, whatever the script saw of the program's end.
+        v.status = status_misbehaved;
+        v.message = o.program[0] + " " + v.how.limit;
+        std::fprintf(stderr, "genv-run: %s; ended it\n", v.message.c_str());
+    }
     if (host::interrupted()[0] != '\0') {
         v.raise(status_error, std::string("interrupted by ") + host::interrupted());
         output.abandon();
@@ -872,6 +915,7 @@ verdict run(const options& o, const std::vector<step>& steps)
 
 int main(int argc, char** argv)
 {
+    if (const int kept = keeper_main(argc, argv); kept >= 0) return kept;  // inside the box
     host::catch_signals();
     const std::vector<std::string> args = host::arguments(argc, argv);
     const options o = parse_options(args);
