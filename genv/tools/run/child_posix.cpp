@@ -194,9 +194,9 @@ void tell(int fd, char kind, int value)
 volatile sig_atomic_t keeper_orphaned = 0;
 extern "C" void on_orphaned(int) { keeper_orphaned = 1; }
 
-// The keeper: copies `copy_from` into `home` (when given), becomes `uid` (when >= 0,
-// with its own group), starts the program and waits for it, collecting whatever it
-// leaves; once it ends (or, with `watch_parent`, genv-run does), kills the rest and
+// The keeper: starts the program in `home`, with a copy of `copy_from` there (when
+// given) and as `uid` (when >= 0, with its own group), and waits for it, collecting
+// whatever it leaves; once it ends (or, with `watch_parent`, genv-run does), kills the rest and
 // says on `status_fd` how it ended.
 [[noreturn]] void keep(int status_fd, long uid, const std::string& copy_from, const std::string& home,
                        char** argv, char** envp, bool watch_parent)
@@ -215,25 +215,6 @@ extern "C" void on_orphaned(int) { keeper_orphaned = 1; }
 #endif
         if (getppid() != parent) keeper_orphaned = 1;
     }
-    if (uid >= 0) {
-        const auto id = static_cast<uid_t>(uid);
-        if ((!home.empty() && chown(home.c_str(), id, static_cast<gid_t>(id)) != 0) || setgroups(0, nullptr) != 0
-            || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0) {
-            tell(status_fd, 'S', errno);
-            _exit(127);
-        }
-    }
-    if (!copy_from.empty()) {
-        std::error_code ec;
-        std::filesystem::copy(copy_from, home,
-                              std::filesystem::copy_options::recursive
-                                  | std::filesystem::copy_options::skip_symlinks,
-                              ec);
-        if (ec) {
-            tell(status_fd, 'S', ec.value());
-            _exit(127);
-        }
-    }
     if (!home.empty() && chdir(home.c_str()) != 0) {
         tell(status_fd, 'S', errno);
         _exit(127);
@@ -248,11 +229,29 @@ extern "C" void on_orphaned(int) { keeper_orphaned = 1; }
         close(report[0]);
         close(status_fd);
         signal(SIGUSR1, SIG_DFL);
+        // Its copy of its folder, its own; then it becomes `uid` (the keeper stays
+        // another, out of its reach).
+        std::error_code ec;
+        if (!copy_from.empty())
+            std::filesystem::copy(copy_from, home,
+                                  std::filesystem::copy_options::recursive
+                                      | std::filesystem::copy_options::skip_symlinks,
+                                  ec);
+        if (!ec && uid >= 0) {
+            const auto id = static_cast<uid_t>(uid);
+            const auto group = static_cast<gid_t>(uid);
+            if (lchown(home.c_str(), id, group) != 0) ec.assign(errno, std::generic_category());
+            for (auto it = std::filesystem::recursive_directory_iterator(home, ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                if (lchown(it->path().c_str(), id, group) != 0) ec.assign(errno, std::generic_category());
+            if (!ec && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(id) != 0))
+                ec.assign(errno, std::generic_category());
+        }
 #ifdef __linux__
         prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-        execve(argv[0], argv, envp);
-        const int e = errno;
+        if (!ec) execve(argv[0], argv, envp);
+        const int e = ec ? ec.value() : errno;
         if (::write(report[1], &e, sizeof e) < 0) _exit(127);
         _exit(127);
     }
@@ -413,6 +412,7 @@ struct child::system {
     host::limits limits;
     exit_info* how = nullptr;
     bool ended_told = false;  // the keeper said how the program ended
+    bool killing = false;     // genv-run ends it
     int program_status = 0;
     double cpu_seconds = 0;  // the program's processor time when last looked at
     clock_type::time_point watched{}, folder_watched{};
@@ -817,8 +817,8 @@ bool child::exited(bool block)
         for (const signal_name& s : signal_names)
             if (s.number == sig) how_.signal = s.name, how_.crash = s.crash;
         if (how_.limit.empty() && sig == SIGXFSZ) how_.limit = host::file_words(sys_->limits);
-        if (how_.limit.empty()
-            && (sig == SIGXCPU || (sig == SIGKILL && sys_->cpu_seconds >= sys_->limits.cpu_seconds - 1)))
+        if (how_.limit.empty() && !sys_->killing
+            && (sig == SIGXCPU || (sig == SIGKILL && sys_->cpu_seconds >= sys_->limits.cpu_seconds)))
             how_.limit = host::cpu_words(sys_->limits);
     }
     if (!how_.limit.empty()) {
@@ -883,6 +883,7 @@ void child::drain(long ms)
 void child::kill()
 {
     if (sys_->pid < 0 || how_.ended) return;
+    sys_->killing = true;
     ::kill(-sys_->pid, SIGKILL);
     ::kill(sys_->pid, SIGKILL);
     exited(true);

@@ -697,6 +697,7 @@ private:
     [[noreturn]] void hung(const std::string& what)
     {
         end_progress();
+        const bool opened = what == "connect" && c_.connected();  // genv started in it
         c_.kill();
         // The limit that was reached: the deadline waited for is the whole run's when that came
         // first (a wait may return a moment before its deadline by the clock).
@@ -705,7 +706,7 @@ private:
                                   + (whole ? ", the whole run's --timeout" : "") + " (line "
                                   + std::to_string(line_) + " of the script); ended it";
         const std::string& name = o_.program[0];
-        if (what == "connect" && c_.connected())
+        if (opened)
             throw hung_program(name + " did not wait for its first event within " + limit
                                    + ": it opened its window but is busy and never waits for an event",
                                status_timed_out);
