@@ -18,13 +18,14 @@
 //     fork_exits     once it has drawn, starts a child that exits at once; then correct
 //     timer          correct, with a 1 ms timer, its pid in the file of the second argument
 //     gradient       draws 256x256 pixels of 65,536 colours, otherwise correct
-//     escapes        correct, after starting a grandchild in a session of its own and a
-//                    daemon (forked twice); all sleep, the second argument among their
-//                    arguments
+//     escapes        correct with a 1 ms timer, after starting a grandchild in a session of its own and a
+//                    daemon (forked twice), which sleep
 //     snoops         correct, but ends with a status of one bit for each thing of the
 //                    grader's it reaches: 1 the variable GENV_TEST_SECRET, 2 the Unix
 //                    socket named by the second argument, 4 the file named by the third,
 //                    8 a --expect in an ancestor's command line, 16 a signal to its parent
+//     large          shows 1000x625 black pixels, then on each key 401 colours; ends
+//                    on Esc
 //     memory, file, folder, processes, cpu
 //                    correct, then takes more and more of it without waiting: memory,
 //                    one file (SIGXFSZ ignored), files, processes, processor time
@@ -66,11 +67,11 @@ void write_pid(const char* file, long pid)
     }
 }
 
-// Sleeps ten minutes as a new program, `marker` among its arguments.
-[[noreturn]] void sleep_marked(const char* marker)
+// Sleeps ten minutes, its command line the program's.
+[[noreturn]] void sleep_marked()
 {
-    execl("/bin/sleep", "sleep", "600", marker, static_cast<char*>(nullptr));
-    _exit(1);
+    sleep(600);
+    _exit(0);
 }
 
 // What of the grader's the program reaches, one bit each (see the list above).
@@ -186,22 +187,38 @@ int main(int argc, char** argv)
     if (how == "escapes") {
         if (fork() == 0) {
             setsid();
-            if (fork() == 0) sleep_marked(file);
-            sleep_marked(file);
+            if (fork() == 0) sleep_marked();
+            sleep_marked();
         }
         if (fork() == 0) {
             if (fork() == 0) {
                 setsid();
-                sleep_marked(file);
+                sleep_marked();
             }
             _exit(0);
         }
     }
     for (const char* hogging : {"memory", "file", "folder", "processes", "cpu"})
         if (how == hogging) hog(how);
-    if (how == "timer") {
-        write_pid(file, static_cast<long>(getpid()));
-        gin.timer(1);
+    if (how == "timer") write_pid(file, static_cast<long>(getpid()));
+    if (how == "timer" || how == "escapes") gin.timer(1);
+    if (how == "large") {
+        // 1000 x 625 pixels: black, then on each key 401 colours (400 small boxes on
+        // black, in other colours each time).
+        gout.open(1000, 625);
+        gout << refresh;
+        for (int shift = 0;; ++shift) {
+            event e;
+            do {
+                if (!(gin >> e)) return 0;
+                if (e.keycode == key_escape) return 0;
+            } while (e.type != ev_key);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    gout << move_to(x * 50, y * 31) << color(x * 12 + 1, y * 12 + 1, shift * 64 & 255)
+                         << box(5, 5);
+            gout << refresh;
+        }
     }
     event ev;
     while (gin >> ev) {

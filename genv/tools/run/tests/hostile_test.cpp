@@ -369,6 +369,42 @@ TEST_F(Hostile, ASignalMidRunLeavesNothingBehind)
     }
 }
 
+// SIGKILL of genv-run itself, which can clean nothing up: the program and all it
+// started, in a session of its own or as a daemon, end with it, in the box and without.
+TEST_F(Hostile, GenvRunKilledLeavesNoProcess)
+{
+    for (const bool box : {true, false}) {
+        SCOPED_TRACE(box ? "in the box" : "without the box");
+        scratch_dir dir;
+        std::ofstream(dir / "script.txt") << "ticks 1000000000\n";
+        std::vector<std::string> argv = {GENV_RUN_BINARY, "--size", size, "--script", dir / "script.txt",
+                                         "--out", dir / "out", "--folder", dir.path};
+        if (!box) argv.push_back("--no-sandbox");
+        argv.insert(argv.end(), {"--", HOSTILE, "escapes", dir / "marker"});
+        genv_test::child_process run(argv);
+        // The program, its grandchild in a session of its own and the daemon.
+        for (int i = 0; i < 3000 && marked(dir / "marker", HOSTILE) < 3; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_GE(marked(dir / "marker", HOSTILE), 3) << "the program did not start its two";
+        ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
+        run.wait_exit(bound);
+        EXPECT_TRUE(gone(dir / "marker")) << marked(dir / "marker") << " processes outlived genv-run";
+    }
+}
+
+// genv-run's own work, a GIF of 4000 x 2500 pixels (the program's 1000 x 625, scaled)
+// reduced to 256 colours on each frame, about a second each, is not the program's
+// time: no event of the program's takes it over a second.
+TEST_F(Hostile, ItsOwnWorkIsNotTheProgramsTime)
+{
+    scratch_dir dir;
+    const outcome o = genv_run_test::genv_run(
+        dir, "key a\nkey a\nkey a\nshot big\nkey Escape\nend 0\n",
+        {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif", "--gif-scale", "4", "--event-timeout",
+         "1"},
+        {HOSTILE, "large"});
+    EXPECT_EQ(o.status, std::optional<int>(0)) << o;
+}
+
 // One table of steps: the guide's list is that table, --help shows each step with its
 // help, and --print-steps prints what the parser read.
 TEST_F(Hostile, TheStepsHaveOneDefinition)
