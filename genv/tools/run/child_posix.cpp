@@ -612,9 +612,9 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
             if (n > 0) wrap.insert(wrap.end(), {"--symlink", std::string(target, static_cast<std::size_t>(n)), d});
             else if (host::kind_of(d) == host::kind::directory) wrap.insert(wrap.end(), {"--ro-bind", d, d});
         }
-        wrap.insert(wrap.end(), {"--tmpfs", "/var/tmp", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",
-                                 "--size", std::to_string(box.limits.folder_bytes), "--tmpfs", "/home", "--dir",
-                                 box_home});
+        wrap.insert(wrap.end(), {"--size", "1048576", "--tmpfs", "/var/tmp", "--dev", "/dev", "--proc", "/proc",
+                                 "--size", "1048576", "--tmpfs", "/tmp", "--size",
+                                 std::to_string(box.limits.folder_bytes), "--tmpfs", "/home", "--dir", box_home});
         // Its file, genv-run's (the keeper), the pipes and the folders its libraries may
         // come from, read-only at their own names; what the run hides is not among them.
         std::vector<std::string> made;  // folders made in the box's root, which all may enter

@@ -49,9 +49,19 @@ DESCRIPTION
 
     When the script ends and the program still runs, the screen is saved as
     OUT/last.png and the program is asked to close, as by its window's close
-    button. The program runs in a box of its own: its own process group, ended
-    with everything it started when genv-run ends (for any reason), its input
-    from the null device, its output into a file of its own.
+    button.
+
+    The program, and only it, runs in a box; genv-run writes the shots, the
+    verdict and its output outside it. With bubblewrap (Linux) the program sees
+    a copy of --folder DIR (or an empty folder) as its writable folder
+    /home/program, the system read-only, and nothing else: not the references,
+    the script or OUT, not /home, /tmp or /run, no network, its own processes.
+    Its environment is PATH, HOME and TMPDIR (its folder), LANG=C.UTF-8, TZ=UTC
+    and LD_LIBRARY_PATH and the sanitizers' options when genv-run has them. Its
+    input is the null device, its output a file of its own. Everything it
+    starts is ended with it when the run ends, for any reason, and when genv-run
+    is killed. Without bubblewrap, or with --no-sandbox, it runs in DIR (by
+    default the current folder) WITH YOUR RIGHTS, within the same limits.
 
 OPTIONS
     --size WxH       the virtual screen: what primary_screen_size() gives the
@@ -72,7 +82,8 @@ OPTIONS
                      program is ended
     --event-timeout SECONDS
                      the longest the program may take to handle one event, or to
-                     end once asked to close (default 60)
+                     end once asked to close (default 60); genv-run's own work on
+                     the GIF does not count
     --stdin FILE     the program's standard input (default: the null device)
     --output FILE    where the program's standard output and error go (default
                      OUT/output.txt)
@@ -91,6 +102,21 @@ OPTIONS
     --gif-scale N|WIDTHpx
                      the GIF N times as large (pixels repeated), or WIDTH pixels
                      wide (averaged when smaller; the height in proportion)
+    --folder DIR     the program's folder (above)
+    --no-sandbox     do not use bubblewrap even when it is installed
+    --memory-limit SIZE
+                     the memory of all its processes together (default 1G; SIZE
+                     in bytes, or with K, M or G)
+    --file-limit SIZE
+                     the size of any one file it writes (default 64M)
+    --folder-limit SIZE
+                     its folder in total (default 256M)
+    --process-limit N
+                     its processes and threads at once (default 64)
+    --cpu-limit SECONDS
+                     the processor time of all its processes together (default:
+                     the --timeout); past a limit it is ended, and the verdict
+                     (status 3) names it: "used more than 1 GiB of memory"
     --result FILE    write the verdict as JSON (status, shots, the program's end)
     --print-steps    read the script only and print its steps as JSON
     --help           this text
@@ -117,7 +143,8 @@ EXIT STATUS
     2    bad options, a bad script, or a run refused before it started
     3    the program misbehaved: it ended before the script's end without an
          end step, crashed, ended with another status than end asked, left a
-         shot untaken, or did not end after it was asked to close
+         shot untaken, did not end after it was asked to close, or went past a
+         limit
     4    timeout: the whole run's, or one event's; the program was ended
     5    the program could not be started (not found, not runnable)
     6    genv-run's own failure (a file it cannot write, no memory), or it was
