@@ -369,7 +369,8 @@ struct grader {
                     read_outcome(s, p, verdict, files);
                     // genv-run names the program by its path, which is gone after grading.
                     const std::string path = display(program);
-                    for (auto at = s.message.find(path); at != std::string::npos; at = s.message.find(path, at))
+                    for (auto at = s.message.find(path); at != std::string::npos;
+                         at = s.message.find(path, at))
                         s.message.replace(at, path.size(), "the program");
                     return;
                 }

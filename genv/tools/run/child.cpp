@@ -58,7 +58,10 @@ std::string size_words(std::uint64_t bytes)
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-std::string memory_words(const limits& l) { return "used more than " + size_words(l.memory_bytes) + " of memory"; }
+std::string memory_words(const limits& l)
+{
+    return "used more than " + size_words(l.memory_bytes) + " of memory";
+}
 std::string file_words(const limits& l) { return "wrote a file larger than " + size_words(l.file_bytes); }
 std::string folder_words(const limits& l) { return "filled its folder past " + size_words(l.folder_bytes); }
 std::string processes_words(const limits& l)

@@ -384,8 +384,8 @@ constexpr const char* box_home = "/home/program";
 constexpr const char* box_copy = "/run/genv-run/folder";
 // The system's folders a program sees, read-only (its users' files, temporary files and
 // sockets, in /home, /root, /tmp, /run, ..., are not among them).
-constexpr const char* system_folders[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc",
-                                          "/opt", "/var"};
+constexpr const char* system_folders[] = {"/usr",   "/bin",    "/sbin", "/lib", "/lib32",
+                                          "/lib64", "/libx32", "/etc",  "/opt", "/var"};
 
 // This program's own file ("" when the system does not say).
 std::string own_executable()
@@ -603,18 +603,20 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
     if (!bwrap.empty()) {
         // Root's box needs no user namespace (its uid is changed inside); a user's does.
         // Its root is an empty folder with the system's folders in it, read-only.
-        wrap = {bwrap, root ? "--unshare-ipc" : "--unshare-user-try", "--unshare-ipc", "--unshare-pid",
-                "--unshare-net", "--unshare-uts", "--unshare-cgroup-try", "--die-with-parent", "--new-session",
-                "--as-pid-1"};
+        wrap = {bwrap,           "--unshare-ipc",     "--unshare-pid",  "--unshare-net", "--unshare-uts",
+                "--unshare-cgroup-try", "--die-with-parent", "--new-session", "--as-pid-1"};
+        if (!root) wrap.push_back("--unshare-user-try");
         for (const char* d : system_folders) {
             char target[4096];
             const ssize_t n = readlink(d, target, sizeof target - 1);
-            if (n > 0) wrap.insert(wrap.end(), {"--symlink", std::string(target, static_cast<std::size_t>(n)), d});
+            if (n > 0)
+                wrap.insert(wrap.end(), {"--symlink", std::string(target, static_cast<std::size_t>(n)), d});
             else if (host::kind_of(d) == host::kind::directory) wrap.insert(wrap.end(), {"--ro-bind", d, d});
         }
-        wrap.insert(wrap.end(), {"--size", "1048576", "--tmpfs", "/var/tmp", "--dev", "/dev", "--proc", "/proc",
-                                 "--size", "1048576", "--tmpfs", "/tmp", "--size",
-                                 std::to_string(box.limits.folder_bytes), "--tmpfs", "/home", "--dir", box_home});
+        wrap.insert(wrap.end(),
+                    {"--size", "1048576", "--tmpfs", "/var/tmp", "--dev", "/dev", "--proc", "/proc", "--size",
+                     "1048576", "--tmpfs", "/tmp", "--size", std::to_string(box.limits.folder_bytes),
+                     "--tmpfs", "/home", "--dir", box_home});
         // Its file, genv-run's (the keeper), the pipes and the folders its libraries may
         // come from, read-only at their own names; what the run hides is not among them.
         std::vector<std::string> made;  // folders made in the box's root, which all may enter
@@ -633,15 +635,18 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
         for (const std::string& p : exposed) {
             bool system = false, hidden = false;
             for (const char* d : system_folders) system = system || within(p, d);
-            for (const std::string& h : box.hidden) hidden = hidden || within(host::absolute(p), host::absolute(h));
-            if (!system && (!hidden || p == path || p == sys_->dir) && host::kind_of(p) != host::kind::missing)
+            for (const std::string& h : box.hidden)
+                hidden = hidden || within(host::absolute(p), host::absolute(h));
+            if (!system && (!hidden || p == path || p == sys_->dir)
+                && host::kind_of(p) != host::kind::missing)
                 bind(p, p);
         }
         if (!folder.empty()) bind(folder, box_copy);
         wrap.insert(wrap.end(), {"--remount-ro", "/"});
         if (uid >= 0) {
             // Root's processes are not counted by the system: the program runs as a user of no one.
-            wrap.insert(wrap.end(), {"--cap-add", "CAP_SETUID", "--cap-add", "CAP_SETGID", "--cap-add", "CAP_CHOWN"});
+            wrap.insert(wrap.end(),
+                        {"--cap-add", "CAP_SETUID", "--cap-add", "CAP_SETGID", "--cap-add", "CAP_CHOWN"});
             const auto id = static_cast<uid_t>(uid);
             for (const std::string& p : {sys_->dir, prefix_ + genv::run_channel::events_name,
                                          prefix_ + genv::run_channel::frames_name})
@@ -752,7 +757,8 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
     ssize_t got = 0;
     for (;;) {
         pollfd p[2] = {{status_pipe[0], POLLIN, 0}, {sys_->output, POLLIN, 0}};
-        if (::poll(p, 2, 1000) > 0 && (p[1].revents & (POLLIN | POLLHUP)) != 0 && !pump(sys_->output, output)) {
+        if (::poll(p, 2, 1000) > 0 && (p[1].revents & (POLLIN | POLLHUP)) != 0
+            && !pump(sys_->output, output)) {
             close(sys_->output);
             sys_->output = -1;
         }

@@ -312,7 +312,8 @@ options parse_options(const std::vector<std::string>& argv)
         } else if (arg == "--memory-limit" || arg == "--file-limit" || arg == "--folder-limit") {
             std::uint64_t bytes = 0;
             if (!host::parse_size(value, bytes))
-                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value + "\"");
+                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value
+                            + "\"");
             (arg == "--memory-limit" ? o.box.limits.memory_bytes
              : arg == "--file-limit" ? o.box.limits.file_bytes
                                      : o.box.limits.folder_bytes)

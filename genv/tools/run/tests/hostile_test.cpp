@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"ReturnsAtOnceWithoutExpect", {"returns"}, {}, 3, "shot start was not taken", "",
                      "shot start\n"},
         hostile_case{"LoopsWithoutWaiting", {"busy"}, {"--event-timeout", "1"}, 4,
-                     "did not wait for its first event within 1 s (line 1 of the script); ended it: it opened "
-                     "its window but is busy and never waits",
+                     "did not wait for its first event within 1 s (line 1 of the script); ended it: it "
+                     "opened its window but is busy and never waits",
                      "\"killed\": true"},
         hostile_case{"LoopsDrawingIntoAGif", {"drawing"},
                      {"--timeout", "2", "--gif-frames", "20", "--gif", "GIF"}, 4, "the whole run's --timeout",
@@ -198,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--no-sandbox", "--folder", "DIR"}, 0, "", "\"verdict\": \"pass\""},
         // Nothing of the grader's in reach: its variables, sockets, references, genv-run.
         hostile_case{"SnoopsInTheBox", {"snoops", "SOCKET", "REF"}, {}, 0, "", "\"verdict\": \"pass\""},
-        hostile_case{"SnoopsWithoutTheBox", {"snoops", "SOCKET", "REF"}, {"--no-sandbox", "--folder", "DIR"}, 3,
-                     "ended with status 30, not 0", "\"actual\": 30"},
+        hostile_case{"SnoopsWithoutTheBox", {"snoops", "SOCKET", "REF"}, {"--no-sandbox", "--folder", "DIR"},
+                     3, "ended with status 30, not 0", "\"actual\": 30"},
         // Its limits, each named; without the box those genv-run watches itself.
         hostile_case{"HogsMemory", {"memory"}, {"--memory-limit", "64M"}, 3,
                      "genv_run_hostile used more than 64 MiB of memory; ended it", "\"killed\": true"},
@@ -209,14 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"verdict\": \"misbehaved\""},
         hostile_case{"HogsItsFolder", {"folder"}, {"--folder-limit", "2M"}, 3, "filled its folder past 2 MiB",
                      "\"verdict\": \"misbehaved\""},
-        hostile_case{"HogsItsFolderWithoutTheBox", {"folder"}, {"--folder-limit", "2M", "--no-sandbox", "--folder",
-                     "DIR"}, 3, "filled its folder past 2 MiB", "\"verdict\": \"misbehaved\""},
-        hostile_case{"HogsProcesses", {"processes"}, {"--process-limit", "8"}, 3, "started more than 8 processes",
-                     "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsItsFolderWithoutTheBox", {"folder"},
+                     {"--folder-limit", "2M", "--no-sandbox", "--folder", "DIR"}, 3,
+                     "filled its folder past 2 MiB", "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsProcesses", {"processes"}, {"--process-limit", "8"}, 3,
+                     "started more than 8 processes", "\"verdict\": \"misbehaved\""},
         hostile_case{"HogsProcessesWithoutTheBox", {"processes"}, {"--process-limit", "8", "--no-sandbox"}, 3,
                      "started more than 8 processes", "\"verdict\": \"misbehaved\""},
-        hostile_case{"HogsTheProcessor", {"cpu"}, {"--cpu-limit", "1"}, 3, "used more than 1 s of processor time",
-                     "\"verdict\": \"misbehaved\""}),
+        hostile_case{"HogsTheProcessor", {"cpu"}, {"--cpu-limit", "1"}, 3,
+                     "used more than 1 s of processor time", "\"verdict\": \"misbehaved\""}),
     [](const ::testing::TestParamInfo<hostile_case>& i) { return std::string(i.param.name); });
 
 TEST_F(Hostile, KeepsItsInputAndTheProgramsOutputApart)
@@ -352,7 +353,8 @@ TEST_F(Hostile, ASignalMidRunLeavesNothingBehind)
                                       "--script", dir / "script.txt", "--out", dir / "out", "--gif",
                                       dir / "out/run.gif", "--result", dir / "out/result.json", "--", HOSTILE,
                                       "timer", dir / "pid.txt"});
-        for (int i = 0; i < 3000 && marked(dir / "pid.txt", HOSTILE) == 0; ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 3000 && marked(dir / "pid.txt", HOSTILE) == 0; ++i)
+            std::this_thread::sleep_for(10ms);
         ASSERT_EQ(marked(dir / "pid.txt", HOSTILE), 1) << "the program did not start";
         std::this_thread::sleep_for(300ms);  // some frames in the GIF
         ASSERT_EQ(kill(run.pid(), sig), 0);
@@ -383,7 +385,8 @@ TEST_F(Hostile, GenvRunKilledLeavesNoProcess)
         argv.insert(argv.end(), {"--", HOSTILE, "escapes", dir / "marker"});
         genv_test::child_process run(argv);
         // The program, its grandchild in a session of its own and the daemon.
-        for (int i = 0; i < 3000 && marked(dir / "marker", HOSTILE) < 3; ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 3000 && marked(dir / "marker", HOSTILE) < 3; ++i)
+            std::this_thread::sleep_for(10ms);
         ASSERT_GE(marked(dir / "marker", HOSTILE), 3) << "the program did not start its two";
         ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
         run.wait_exit(bound);
@@ -399,8 +402,8 @@ TEST_F(Hostile, ItsOwnWorkIsNotTheProgramsTime)
     scratch_dir dir;
     const outcome o = genv_run_test::genv_run(
         dir, "key a\nkey a\nkey a\nshot big\nkey Escape\nend 0\n",
-        {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif", "--gif-scale", "4", "--event-timeout",
-         "1"},
+        {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif", "--gif-scale", "4",
+         "--event-timeout", "1"},
         {HOSTILE, "large"});
     EXPECT_EQ(o.status, std::optional<int>(0)) << o;
 }
