@@ -467,7 +467,9 @@ struct child::system {
         if (static_cast<unsigned long long>(pages) * page > limits.memory_bytes)
             return stop(host::memory_words(limits));
         if (threads > limits.processes) return stop(host::processes_words(limits));
-        if (cpu_seconds > limits.cpu_seconds) return stop(host::cpu_words(limits));
+        // A second's grace: a program busy on one processor meets the whole run's timeout
+        // (the processor time's default) first.
+        if (cpu_seconds > limits.cpu_seconds + 1) return stop(host::cpu_words(limits));
         if (now - folder_watched < std::chrono::milliseconds(300)) return;
         folder_watched = now;
         const std::string folder = boxed ? "/proc/" + std::to_string(k) + "/root" + box_home : home;
@@ -711,7 +713,7 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
         dup2(in, 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
-        const auto cpu = static_cast<rlim_t>(std::ceil(box.limits.cpu_seconds));
+        const auto cpu = static_cast<rlim_t>(std::ceil(box.limits.cpu_seconds)) + 1;
         const struct {
             int resource;
             rlim_t soft, hard;
@@ -824,7 +826,7 @@ bool child::exited(bool block)
             if (s.number == sig) how_.signal = s.name, how_.crash = s.crash;
         if (how_.limit.empty() && sig == SIGXFSZ) how_.limit = host::file_words(sys_->limits);
         if (how_.limit.empty() && !sys_->killing
-            && (sig == SIGXCPU || (sig == SIGKILL && sys_->cpu_seconds >= sys_->limits.cpu_seconds)))
+            && (sig == SIGXCPU || (sig == SIGKILL && sys_->cpu_seconds >= sys_->limits.cpu_seconds + 1)))
             how_.limit = host::cpu_words(sys_->limits);
     }
     if (!how_.limit.empty()) {
