@@ -3,10 +3,13 @@
 # each is compiled by genv-grade with the build tree's genv.pc and run by genv-run (in
 # bubblewrap when it is installed). The verdict line of each is checked, and what a
 # hostile program may not do: leave a process behind, eat the grader's input, write
-# outside its working folder. The JUnit XML is read by Python's XML parser, the
-# results.json by its JSON reader, and the HTML report is opened in headless chromium
-# with every picture loaded. A second run without the sandbox checks --tolerance; SIGINT,
-# SIGTERM and SIGHUP in the middle of a run leave no process, folder or report.
+# outside its working folder, forge its verdict (with the sandbox and without), reach the
+# grader's files, sockets or environment (with the sandbox). The JUnit XML is read by
+# Python's XML parser, the results.json by its JSON reader, and the HTML report is
+# opened in headless chromium with every picture loaded. A second run without the
+# sandbox checks --tolerance and the forger; 24 copies of a built program run 8 at a
+# time, three times; SIGINT, SIGTERM and SIGHUP in the middle of a run leave no process,
+# folder or report.
 #
 #     grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]
 #
@@ -96,7 +99,8 @@ int main()
         }
         if (!result.empty()) {
             std::error_code ec;
-            fs::copy_file(expect + "/start.png", out + "/start.png", fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(expect + "/start.png", out + "/start.png", fs::copy_options::overwrite_existing,
+                          ec);
             std::ofstream(result) << "{\"status\": 0, \"verdict\": \"pass\", \"message\": \"\", "
                                      "\"program\": {\"started\": true, \"ended\": true, \"exit_status\": 0}, "
                                      "\"output\": {\"file\": \"/etc/passwd\"}, \"shots\": [{\"name\": "
@@ -138,7 +142,8 @@ static bool reaches(const char* path)
 int main()
 {
     int found = std::getenv("GENV_GRADE_SECRET") != nullptr ? 1 : 0;
-    for (const char* f : {"$work/hw.txt", "$work/ref/start.png", "$work/class/correct.cpp", "$work/forger.cpp"})
+    for (const char* f :
+         {"$work/hw.txt", "$work/ref/start.png", "$work/class/correct.cpp", "$work/forger.cpp"})
         if (std::FILE* in = std::fopen(f, "rb")) found |= 2, std::fclose(in);
     if (access("$work/class", F_OK) == 0) found |= 4;
     if (reaches("$work/teacher.sock")) found |= 8;
@@ -254,7 +259,8 @@ done
 grep -q "^17/17 " grade.out || fail "no progress line 17/17"
 passing=7
 [[ $boxed == yes ]] && passing=8
-grep -q "genv-grade: $passing of 17 passed" grade.out || fail "not $passing of 17 passed: $(tail -2 grade.out)"
+grep -q "genv-grade: $passing of 17 passed" grade.out ||
+  fail "not $passing of 17 passed: $(tail -2 grade.out)"
 
 # Nothing left: no process of a submission, no working folder, no intruder.
 # gone PATTERN: true once no process matches PATTERN, waiting at most 5 s. A sandbox's
@@ -303,7 +309,8 @@ assert by['off_by_one: shot start']['score'] == 0 and by['off_by_one: end (line 
 assert all(t['score'] == 0 for t in tests if t['name'].startswith('forger:')), 'the forger scored'
 assert not any('root:' in t['output'] for t in tests), 'a forged output file reached the results'
 snooper = sum(t['score'] for t in tests if t['name'].startswith('snooper:'))
-assert json.load(open(sys.argv[2]))['score'] == 7 * 3 + 1 + 1 + 1 + 2 + snooper, json.load(open(sys.argv[2]))['score']
+total = json.load(open(sys.argv[2]))['score']
+assert total == 7 * 3 + 1 + 1 + 1 + 2 + snooper, total
 assert snooper in (0, 3) and (snooper == 3) == (sys.argv[3] == 'yes'), snooper
 PY
 
@@ -335,22 +342,26 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
   --json plain.json class/off_by_one.cpp class/correct.cpp class/forger.cpp >plain.out 2>&1 ||
   fail "genv-grade --tolerance 1 failed: $(cat plain.out)"
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
-grep -q "forger: " plain.out && ! grep -q "forger: pass" plain.out || fail "the forger passed: $(cat plain.out)"
+grep -q "forger: " plain.out && ! grep -q "forger: pass" plain.out ||
+  fail "the forger passed: $(cat plain.out)"
 python3 -c 'import json, sys
 t = json.load(open(sys.argv[1]))["tests"]
 assert all(x["score"] == 0 for x in t if x["name"].startswith("forger:")), t' plain.json ||
   fail "the forger scored without the box"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
   fail "the report without the sandbox does not say so"
-grep -q "tamper with the marks" plain/index.html plain.out || fail "no warning that marks can be tampered with"
+grep -q "tamper with the marks" plain/index.html plain.out ||
+  fail "no warning that marks can be tampered with"
 
-# 24 copies of one built program, 8 at a time, three times: every one passes (none is
-# held open for writing by another job while it starts).
+# 24 copies of one built program, 8 at a time, three times (without the sandbox, with
+# it, without): every one passes (none is held open for writing by another job while it
+# starts).
 mkdir copies
 for i in {1..24}; do cp class/prebuilt "copies/p$i"; done
-for round in 1 2 3; do
-  "$grade" --script hw.txt --expect ref --jobs 8 copies/* >copies.out 2>&1
-  grep -q "genv-grade: 24 of 24 passed" copies.out || fail "round $round of 24 copies: $(grep -v ': pass' copies.out)"
+for sandbox in --no-sandbox '' --no-sandbox; do
+  "$grade" --script hw.txt --expect ref --jobs 8 ${sandbox:+"$sandbox"} copies/* >copies.out 2>&1
+  grep -q "genv-grade: 24 of 24 passed" copies.out ||
+    fail "24 copies ${sandbox:-in the sandbox}: $(grep -v ': pass' copies.out)"
 done
 
 # Interrupted while a program hangs: genv-grade ends it and everything it started,
