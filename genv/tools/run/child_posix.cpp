@@ -289,13 +289,15 @@ std::vector<std::string> clean_environment(const std::string& home)
 {
     std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home, "TMPDIR=" + home,
                                     "LANG=C.UTF-8", "TZ=UTC"};
-    for (const char* name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    for (const char* name :
+         {"LD_LIBRARY_PATH", "LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     return env;
 }
 
 // The folders a program's libraries may come from besides the system's: its run path
-// ($ORIGIN said as its folder) and LD_LIBRARY_PATH; and files the sanitizers read.
+// ($ORIGIN said as its folder) and LD_LIBRARY_PATH; the libraries of LD_PRELOAD, and
+// files the sanitizers read.
 std::vector<std::string> library_places(const std::string& program)
 {
     std::vector<std::string> out;
@@ -311,6 +313,11 @@ std::vector<std::string> library_places(const std::string& program)
         }
     };
     if (const char* ld = std::getenv("LD_LIBRARY_PATH")) split(ld, "");
+    if (const char* preload = std::getenv("LD_PRELOAD")) {
+        std::string list = preload;
+        for (char& c : list) c = c == ' ' ? ':' : c;
+        split(list, "");
+    }
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         const char* value = std::getenv(name);
         const std::string v = value != nullptr ? value : "";

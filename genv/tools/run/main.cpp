@@ -57,7 +57,8 @@ DESCRIPTION
     /home/program, the system read-only, and nothing else: not the references,
     the script or OUT, not /home, /tmp or /run, no network, its own processes.
     Its environment is PATH, HOME and TMPDIR (its folder), LANG=C.UTF-8, TZ=UTC
-    and LD_LIBRARY_PATH and the sanitizers' options when genv-run has them. Its
+    and LD_LIBRARY_PATH, LD_PRELOAD and the sanitizers' options when genv-run
+    has them (their folders read-only). Its
     input is the null device, its output a file of its own. Everything it
     starts is ended with it when the run ends, for any reason, and when genv-run
     is killed. Without bubblewrap, or with --no-sandbox, it runs in DIR (by
