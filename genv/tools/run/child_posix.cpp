@@ -143,7 +143,7 @@ std::vector<process_entry> all_processes()
     return out;
 }
 
-// The processes below `root` (not itself), from a list of all.
+// The processes below `root` (not itself), pointing into `all`.
 std::vector<const process_entry*> descendants(const std::vector<process_entry>& all, pid_t root)
 {
     std::multimap<pid_t, const process_entry*> children;
@@ -168,7 +168,8 @@ std::vector<const process_entry*> descendants(const std::vector<process_entry>& 
 void end_descendants()
 {
     for (int round = 0; round < 5000; ++round) {
-        const auto below = descendants(all_processes(), getpid());
+        const std::vector<process_entry> all = all_processes();
+        const auto below = descendants(all, getpid());
         for (const process_entry* p : below) ::kill(p->pid, SIGKILL);
         bool collected = false;
         while (waitpid(-1, nullptr, WNOHANG) > 0) collected = true;
@@ -925,7 +926,8 @@ bool child::connected() const
 {
     // One of its processes holds the frames pipe open.
     const std::string frames = prefix_ + genv::run_channel::frames_name;
-    for (const process_entry* p : descendants(all_processes(), getpid())) {
+    const std::vector<process_entry> all = all_processes();
+    for (const process_entry* p : descendants(all, getpid())) {
         const std::string dir = "/proc/" + std::to_string(p->pid) + "/fd";
         DIR* fds = opendir(dir.c_str());
         if (fds == nullptr) continue;
