@@ -396,14 +396,16 @@ TEST_F(Hostile, GenvRunKilledLeavesNoProcess)
 
 // genv-run's own work, a GIF of 4000 x 2500 pixels (the program's 1000 x 625, scaled)
 // reduced to 256 colours on each frame, about a second each, is not the program's
-// time: no event of the program's takes it over a second.
+// time: no event of the program's takes it over a second (three in a sanitized build).
 TEST_F(Hostile, ItsOwnWorkIsNotTheProgramsTime)
 {
     scratch_dir dir;
+    // A sanitized build, the program's part too, runs a few times slower; so does the GIF.
+    const bool sanitized = std::string(std::getenv("ASAN_OPTIONS")).find("detect_leaks") != std::string::npos;
     const outcome o = genv_run_test::genv_run(
         dir, "key a\nkey a\nkey a\nshot big\nkey Escape\nend 0\n",
         {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif", "--gif-scale", "4",
-         "--event-timeout", "1"},
+         "--event-timeout", sanitized ? "3" : "1"},
         {HOSTILE, "large"});
     EXPECT_EQ(o.status, std::optional<int>(0)) << o;
 }
