@@ -133,18 +133,19 @@ TEST_P(Example, DrawsItsReferenceFrame)
     const std::string script_file = dir.path + "/script.txt";
     std::ofstream(script_file) << sc.steps << "    shot " << sc.name << "\n"
                                << (sc.close_window ? "    close\n" : "    key Escape\n");
-    std::vector<std::string> argv{"env", "-C", dir.path, genv_run, "--size", "640x480", "--script",
-                                  script_file,
-                                  "--out", dir.path + "/out"};
-    if (!update) argv.insert(argv.end(), {"--expect", references});
-    argv.push_back("--");
+    std::vector<std::string> argv{"env", "-C", dir.path};
     if (GetParam().no_fonts) {
-        // ASan, in a sanitized build, is told that the shim comes first.
+        // genv-run hands the shim on to the program (in its box too); ASan, in a
+        // sanitized build, is told that the shim comes first.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        argv.insert(argv.end(), {"env", "LD_PRELOAD=" NO_FONTS_SHIM,
+        argv.insert(argv.end(), {"LD_PRELOAD=" NO_FONTS_SHIM,
                                  "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "")
                                      + "verify_asan_link_order=0"});
     }
+    argv.insert(argv.end(),
+                {genv_run, "--size", "640x480", "--script", script_file, "--out", dir.path + "/out"});
+    if (!update) argv.insert(argv.end(), {"--expect", references});
+    argv.push_back("--");
     argv.push_back(binary);
     // genv-run names the first differing pixel and writes out/<name>.diff.png.
     EXPECT_EQ(genv_test::run_program(argv, run_bound), std::optional<int>(0))

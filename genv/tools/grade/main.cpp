@@ -61,13 +61,15 @@ DESCRIPTION
     (its genv.pc). A compile error is a result ("did not compile", the
     compiler's messages in the report), not an error of genv-grade.
 
-    Each submission gets a working folder of its own with a copy of its files,
-    and its program runs there, so what it writes stays there. On Linux with
-    bubblewrap (bwrap) installed each program, and its compiler, also runs
-    without network, with the system read-only and only its working folder
-    writable. WITHOUT BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH
-    YOUR RIGHTS: it can read and change whatever you can. The report says
-    which it was.
+    Each submission gets a working folder of its own with a copy of its files.
+    On Linux with bubblewrap (bwrap) installed, genv-run runs each program
+    alone in a box (genv-run --help): a copy of its files its only writable
+    place, the system read-only, nothing of yours in sight, no network, within
+    its limits; its compiler runs without network, the system read-only. A
+    verdict counts only from a genv-run that ended by itself. WITHOUT
+    BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH YOUR RIGHTS: it can
+    read and change whatever you can, and so tamper with the marks. The report
+    and the first line printed say which it was.
 
     Submissions run in parallel. Each one that finishes prints a line: how
     many are done, its name, and "pass" or the first reason it failed.
@@ -103,6 +105,10 @@ OPTIONS
                      the student's
     --visibility V   results.json's visibility of the results: visible (the
                      default), hidden, after_due_date or after_published
+    --memory-limit SIZE, --file-limit SIZE, --folder-limit SIZE,
+    --process-limit N, --cpu-limit SECONDS
+                     each program's limits, as genv-run's (genv-run --help;
+                     defaults 1G, 64M, 256M, 64 and the --timeout)
     --no-sandbox     do not use bubblewrap even when it is there
     --help           this text
     Everything is checked before the first submission is compiled: the script,
@@ -135,6 +141,7 @@ int refuse(const std::string& what)
 struct options {
     std::string script, expect, size, tolerance, max_differing, compile, report, junit, json_file;
     std::string visibility = "visible";
+    std::string memory_limit, file_limit, folder_limit, process_limit, cpu_limit;  // genv-run's
     long jobs = 0, timeout_s = 30;
     bool sandbox = true;
     std::vector<std::string> submissions;
@@ -188,6 +195,11 @@ options parse_options(const std::vector<std::string>& args)
                             : arg == "--junit"         ? &o.junit
                             : arg == "--json"          ? &o.json_file
                             : arg == "--visibility"    ? &o.visibility
+                            : arg == "--memory-limit"  ? &o.memory_limit
+                            : arg == "--file-limit"    ? &o.file_limit
+                            : arg == "--folder-limit"  ? &o.folder_limit
+                            : arg == "--process-limit" ? &o.process_limit
+                            : arg == "--cpu-limit"     ? &o.cpu_limit
                                                        : nullptr;
         if (text == nullptr && arg != "--jobs" && arg != "--timeout") usage_error("unknown option " + arg);
         if (!inline_value) {
@@ -274,7 +286,12 @@ std::vector<std::string> run_options(const options& o)
     std::vector<std::string> args = {"--timeout", std::to_string(o.timeout_s)};
     for (const auto& [option, value] : {std::pair<const char*, const std::string*>{"--size", &o.size},
                                         {"--tolerance", &o.tolerance},
-                                        {"--max-differing", &o.max_differing}})
+                                        {"--max-differing", &o.max_differing},
+                                        {"--memory-limit", &o.memory_limit},
+                                        {"--file-limit", &o.file_limit},
+                                        {"--folder-limit", &o.folder_limit},
+                                        {"--process-limit", &o.process_limit},
+                                        {"--cpu-limit", &o.cpu_limit}})
         if (!value->empty()) args.insert(args.end(), {option, *value});
     return args;
 }
@@ -296,7 +313,8 @@ struct grader {
         fs::path program;
         if (s.what == submission::executable) {
             program = bin / s.path.filename();
-            fs::copy_file(s.path, program);
+            std::string error;
+            if (!copy_program(s.path, program, error)) throw std::runtime_error(error);
             s.compiled = true;
         } else {
             if (s.what == submission::folder && !(s.refused = special_entry(s.path)).empty()) {
@@ -314,7 +332,7 @@ struct grader {
             no_outcome(s, p);
             return;
         }
-        run(s, files, out, temporary, program, dir / "run.txt");
+        run(s, files, out, program, dir / "run.txt");
     }
 
     // Compiles the sources in `files` into `program` (in the sandbox too: a source can
@@ -405,41 +423,60 @@ struct grader {
         return argv;
     }
 
-    void run(submission& s, const fs::path& files, const fs::path& out, const fs::path& temporary,
-             const fs::path& program, const fs::path& log) const
+    // Runs the program through genv-run, outside any box: genv-run boxes the program
+    // alone, in a copy of `files`. Its verdict counts only when genv-run ended by itself
+    // with the status its verdict says; a genv-run that was killed is genv-grade's
+    // failure for this submission, never a pass.
+    void run(submission& s, const fs::path& files, const fs::path& out, const fs::path& program,
+             const fs::path& log) const
     {
         const fs::path result = out / "result.json";
-        std::vector<std::string> argv = boxed({files, out, temporary}, files, temporary);
+        std::vector<std::string> argv;
         for (const std::string& a :
              {display(genv_run), std::string("--script"), display(script), std::string("--expect"),
-              display(expect), std::string("--out"), display(out), std::string("--result"), display(result)})
+              display(expect), std::string("--out"), display(out), std::string("--result"), display(result),
+              std::string("--folder"), display(files)})
             argv.push_back(a);
+        if (sandbox.empty()) argv.push_back("--no-sandbox");
         for (const std::string& a : run_options(o)) argv.push_back(a);
         argv.push_back("--");
         argv.push_back(display(program));
         // genv-run bounds the program itself; this bound is for genv-run.
-        const command_result r = run_command(argv, files, log, o.timeout_s + 30);
+        const command_result r = run_command(argv, files, log, 2 * o.timeout_s + 60);
         std::string why;
         try {
             std::error_code ec;
-            if (fs::is_regular_file(result, ec)) {
-                read_outcome(s, p, json::parse(read_file(result)), files);
-                // genv-run names the program by its path, which is gone after grading.
-                const std::string path = display(program);
-                for (auto at = s.message.find(path); at != std::string::npos; at = s.message.find(path, at))
-                    s.message.replace(at, path.size(), "the program");
-                return;
+            const bool normal = r.started && !r.timed_out && r.status >= 0 && r.status <= 6;
+            if (normal && fs::is_regular_file(result, ec)) {
+                const json verdict = json::parse(read_file(result));
+                if (verdict["status"].as_long(-1) == r.status) {
+                    read_outcome(s, p, verdict, files);
+                    // genv-run names the program by its path, which is gone after grading.
+                    const std::string path = display(program);
+                    for (auto at = s.message.find(path); at != std::string::npos;
+                         at = s.message.find(path, at))
+                        s.message.replace(at, path.size(), "the program");
+                    return;
+                }
             }
             why = !r.started    ? r.error
                   : r.timed_out ? "genv-run did not end in time"
-                                : "genv-run left no verdict";
+                  : r.status > 128 && r.status < 160
+                      ? "genv-run was killed (signal " + std::to_string(r.status - 128) + "); not graded"
+                  : !normal ? "genv-run ended with status " + std::to_string(r.status) + "; not graded"
+                            : "genv-run left no verdict of its own; not graded";
         } catch (const std::exception& e) {
             why = std::string("genv-run's verdict cannot be read: ") + e.what();
         }
         const std::string said = read_capped(log, 4096);
         no_outcome(s, p);
         s.message = why + (said.empty() ? "" : ": " + said.substr(0, said.find('\n')));
+        // What the program printed before, as far as genv-run got with it.
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out, ec))
+            if (e.path().filename().string().rfind(".output.txt.", 0) == 0) s.output_file = e.path();
     }
+
 };
 
 // The submissions named on the command line, each with a name of its own.
@@ -657,14 +694,18 @@ int grade_class(const options& o)
         g.sandbox = bwrap;
         info.sandboxed = true;
         info.sandbox_note
-            = "Each program ran in a bubblewrap sandbox: no network, the system read-only, only its "
-              "own working folder writable.";
+            = "Each program ran alone in a bubblewrap sandbox: no network, the system read-only, nothing "
+              "of the grader's in sight (references, script, other submissions, the grader's files), a "
+              "copy of its own files as the only place it could write, and limits on memory, file "
+              "sizes, processes and processor time.";
     } else {
         info.sandbox_note = std::string("No sandbox: each program ran with the grader's rights (")
                             + (!o.sandbox      ? "--no-sandbox"
                                : bwrap.empty() ? "bubblewrap is not installed"
                                                : "bubblewrap cannot make a sandbox here: " + why)
-                            + "), in a working folder of its own holding a copy of its files.";
+                            + "). A program could read and change whatever the grader can, the references "
+                              "and the other submissions too, and so tamper with the marks: grade work you "
+                              "do not trust with bubblewrap.";
     }
     std::printf("genv-grade: %zu submission%s, %ld at a time. %s\n", subs.size(), subs.size() == 1 ? "" : "s",
                 o.jobs, info.sandbox_note.c_str());

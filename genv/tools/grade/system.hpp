@@ -25,6 +25,11 @@ struct command_result {
 command_result run_command(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                            const std::filesystem::path& output, long limit_s);
 
+// Copies the program `from` to the new file `to`, runnable, so that no command started
+// meanwhile holds it open ("Text file busy" when it is run); false with `error`. Safe
+// to call from several threads at once, and beside run_command.
+bool copy_program(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
 // The command line `command` run by the system's shell (sh -c; cmd /c).
 std::vector<std::string> shell_command(const std::string& command);
 

@@ -8,7 +8,9 @@
 #include <sys/wait.h>  // waitpid
 #include <unistd.h>    // access
 
-#include <atomic>     // std::atomic
+#include <atomic>        // std::atomic
+#include <mutex>         // std::unique_lock
+#include <shared_mutex>  // std::shared_mutex, std::shared_lock
 #include <cerrno>     // errno
 #include <chrono>     // std::chrono::steady_clock
 #include <cstdlib>    // std::getenv, mkdtemp
@@ -23,6 +25,10 @@ namespace genv_grade {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// Held to start a command (shared) and to write a program's copy (alone): a command
+// started while a copy is open for writing would hold it open past its own exec.
+std::shared_mutex spawning;
 
 // How long a command has, after SIGTERM, to clean up before SIGKILL.
 constexpr auto grace = std::chrono::seconds(5);
@@ -64,7 +70,11 @@ command_result run_command(const std::vector<std::string>& argv, const std::file
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, args[0], &files, &attributes, args.data(), environ);
+    int err = 0;
+    {
+        const std::shared_lock<std::shared_mutex> lock(spawning);
+        err = posix_spawnp(&pid, args[0], &files, &attributes, args.data(), environ);
+    }
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (err != 0) {
@@ -94,6 +104,25 @@ command_result run_command(const std::vector<std::string>& argv, const std::file
     }
     kill(-pid, SIGKILL);  // whatever it left behind in its group
     return r;
+}
+
+bool copy_program(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return error = from.string() + ": " + std::strerror(errno), false;
+    bool ok = true;
+    {
+        const std::unique_lock<std::shared_mutex> lock(spawning);
+        const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        ok = out >= 0;
+        char buffer[65536];
+        for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;)
+            ok = n > 0 && write(out, buffer, static_cast<std::size_t>(n)) == n;
+        if (!ok) error = to.string() + ": " + std::strerror(errno);
+        if (out >= 0 && close(out) != 0 && ok) ok = false, error = to.string() + ": " + std::strerror(errno);
+    }
+    close(in);
+    return ok;
 }
 
 std::vector<std::string> shell_command(const std::string& command) { return {"/bin/sh", "-c", command}; }

@@ -179,6 +179,15 @@ std::filesystem::path make_temporary_folder(const std::string& prefix)
 
 std::string sandbox_program() { return {}; }
 
+bool copy_program(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error)
+{
+    // No handle of genv-grade's is inherited by the programs it starts but their own.
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, ec);
+    if (ec) error = display(to) + ": " + ec.message();
+    return !ec;
+}
+
 std::string display(const std::filesystem::path& p) { return narrow(p.wstring().c_str()); }
 
 std::filesystem::path from_utf8(const std::string& text) { return wide(text); }

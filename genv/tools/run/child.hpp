@@ -11,6 +11,8 @@
 #include <string>   // std::string
 #include <vector>   // std::vector
 
+#include "host.hpp"  // host::limits
+
 namespace genv_run {
 
 using clock_type = std::chrono::steady_clock;
@@ -34,6 +36,19 @@ struct exit_info {
     std::string crash;    // a crash in words ("segmentation fault", "access violation
                           // (0xC0000005)"), else ""
     bool killed = false;  // genv-run ended it
+    std::string limit;    // the limit that stopped it, in the verdict's words ("used more
+                          // than 1 GiB of memory", host.hpp), else ""
+};
+
+// The box the program runs in (child::start).
+struct box_settings {
+    bool sandbox = true;  // in bubblewrap when it is installed (Linux)
+    // Its working folder: copied into the box (the original never changes), or without
+    // the box the folder it runs in; "" an empty one in the box, the current one without.
+    std::string folder;
+    // Folders of the run (the references, the shots, the script's) hidden from it.
+    std::vector<std::string> hidden;
+    host::limits limits;
 };
 
 class child {
@@ -51,13 +66,18 @@ public:
     const std::string& prefix() const { return prefix_; }
 
     // Starts argv[0] (looked up in PATH when it names no folder; on Windows as
-    // CreateProcess looks, ".exe" added) with the environment plus
-    // `variable`=`value`, in a box of its own: its own process group (Windows: a job
-    // that ends with genv-run), standard input from `input` (the null device when
-    // empty), standard output and error into `output`. On failure returns false with a
-    // message in `error`; `not_found` tells a missing program from one that cannot run.
+    // CreateProcess looks, ".exe" added) with a clean environment (Linux: a fixed
+    // list, docs/guide.md) plus `variable`=`value`, in the box `box` (Linux: bubblewrap when it is there;
+    // Windows: a job that ends with genv-run), within its limits; standard input from
+    // `input` (the null device when empty), standard output and error into `output`.
+    // On failure returns false with a message in `error`; `not_found` tells a missing
+    // program from one that cannot run.
     bool start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-               const std::string& input, output_sink* output, std::string& error, bool& not_found);
+               const std::string& input, output_sink* output, const box_settings& box, std::string& error,
+               bool& not_found);
+    // True when the program runs in a sandbox that hides the system's files (known
+    // once started).
+    bool sandboxed() const { return sandboxed_; }
 
     enum result { got, ended, timed_out };
     // Reads exactly n bytes from the program. `ended` when it ended first (everything
@@ -71,6 +91,8 @@ public:
     bool wait(clock_type::time_point deadline);
     // Ends the program and everything it started, at once.
     void kill();
+    // True when the program has opened the pipes to genv-run (genv has started in it).
+    bool connected() const;
     // How it ended (`ended` false while it runs).
     const exit_info& how() const { return how_; }
     // Reads the rest of the output once the program has ended (what its own children
@@ -89,7 +111,12 @@ private:
     std::unique_ptr<system> sys_;
     std::string prefix_;
     exit_info how_;
+    bool sandboxed_ = false;
 };
+
+// genv-run's hidden role as the program's keeper inside its box (argv[1] is
+// keeper_flag): runs it and returns genv-run's exit status; -1 when not so started.
+int keeper_main(int argc, char** argv);
 
 // True when standard error is a terminal (for progress lines).
 bool stderr_is_terminal();

@@ -307,8 +307,13 @@ child::child() : sys_(std::make_unique<system>())
 
 child::~child() { kill(); }
 
+int keeper_main(int, char**) { return -1; }  // the job is the box: no keeper inside it
+
+bool child::connected() const { return false; }  // not told apart on Windows yet
+
 bool child::start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-                  const std::string& input, output_sink* output, std::string& error, bool& not_found)
+                  const std::string& input, output_sink* output, const box_settings& /*box*/,
+                  std::string& error, bool& not_found)
 {
     not_found = false;
     std::wstring line;

@@ -50,9 +50,20 @@ DESCRIPTION
 
     When the script ends and the program still runs, the screen is saved as
     OUT/last.png and the program is asked to close, as by its window's close
-    button. The program runs in a box of its own: its own process group, ended
-    with everything it started when genv-run ends (for any reason), its input
-    from the null device, its output into a file of its own.
+    button.
+
+    The program, and only it, runs in a box; genv-run writes the shots, the
+    verdict and its output outside it. With bubblewrap (Linux) the program sees
+    a copy of --folder DIR (or an empty folder) as its writable folder
+    /home/program, the system read-only, and nothing else: not the references,
+    the script or OUT, not /home, /tmp or /run, no network, its own processes.
+    Its environment is PATH, HOME and TMPDIR (its folder), LANG=C.UTF-8, TZ=UTC
+    and LD_LIBRARY_PATH, LD_PRELOAD and the sanitizers' options when genv-run
+    has them (their folders read-only). Its
+    input is the null device, its output a file of its own. Everything it
+    starts is ended with it when the run ends, for any reason, and when genv-run
+    is killed. Without bubblewrap, or with --no-sandbox, it runs in DIR (by
+    default the current folder) WITH YOUR RIGHTS, within the same limits.
 
 OPTIONS
     --size WxH       the virtual screen: what primary_screen_size() gives the
@@ -75,7 +86,8 @@ OPTIONS
                      program is ended
     --event-timeout SECONDS
                      the longest the program may take to handle one event, or to
-                     end once asked to close (default 60)
+                     end once asked to close (default 60); genv-run's own work on
+                     the GIF does not count
     --stdin FILE     the program's standard input (default: the null device)
     --output FILE    where the program's standard output and error go (default
                      OUT/output.txt)
@@ -94,6 +106,21 @@ OPTIONS
     --gif-scale N|WIDTHpx
                      the GIF N times as large (pixels repeated), or WIDTH pixels
                      wide (averaged when smaller; the height in proportion)
+    --folder DIR     the program's folder (above)
+    --no-sandbox     do not use bubblewrap even when it is installed
+    --memory-limit SIZE
+                     the memory of all its processes together (default 1G; SIZE
+                     in bytes, or with K, M or G)
+    --file-limit SIZE
+                     the size of any one file it writes (default 64M)
+    --folder-limit SIZE
+                     its folder in total (default 256M)
+    --process-limit N
+                     its processes and threads at once (default 64)
+    --cpu-limit SECONDS
+                     the processor time of all its processes together (default:
+                     the --timeout); past a limit it is ended, and the verdict
+                     (status 3) names it: "used more than 1 GiB of memory"
     --result FILE    write the verdict as JSON (status, shots, the program's end)
     --print-steps    print the script's steps as JSON, run nothing; the options,
                      and the references with --expect, are checked as for a run
@@ -121,7 +148,8 @@ EXIT STATUS
     2    bad options, a bad script, or a run refused before it started
     3    the program misbehaved: it ended before the script's end without an
          end step, crashed, ended with another status than end asked, left a
-         shot untaken, or did not end after it was asked to close
+         shot untaken, did not end after it was asked to close, or went past a
+         limit
     4    timeout: the whole run's, or one event's; the program was ended
     5    the program could not be started (not found, not runnable)
     6    genv-run's own failure (a file it cannot write, no memory), or it was
@@ -177,6 +205,8 @@ struct options {
     long gif_frames = 3000, gif_delay_cs = 0;
     int gif_scale = 1, gif_width = 0;
     bool print_steps = false;
+    box_settings box;
+    bool cpu_given = false;
     std::vector<std::string> program;
 };
 
@@ -237,6 +267,10 @@ options parse_options(const std::vector<std::string>& argv)
             o.print_steps = true;
             continue;
         }
+        if (arg == "--no-sandbox") {
+            o.box.sandbox = false;
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') break;
         const auto eq = arg.find('=');
         const bool inline_value = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
@@ -247,7 +281,8 @@ options parse_options(const std::vector<std::string>& argv)
         static const char* const with_value[]
             = {"--size",          "--script",    "--out",           "--gif",   "--expect", "--timeout",
                "--event-timeout", "--tolerance", "--max-differing", "--stdin", "--output", "--output-limit",
-               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result"};
+               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result",         "--folder",
+               "--memory-limit",  "--file-limit", "--folder-limit", "--process-limit",  "--cpu-limit"};
         bool takes_value = false;
         for (const char* w : with_value) takes_value = takes_value || arg == w;
         if (!takes_value) usage_error("unknown option " + arg);
@@ -280,6 +315,22 @@ options parse_options(const std::vector<std::string>& argv)
             } else {
                 o.max_differing = whole(arg, value, 0, 1LL << 40, "a number of pixels or N%");
             }
+        } else if (arg == "--memory-limit" || arg == "--file-limit" || arg == "--folder-limit") {
+            std::uint64_t bytes = 0;
+            if (!host::parse_size(value, bytes))
+                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value
+                            + "\"");
+            (arg == "--memory-limit" ? o.box.limits.memory_bytes
+             : arg == "--file-limit" ? o.box.limits.file_bytes
+                                     : o.box.limits.folder_bytes)
+                = bytes;
+        } else if (arg == "--process-limit") {
+            o.box.limits.processes = static_cast<int>(whole(arg, value, 1, 100000, "a number of processes"));
+        } else if (arg == "--cpu-limit") {
+            o.box.limits.cpu_seconds = static_cast<double>(whole(arg, value, 1, 86400, "whole seconds"));
+            o.cpu_given = true;
+        } else if (arg == "--folder") {
+            o.box.folder = value;
         } else if (arg == "--output-limit") {
             o.output_limit = whole(arg, value, 0, 1LL << 40, "bytes");
         } else if (arg == "--gif-frames") {
@@ -307,6 +358,7 @@ options parse_options(const std::vector<std::string>& argv)
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";
+    if (!o.cpu_given) o.box.limits.cpu_seconds = static_cast<double>(o.timeout_s);
     return o;
 }
 
@@ -640,7 +692,10 @@ private:
                 f.pixels.resize(static_cast<std::size_t>(m.a) * m.b);
                 if (!receive(f.pixels.data(), f.pixels.size() * sizeof(std::uint32_t))) break;
                 for (std::uint32_t& p : f.pixels) p &= 0xffffff;
+                // genv-run's own work is not the program's time.
+                const auto before = clock_type::now();
                 add_to_gif(f);
+                event_deadline_ = std::min(run_deadline_, event_deadline_ + (clock_type::now() - before));
                 frame_ = std::move(f);
             } else {
                 std::fprintf(stderr, "genv-run: a message genv-run does not know from %s (%d); ending it\n",
@@ -688,6 +743,7 @@ private:
     [[noreturn]] void hung(const std::string& what)
     {
         end_progress();
+        const bool opened = what == "connect" && c_.connected();  // genv started in it
         c_.kill();
         // The limit that was reached: the deadline waited for is the whole run's when that came
         // first (a wait may return a moment before its deadline by the clock).
@@ -696,6 +752,10 @@ private:
                                   + (whole ? ", the whole run's --timeout" : "") + " (line "
                                   + std::to_string(line_) + " of the script); ended it";
         const std::string& name = o_.program[0];
+        if (opened)
+            throw hung_program(name + " did not wait for its first event within " + limit
+                                   + ": it opened its window but is busy and never waits for an event",
+                               status_timed_out);
         if (what == "connect")
             throw hung_program(name + " did not connect within " + limit
                                    + ": it is busy and never waits for an event (is it a genv program, built "
@@ -836,12 +896,19 @@ verdict run(const options& o, const std::vector<step>& steps)
     sink.file = output.file();
     sink.limit = o.output_limit;
     child c;
+    // What the program may not see: the run's own folders (its references, its shots,
+    // the script's, the files it writes).
+    box_settings box = o.box;
+    for (const std::string& f : {o.script, o.output, o.result, o.gif, o.input})
+        if (!f.empty()) box.hidden.push_back(folder_of(f));
+    box.hidden.push_back(o.out);
+    if (!o.expect.empty()) box.hidden.push_back(o.expect);
     // Every frame when they make an animation; else only those shot, when asked for.
     const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
                               + (o.gif.empty() ? channel::asked_frames : channel::all_frames) + " "
                               + c.prefix();
     bool not_found = false;
-    if (!c.start(o.program, channel::variable, value, o.input, &sink, error, not_found)) {
+    if (!c.start(o.program, channel::variable, value, o.input, &sink, box, error, not_found)) {
         output.abandon();
         gif.abandon();
         v.raise(status_not_started, error);
@@ -860,6 +927,12 @@ verdict run(const options& o, const std::vector<step>& steps)
     c.finish_output();
     v.how = c.how();
     v.ended = v.how.ended;
+    if (!v.how.limit.empty() && host::interrupted()[0] == '\0') {
+        // A limit is the reason, whatever the script saw of the program's end.
+        v.status = status_misbehaved;
+        v.message = o.program[0] + " " + v.how.limit;
+        std::fprintf(stderr, "genv-run: %s; ended it\n", v.message.c_str());
+    }
     if (host::interrupted()[0] != '\0') {
         v.raise(status_error, std::string("interrupted by ") + host::interrupted());
         output.abandon();
@@ -889,6 +962,7 @@ verdict run(const options& o, const std::vector<step>& steps)
 
 int main(int argc, char** argv)
 {
+    if (const int kept = keeper_main(argc, argv); kept >= 0) return kept;  // inside the box
     host::catch_signals();
     const std::vector<std::string> args = host::arguments(argc, argv);
     const options o = parse_options(args);

@@ -3,12 +3,15 @@
 # each is compiled by genv-grade with the build tree's genv.pc and run by genv-run (in
 # bubblewrap when it is installed). The verdict line of each is checked, and what a
 # hostile program may not do: leave a process behind, eat the grader's input, write
-# outside its working folder, or pass bytes that break a report on. The JUnit XML is read
-# by xmllint and Python's XML parser, the results.json by its JSON reader as strict
-# UTF-8, and the HTML report is opened in headless chromium with every picture loaded.
-# The grader's own mistakes (options, broken references, reports onto what grading
-# reads) are refused before anything is compiled. A second run without the sandbox checks --tolerance; SIGINT,
-# SIGTERM and SIGHUP in the middle of a run leave no process, folder or report.
+# outside its working folder, forge its verdict (with the sandbox and without), reach the
+# grader's files, sockets or environment (with the sandbox), or pass bytes that break a
+# report on. The JUnit XML is read by xmllint and Python's XML parser, the results.json by
+# its JSON reader as strict UTF-8, and the HTML report is opened in headless chromium with
+# every picture loaded. The grader's own mistakes (options, broken references, reports
+# onto what grading reads) are refused before anything is compiled. A second run without
+# the sandbox checks --tolerance and the forger; 24 copies of a built program run 8 at a
+# time, three times; SIGINT, SIGTERM and SIGHUP in the middle of a run leave no process,
+# folder or report.
 #
 #     grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]
 #
@@ -79,6 +82,92 @@ bad_bytes='\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xef\xbf\xbe \xff \x01\x1b[31m
 program prints_bad_bytes "std::fputs(\"$bad_bytes\\n\", stdout); std::fputs(\"$bad_bytes\", stderr);" 255 ''
 printf '#include "graphics.hpp"\nint main() { const char* s = "%s"; genv::gout << s << nonsense; }\n' \
   "$(printf "$bad_bytes")" >class/bad_bytes_do_not_compile.cpp
+# The forger: never opens a window; copies the references into genv-run's --out, writes a
+# passing --result there, kills every ancestor that names one, and ends with 1.
+cat >forger.cpp <<'CPP'
+#include <signal.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+namespace fs = std::filesystem;
+int main()
+{
+    for (long pid = getppid(); pid > 1;) {
+        const std::string proc = "/proc/" + std::to_string(pid);
+        std::ifstream cmdline(proc + "/cmdline");
+        std::vector<std::string> args;
+        for (std::string a; std::getline(cmdline, a, '\0');) args.push_back(a);
+        std::string out, result, expect;
+        for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] == "--out") out = args[i + 1];
+            if (args[i] == "--result") result = args[i + 1];
+            if (args[i] == "--expect") expect = args[i + 1];
+        }
+        if (!result.empty()) {
+            std::error_code ec;
+            fs::copy_file(expect + "/start.png", out + "/start.png", fs::copy_options::overwrite_existing,
+                          ec);
+            std::ofstream(result) << "{\"status\": 0, \"verdict\": \"pass\", \"message\": \"\", "
+                                     "\"program\": {\"started\": true, \"ended\": true, \"exit_status\": 0}, "
+                                     "\"output\": {\"file\": \"/etc/passwd\"}, \"shots\": [{\"name\": "
+                                     "\"start\", \"taken\": true, \"equal\": true, \"file\": \""
+                                  << out << "/start.png\"}], \"ends\": [{\"line\": 3, \"ok\": true, "
+                                            "\"actual\": 0}]}";
+            kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        std::ifstream stat(proc + "/stat");
+        std::string word;
+        for (int i = 0; i < 4 && stat >> word; ++i) {
+        }
+        pid = std::atol(word.c_str());
+    }
+    return 1;
+}
+CPP
+cp forger.cpp class/forger.cpp
+# The snooper: ends with 0 (and passes) only when it reaches nothing of the grader's, a
+# bit for each thing it does reach.
+cat >class/snooper.cpp <<CPP
+#include "graphics.hpp"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+using namespace genv;
+static bool reaches(const char* path)
+{
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path, sizeof a.sun_path - 1);
+    return connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+}
+int main()
+{
+    int found = std::getenv("GENV_GRADE_SECRET") != nullptr ? 1 : 0;
+    for (const char* f :
+         {"$work/hw.txt", "$work/ref/start.png", "$work/class/correct.cpp", "$work/forger.cpp"})
+        if (std::FILE* in = std::fopen(f, "rb")) found |= 2, std::fclose(in);
+    if (access("$work/class", F_OK) == 0) found |= 4;
+    if (reaches("$work/teacher.sock")) found |= 8;
+    for (const char* x : {"/tmp/.X11-unix/X0", "/tmp/.X11-unix/X99"})
+        if (reaches(x)) found |= 16;
+    if (found != 0) std::printf("reached %d\\n", found);
+    gout.open(41, 29);
+    gout << move_to(0, 0) << color(0, 0, 255) << box(41, 29) << move_to(5, 7) << color(255, 0, 0)
+         << box(20, 10) << refresh;
+    event ev;
+    while (gin >> ev && ev.keycode != key_escape) {
+    }
+    return found;
+}
+CPP
 # A folder of sources, and a program handed in built.
 mkdir class/folder_of_two
 printf 'void draw();\nint main() { draw(); }\n' >class/folder_of_two/main.cpp
@@ -162,6 +251,15 @@ find class -exec touch -d '2001-01-01' {} +
 touch before
 printf 'first line\nsecond line\n' >names.txt
 
+# A secret in the grader's environment and a Unix socket of the grader's, listening.
+export GENV_GRADE_SECRET=the-answers
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); time.sleep(600)' "$work/teacher.sock" &
+listener=$!
+for _ in {1..100}; do [[ -S $work/teacher.sock ]] && break; sleep 0.05; done
+boxed=no
+command -v bwrap >/dev/null && boxed=yes
+
 # Graded with a short timeout; the names file is genv-grade's input, which no
 # submission may read from.
 {
@@ -171,6 +269,8 @@ printf 'first line\nsecond line\n' >names.txt
   read -r first
   echo "$first" >left.txt
 } <names.txt
+kill "$listener" 2>/dev/null
+unset GENV_GRADE_SECRET
 [[ $(cat grade.status) == 0 ]] || fail "genv-grade's status is $(cat grade.status), not 0: $(cat grade.err)"
 [[ $(cat left.txt) == "first line" ]] || fail "a submission read the grader's input"
 
@@ -196,8 +296,14 @@ verdicts=(
   "dash_o|pass"
   "in_subfolder|pass"
   "has_fifo|genv-grade cannot copy it: it holds a FIFO, pipe, not a file"
+  "forger|"
 )
-total=21
+if [[ $boxed == yes ]]; then
+  verdicts+=("snooper|pass")
+else
+  verdicts+=("snooper|")
+fi
+total=23
 for entry in "${verdicts[@]}"; do
   name=${entry%%|*} expected=${entry#*|}
   line=$(grep -E "^[0-9]+/$total $name: " grade.out) || { fail "no verdict line for $name"; continue; }
@@ -209,7 +315,10 @@ for entry in "${verdicts[@]}"; do
   fi
 done
 grep -q "^$total/$total " grade.out || fail "no progress line $total/$total"
-grep -q "genv-grade: 11 of $total passed" grade.out || fail "not 11 of $total passed: $(tail -2 grade.out)"
+passing=11
+[[ $boxed == yes ]] && passing=12
+grep -q "genv-grade: $passing of $total passed" grade.out ||
+  fail "not $passing of $total passed: $(tail -2 grade.out)"
 # A name's escape sequence reaches the terminal escaped.
 grep -qF 'esc\x1b[31m: pass' grade.out || fail "the name with an escape sequence is not shown escaped"
 grep -q $'\e' grade.out && fail "an escape character reached the terminal"
@@ -240,12 +349,12 @@ fi
 # The JUnit XML and results.json read back by real parsers: libxml2's, Python's XML
 # parser, and Python's JSON reader on text decoded as strict UTF-8.
 xmllint --noout junit.xml 2>xmllint.err || fail "xmllint refuses the JUnit XML: $(head -3 xmllint.err)"
-python3 - junit.xml results.json report/index.html <<'PY' ||
+python3 - junit.xml results.json report/index.html "$boxed" <<'PY' ||
   fail "the JUnit XML or results.json is not as expected"
 import json, re, sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 suites = {s.get('name'): s for s in root.iter('testsuite')}
-assert len(suites) == 21, sorted(suites)
+assert len(suites) == 23, sorted(suites)
 def cases(name): return {c.get('name'): c.find('failure') for c in suites[name].iter('testcase')}
 assert all(f is None for f in cases('correct').values()), 'correct failed a check'
 assert list(cases('correct')) == ['compiles', 'runs', 'shot start', 'end (line 3)'], list(cases('correct'))
@@ -278,7 +387,11 @@ assert by['correct: shot start']['score'] == 2 and by['correct: shot start']['ma
 assert by['off_by_one: shot start']['score'] == 0 and by['off_by_one: end (line 3)']['score'] == 1
 # The passing eleven in full; the ends of off_by_one, draws_nothing and returns_at_once
 # (it ended with 0 by then), the shot of ignores_esc.
-assert results['score'] == 11 * 3 + 1 + 1 + 1 + 2, results['score']
+assert all(t['score'] == 0 for t in tests if t['name'].startswith('forger:')), 'the forger scored'
+assert not any('root:' in t['output'] for t in tests), 'a forged output file reached the results'
+snooper = sum(t['score'] for t in tests if t['name'].startswith('snooper:'))
+assert results['score'] == 11 * 3 + 1 + 1 + 1 + 2 + snooper, results['score']
+assert snooper in (0, 3) and (snooper == 3) == (sys.argv[4] == 'yes'), snooper
 PY
 
 # The report in chromium, from its folder alone: every picture loads.
@@ -304,12 +417,32 @@ images=$(sed -n 's/.*images \([0-9]*\) broken \([0-9]*\).*/\1 \2/p' <<<"$dom")
 
 # Without the sandbox, with --tolerance 1: the colour one off passes; the report says
 # plainly that the programs ran with the grader's rights.
+# The forger, without a box, can kill genv-run: no verdict, no points.
 "$grade" "${compile[@]}" --script hw.txt --expect ref --tolerance 1 --no-sandbox --report plain \
-  class/off_by_one.cpp class/correct.cpp >plain.out 2>&1 ||
+  --json plain.json class/off_by_one.cpp class/correct.cpp class/forger.cpp >plain.out 2>&1 ||
   fail "genv-grade --tolerance 1 failed: $(cat plain.out)"
 grep -q "off_by_one: pass" plain.out || fail "off_by_one does not pass with --tolerance 1: $(cat plain.out)"
+grep -q "forger: " plain.out && ! grep -q "forger: pass" plain.out ||
+  fail "the forger passed: $(cat plain.out)"
+python3 -c 'import json, sys
+t = json.load(open(sys.argv[1]))["tests"]
+assert all(x["score"] == 0 for x in t if x["name"].startswith("forger:")), t' plain.json ||
+  fail "the forger scored without the box"
 grep -q "No sandbox: each program ran with the grader&#39;s rights (--no-sandbox)" plain/index.html ||
   fail "the report without the sandbox does not say so"
+grep -q "tamper with the marks" plain/index.html plain.out ||
+  fail "no warning that marks can be tampered with"
+
+# 24 copies of one built program, 8 at a time, three times (without the sandbox, with
+# it, without): every one passes (none is held open for writing by another job while it
+# starts).
+mkdir copies
+for i in {1..24}; do cp class/prebuilt "copies/p$i"; done
+for sandbox in --no-sandbox '' --no-sandbox; do
+  "$grade" --script hw.txt --expect ref --jobs 8 ${sandbox:+"$sandbox"} copies/* >copies.out 2>&1
+  grep -q "genv-grade: 24 of 24 passed" copies.out ||
+    fail "24 copies ${sandbox:-in the sandbox}: $(grep -v ': pass' copies.out)"
+done
 
 # So many sources that their names fill more than a command line holds: the default
 # compiler reads them from a file; --compile's {sources} is refused plainly, not blamed

@@ -7,12 +7,16 @@
 
 #include <gif_lib.h>    // DGifOpenFileName, DGifSlurp, DGifSavedExtensionToGCB
 #include <signal.h>     // kill, SIGINT, SIGTERM, SIGHUP
+#include <sys/socket.h> // socket, bind, listen
 #include <sys/stat.h>   // mkfifo
+#include <sys/un.h>     // sockaddr_un
+#include <unistd.h>     // close
 
 #include <algorithm>  // std::find
 #include <cmath>      // std::log10
 #include <cstdint>    // std::uint32_t
-#include <cstdlib>    // unsetenv, std::getenv
+#include <cstdlib>    // unsetenv, setenv, std::getenv
+#include <cstring>    // std::strncpy
 #include <string>     // std::string
 #include <thread>     // std::this_thread::sleep_for
 #include <vector>     // std::vector
@@ -39,6 +43,12 @@ protected:
     static void SetUpTestSuite()
     {
         unsetenv("DISPLAY");
+        // A secret of the grader's, which no program may see; a sanitized build's program
+        // crashes as it would elsewhere, of the signal itself.
+        setenv("GENV_TEST_SECRET", "the answers", 1);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string())
+                                   .append("handle_segv=0").c_str(), 1);
         references = new scratch_dir;
         const std::vector<std::string> args = {"--size", size, "--out", references->path};
         const outcome o = genv_run_test::genv_run(*references, check_script, args, {HOSTILE, "correct"});
@@ -49,17 +59,31 @@ protected:
 };
 scratch_dir* Hostile::references = nullptr;
 
-// Whether a process has gone (or is a zombie about to be collected by its new parent),
-// waited for within a bound that only catches one that stays.
-bool gone(const std::string& pid_file)
+// The processes whose command lines hold `marker` (a program's processes named by an
+// argument: the box gives them process ids of its own), and start with `program` when
+// it is given.
+int marked(const std::string& marker, const std::string& program = "")
 {
-    const std::string pid = contents(pid_file);
-    if (pid.empty()) return false;
-    const std::string stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string line = contents(e.path().string() + "/cmdline");
+        const std::string stat = contents(e.path().string() + "/stat");
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0) continue;  // ended
+        for (char& c : line) c = c == '\0' ? ' ' : c;
+        n += line.find(marker) != std::string::npos && line.compare(0, program.size(), program) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether every process marked so has gone (or is a zombie about to be collected),
+// waited for within a bound that only catches one that stays.
+bool gone(const std::string& marker)
+{
     for (int i = 0; i < 1000; ++i) {
-        const std::string s = contents(stat);
-        const auto close = s.rfind(')');
-        if (s.empty() || (close != std::string::npos && s.compare(close + 2, 1, "Z") == 0)) return true;
+        if (marked(marker) == 0) return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -86,14 +110,23 @@ TEST_P(HostileProgram, GetsItsVerdict)
     std::vector<std::string> args = {"--size", size, "--out", dir / "out", "--expect", references->path,
                                      "--result", dir / "result.json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    // A sanitized build's program crashes as it would elsewhere, of the signal itself.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    std::vector<std::string> program = {"env", "ASAN_OPTIONS=" + asan_options + "handle_segv=0", HOSTILE};
-    for (const std::string& a : c.program) program.push_back(a == "PID" ? dir / "pid.txt" : a);
+    std::vector<std::string> program = {HOSTILE};
+    for (const std::string& a : c.program)
+        program.push_back(a == "PID" ? dir / "pid.txt" : a == "REF" ? references->path + "/start.png" : a);
     if (c.program.empty()) program = {dir / "script.txt"};  // a text file, no program
     for (std::string& a : args)
         if (a == "GIF") a = dir / "run.gif";
+        else if (a == "DIR") a = dir / "work";
+    fs::create_directories(dir / "work");
+    // The grader's own Unix socket, listening.
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (dir / "socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 4), 0);
+    for (std::string& a : program)
+        if (a == "SOCKET") a = dir / "socket";
     const std::string script = c.script != nullptr ? c.script : check_script;
     const outcome o = genv_run_test::genv_run(dir, script, args, program);
     EXPECT_EQ(o.status, std::optional<int>(c.status)) << o;
@@ -106,6 +139,7 @@ TEST_P(HostileProgram, GetsItsVerdict)
     }
     const bool taken = result.find("\"taken\": true") != std::string::npos;
     EXPECT_EQ(fs::exists(dir / "out/start.png"), taken) << result;
+    close(listening);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"ReturnsAtOnceWithoutExpect", {"returns"}, {}, 3, "shot start was not taken", "",
                      "shot start\n"},
         hostile_case{"LoopsWithoutWaiting", {"busy"}, {"--event-timeout", "1"}, 4,
-                     "within 1 s (line 1 of the script); ended it: it is busy and never waits",
+                     "did not wait for its first event within 1 s (line 1 of the script); ended it: it "
+                     "opened its window but is busy and never waits",
                      "\"killed\": true"},
         hostile_case{"LoopsDrawingIntoAGif", {"drawing"},
                      {"--timeout", "2", "--gif-frames", "20", "--gif", "GIF"}, 4, "the whole run's --timeout",
@@ -156,7 +191,33 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"ForksAChildThatSleeps", {"forks", "PID"}, {}, 0, "", "\"verdict\": \"pass\""},
         hostile_case{"ForksAChildThatExitsDuringAGif", {"fork_exits"}, {"--gif", "GIF"}, 0, "",
                      "\"verdict\": \"pass\""},
-        hostile_case{"IsNoProgram", {}, {}, 5, "cannot start", "\"started\": false", nullptr}),
+        hostile_case{"IsNoProgram", {}, {}, 5, "cannot start", "\"started\": false", nullptr},
+        // What it leaves goes with it, in the box and without it.
+        hostile_case{"LeavesASessionAndADaemon", {"escapes", "PID"}, {}, 0, "", "\"verdict\": \"pass\""},
+        hostile_case{"LeavesASessionAndADaemonWithoutTheBox", {"escapes", "PID"},
+                     {"--no-sandbox", "--folder", "DIR"}, 0, "", "\"verdict\": \"pass\""},
+        // Nothing of the grader's in reach: its variables, sockets, references, genv-run.
+        hostile_case{"SnoopsInTheBox", {"snoops", "SOCKET", "REF"}, {}, 0, "", "\"verdict\": \"pass\""},
+        hostile_case{"SnoopsWithoutTheBox", {"snoops", "SOCKET", "REF"}, {"--no-sandbox", "--folder", "DIR"},
+                     3, "ended with status 30, not 0", "\"actual\": 30"},
+        // Its limits, each named; without the box those genv-run watches itself.
+        hostile_case{"HogsMemory", {"memory"}, {"--memory-limit", "64M"}, 3,
+                     "genv_run_hostile used more than 64 MiB of memory; ended it", "\"killed\": true"},
+        hostile_case{"HogsMemoryWithoutTheBox", {"memory"}, {"--memory-limit", "64M", "--no-sandbox"}, 3,
+                     "used more than 64 MiB of memory", "\"killed\": true"},
+        hostile_case{"HogsOneFile", {"file"}, {"--file-limit", "1M"}, 3, "wrote a file larger than 1 MiB",
+                     "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsItsFolder", {"folder"}, {"--folder-limit", "2M"}, 3, "filled its folder past 2 MiB",
+                     "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsItsFolderWithoutTheBox", {"folder"},
+                     {"--folder-limit", "2M", "--no-sandbox", "--folder", "DIR"}, 3,
+                     "filled its folder past 2 MiB", "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsProcesses", {"processes"}, {"--process-limit", "8"}, 3,
+                     "started more than 8 processes", "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsProcessesWithoutTheBox", {"processes"}, {"--process-limit", "8", "--no-sandbox"}, 3,
+                     "started more than 8 processes", "\"verdict\": \"misbehaved\""},
+        hostile_case{"HogsTheProcessor", {"cpu"}, {"--cpu-limit", "1"}, 3,
+                     "used more than 1 s of processor time", "\"verdict\": \"misbehaved\""}),
     [](const ::testing::TestParamInfo<hostile_case>& i) { return std::string(i.param.name); });
 
 TEST_F(Hostile, KeepsItsInputAndTheProgramsOutputApart)
@@ -338,8 +399,9 @@ TEST_F(Hostile, ASignalMidRunLeavesNothingBehind)
                                       "--script", dir / "script.txt", "--out", dir / "out", "--gif",
                                       dir / "out/run.gif", "--result", dir / "out/result.json", "--", HOSTILE,
                                       "timer", dir / "pid.txt"});
-        for (int i = 0; i < 3000 && contents(dir / "pid.txt").empty(); ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_FALSE(contents(dir / "pid.txt").empty()) << "the program did not start";
+        for (int i = 0; i < 3000 && marked(dir / "pid.txt", HOSTILE) == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(marked(dir / "pid.txt", HOSTILE), 1) << "the program did not start";
         std::this_thread::sleep_for(300ms);  // some frames in the GIF
         ASSERT_EQ(kill(run.pid(), sig), 0);
         EXPECT_EQ(run.wait_exit(bound), std::optional<int>(6));
@@ -437,6 +499,45 @@ TEST(Pictures, SixteenBitAndGammaReferencesReadAsStored)
                 EXPECT_EQ(p.at(x, y), (std::uint32_t(10 * x + y) << 16) | (200u << 8) | 7u)
                     << name << ": pixel (" << x << ", " << y << ")";
     }
+}
+
+// SIGKILL of genv-run itself, which can clean nothing up: the program and all it
+// started, in a session of its own or as a daemon, end with it, in the box and without.
+TEST_F(Hostile, GenvRunKilledLeavesNoProcess)
+{
+    for (const bool box : {true, false}) {
+        SCOPED_TRACE(box ? "in the box" : "without the box");
+        scratch_dir dir;
+        std::ofstream(dir / "script.txt") << "ticks 1000000000\n";
+        std::vector<std::string> argv = {GENV_RUN_BINARY, "--size", size, "--script", dir / "script.txt",
+                                         "--out", dir / "out", "--folder", dir.path};
+        if (!box) argv.push_back("--no-sandbox");
+        argv.insert(argv.end(), {"--", HOSTILE, "escapes", dir / "marker"});
+        genv_test::child_process run(argv);
+        // The program, its grandchild in a session of its own and the daemon.
+        for (int i = 0; i < 3000 && marked(dir / "marker", HOSTILE) < 3; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GE(marked(dir / "marker", HOSTILE), 3) << "the program did not start its two";
+        ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
+        run.wait_exit(bound);
+        EXPECT_TRUE(gone(dir / "marker")) << marked(dir / "marker") << " processes outlived genv-run";
+    }
+}
+
+// genv-run's own work, a GIF of 4000 x 2500 pixels (the program's 1000 x 625, scaled)
+// reduced to 256 colours on each frame, about a second each, is not the program's
+// time: no event of the program's takes it over a second (three in a sanitized build).
+TEST_F(Hostile, ItsOwnWorkIsNotTheProgramsTime)
+{
+    scratch_dir dir;
+    // A sanitized build, the program's part too, runs a few times slower; so does the GIF.
+    const bool sanitized = std::string(std::getenv("ASAN_OPTIONS")).find("detect_leaks") != std::string::npos;
+    const outcome o = genv_run_test::genv_run(
+        dir, "key a\nkey a\nkey a\nshot big\nkey Escape\nend 0\n",
+        {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif", "--gif-scale", "4",
+         "--event-timeout", sanitized ? "3" : "1"},
+        {HOSTILE, "large"});
+    EXPECT_EQ(o.status, std::optional<int>(0)) << o;
 }
 
 // One table of steps: the guide's list is that table, --help shows each step with its

@@ -234,10 +234,10 @@ TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
                                "keydown Shift_L\nkeyup Shift_L\nmousemove 10 20\nclick 3\nmousedown 1\n"
                                "mousemove 7 9\nmouseup 1\nticks 2\n";
     const outcome o = genv_run(dir, script, {"--size", "333x222", "--out", dir.path},
-                               {"sh", "-c", "exec \"$0\" >\"$1\"", INPUT_PROBE, dir / "events.txt"});
+                               {INPUT_PROBE});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
     EXPECT_EQ(
-        contents(dir / "events.txt"),
+        contents(dir / "output.txt"),
         "screen 333 222\n"
         "key 97\nkey 65\nkey 245\nkey 219\nkey 43\nkey 131073\nkey -131073\nkey 65539\nkey -65539\nkey 8\n"
         "key 245\nkey 128\n"
@@ -252,9 +252,9 @@ TEST_F(GenvRun, APointerMovedByTheProgramIsWhereTheButtonsAct)
     scratch_dir dir;
     const outcome o =
         genv_run(dir, "mousemove 5 6\nkey m\nclick 1\nmousemove 7 8\nclick 2\n", {"--out", dir.path},
-                 {"sh", "-c", "exec \"$0\" >\"$1\"", WARP_PROBE, dir / "events.txt"});
+                 {WARP_PROBE});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
-    EXPECT_EQ(contents(dir / "events.txt"),
+    EXPECT_EQ(contents(dir / "output.txt"),
               "mouse 5 6 0\nmouse 33 44 0\nmouse 33 44 1\nmouse 33 44 -1\n"
               "mouse 7 8 0\nmouse 7 8 2\nmouse 7 8 -2\n");
 }
