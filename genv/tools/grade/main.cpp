@@ -154,7 +154,7 @@ options parse_options(const std::vector<std::string>& args)
             continue;
         }
         if (arg.size() < 2 || arg[0] != '-') {
-            o.submissions.push_back(arg);
+            for (const std::string& word : expand_wildcards(arg)) o.submissions.push_back(word);
             continue;
         }
         const auto eq = arg.find('=');
@@ -187,7 +187,8 @@ options parse_options(const std::vector<std::string>& args)
             *text = value;
         }
     }
-    for (; i < args.size(); ++i) o.submissions.push_back(args[i]);
+    for (; i < args.size(); ++i)
+        for (const std::string& word : expand_wildcards(args[i])) o.submissions.push_back(word);
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.expect.empty()) usage_error("--expect DIR is required");
     if (o.submissions.empty()) usage_error("no SUBMISSION to grade");
@@ -224,6 +225,23 @@ std::string folder_word(const std::string& name)
     return out.substr(0, 40);
 }
 
+// The files and folders in `from` copied into the existing folder `to`, one by one
+// (fs::copy of a folder into an existing one fails where files have no inode numbers,
+// as with Windows' C run-time); links are left out.
+void copy_folder(const fs::path& from, const fs::path& to)
+{
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path target = to / it->path().lexically_relative(from);
+        if (it->is_symlink()) {
+            if (it->is_directory()) it.disable_recursion_pending();
+        } else if (it->is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::copy_file(it->path(), target);
+        }
+    }
+}
+
 // Everything a job needs, shared by all and read only while they run.
 struct grader {
     options o;
@@ -245,7 +263,7 @@ struct grader {
             s.compiled = true;
         } else {
             if (s.what == submission::folder)
-                fs::copy(s.path, files, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+                copy_folder(s.path, files);
             else
                 fs::copy_file(s.path, files / s.path.filename());
             program = bin / executable_name("program");

@@ -63,7 +63,14 @@ std::filesystem::path from_utf8(const std::string& text);
 void catch_interrupts();
 bool interrupted();
 
+// A submission named on the command line with its `*` and `?` matched against the
+// files, as a POSIX shell does: on Windows, where cmd.exe leaves them, the names that
+// match (the word itself when none does); elsewhere, where the shell did it, the word.
+std::vector<std::string> expand_wildcards(const std::string& word);
+
 // The command-line arguments as UTF-8 (on Windows read as Unicode from the system).
+// Called once at the start: on Windows it also makes genv-grade's messages reach a
+// console as text from then on (WriteConsoleW; redirected, UTF-8).
 std::vector<std::string> arguments(int argc, char** argv);
 
 }  // namespace genv_grade

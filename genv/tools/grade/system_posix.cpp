@@ -146,6 +146,8 @@ std::string display(const std::filesystem::path& p) { return p.string(); }
 
 std::filesystem::path from_utf8(const std::string& text) { return text; }
 
+std::vector<std::string> expand_wildcards(const std::string& word) { return {word}; }
+
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <stdexcept>  // std::runtime_error
 
 #include "common/windows_command_line.hpp"  // quoted_argument
+#include "common/windows_console.hpp"       // messages_as_text
+#include "common/windows_wildcards.hpp"     // expand_wildcards
 
 namespace genv_grade {
 
@@ -187,8 +189,16 @@ void catch_interrupts() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
 
 bool interrupted() { return interrupt_seen; }
 
+std::vector<std::string> expand_wildcards(const std::string& word)
+{
+    std::vector<std::string> out;
+    for (const std::wstring& w : genv::tools::expand_wildcards(wide(word))) out.push_back(narrow(w.c_str()));
+    return out;
+}
+
 std::vector<std::string> arguments(int, char**)
 {
+    genv::tools::messages_as_text();
     int n = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &n);
     std::vector<std::string> out;

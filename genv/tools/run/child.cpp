@@ -4,6 +4,8 @@
 #include "child.hpp"
 
 #include <algorithm>  // std::min
+#include <cmath>      // std::floor
+#include <cstdlib>    // std::strtoull
 
 #include "host.hpp"  // staged_file
 
@@ -33,6 +35,43 @@ bool child::wait(clock_type::time_point deadline)
 }
 
 namespace host {
+
+bool parse_size(const std::string& text, std::uint64_t& bytes)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    const std::string unit = end;
+    const int shift = unit.empty() ? 0 : unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
+    if (shift < 0 || n < 1 || n > (1ull << (40 - shift))) return false;
+    bytes = static_cast<std::uint64_t>(n) << shift;
+    return true;
+}
+
+std::string size_words(std::uint64_t bytes)
+{
+    static const char* const units[] = {"GiB", "MiB", "KiB"};
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t unit = 1ull << (30 - 10 * i);
+        if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + units[i];
+    }
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string memory_words(const limits& l) { return "used more than " + size_words(l.memory_bytes) + " of memory"; }
+std::string file_words(const limits& l) { return "wrote a file larger than " + size_words(l.file_bytes); }
+std::string folder_words(const limits& l) { return "filled its folder past " + size_words(l.folder_bytes); }
+std::string processes_words(const limits& l)
+{
+    return "started more than " + std::to_string(l.processes) + " processes";
+}
+std::string cpu_words(const limits& l)
+{
+    const double s = std::floor(l.cpu_seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", s == l.cpu_seconds ? 0 : 1, l.cpu_seconds);
+    return std::string("used more than ") + text + " s of processor time";
+}
 
 bool staged_file::open(std::string& error)
 {

@@ -11,6 +11,8 @@
 #include <string>   // std::string
 #include <vector>   // std::vector
 
+#include "host.hpp"  // host::limits
+
 namespace genv_run {
 
 using clock_type = std::chrono::steady_clock;
@@ -34,6 +36,19 @@ struct exit_info {
     std::string crash;    // a crash in words ("segmentation fault", "access violation
                           // (0xC0000005)"), else ""
     bool killed = false;  // genv-run ended it
+    std::string limit;    // the limit that stopped it, in the verdict's words ("used more
+                          // than 1 GiB of memory", host.hpp), else ""
+};
+
+// The box the program runs in (child::start).
+struct box_settings {
+    bool sandbox = true;  // in bubblewrap when it is installed (Linux)
+    // Its working folder: copied into the box (the original never changes), or without
+    // the box the folder it runs in; "" an empty one in the box, the current one without.
+    std::string folder;
+    // Folders of the run (the references, the shots, the script's) hidden from it.
+    std::vector<std::string> hidden;
+    host::limits limits;
 };
 
 class child {
@@ -53,11 +68,13 @@ public:
     // Starts argv[0] (looked up in PATH when it names no folder; on Windows as
     // CreateProcess looks, ".exe" added) with the environment plus
     // `variable`=`value`, in a box of its own: its own process group (Windows: a job
-    // that ends with genv-run), standard input from `input` (the null device when
-    // empty), standard output and error into `output`. On failure returns false with a
-    // message in `error`; `not_found` tells a missing program from one that cannot run.
+    // that ends with genv-run), within the limits of `box`, standard input from `input`
+    // (the null device when empty), standard output and error into `output`. On failure
+    // returns false with a message in `error`; `not_found` tells a missing program from
+    // one that cannot run.
     bool start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-               const std::string& input, output_sink* output, std::string& error, bool& not_found);
+               const std::string& input, output_sink* output, const box_settings& box, std::string& error,
+               bool& not_found);
 
     enum result { got, ended, timed_out };
     // Reads exactly n bytes from the program. `ended` when it ended first (everything

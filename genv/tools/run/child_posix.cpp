@@ -143,7 +143,8 @@ child::~child()
 }
 
 bool child::start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-                  const std::string& input, output_sink* output, std::string& error, bool& not_found)
+                  const std::string& input, output_sink* output, const box_settings& /*box*/,
+                  std::string& error, bool& not_found)
 {
     not_found = false;
     const std::string path = host::find_program(argv[0]);
@@ -427,6 +428,8 @@ std::string find_program(const std::string& command)
 }
 
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+std::vector<std::string> expand_wildcards(const std::string& word) { return {word}; }
 
 long process_id() { return static_cast<long>(getpid()); }
 

@@ -5,12 +5,35 @@
 #ifndef GENV_RUN_HOST_HPP
 #define GENV_RUN_HOST_HPP
 
+#include <cstdint>  // std::uint64_t
 #include <cstdio>   // std::FILE
 #include <string>   // std::string
 #include <utility>  // std::move
 #include <vector>   // std::vector
 
 namespace genv_run::host {
+
+// What the program may use (--memory-limit, --file-limit, --folder-limit,
+// --process-limit, --cpu-limit): bytes, a count, seconds of processor time.
+struct limits {
+    std::uint64_t memory_bytes = 1ull << 30;  // its resident memory, all its processes together
+    std::uint64_t file_bytes = 64ull << 20;   // any one file it writes
+    std::uint64_t folder_bytes = 256ull << 20;  // its working folder in total
+    int processes = 64;                       // its processes (and threads where they count so)
+    double cpu_seconds = 600;                 // processor time of all its processes together
+};
+// A size with an optional K, M or G suffix (binary units) into `bytes`; false when it
+// is no such size or not from 1 byte to 1 TiB.
+bool parse_size(const std::string& text, std::uint64_t& bytes);
+// A size in its largest whole unit: "1 GiB", "64 MiB", "1536 KiB", "100 bytes".
+std::string size_words(std::uint64_t bytes);
+// The verdict's words for each limit, after the program's name ("used more than 1 GiB
+// of memory").
+std::string memory_words(const limits& l);
+std::string file_words(const limits& l);
+std::string folder_words(const limits& l);
+std::string processes_words(const limits& l);
+std::string cpu_words(const limits& l);
 
 enum class kind { missing, regular, directory, other };
 // What is at `name` (links followed): `other` is a FIFO, a device or a socket.
@@ -34,8 +57,14 @@ std::string absolute(const std::string& name);
 // with ".exe" added); "" when there is none.
 std::string find_program(const std::string& command);
 // The command line's arguments as UTF-8 (Windows: read as Unicode, whatever the
-// ANSI code page; elsewhere argv as it is).
+// ANSI code page; elsewhere argv as it is). Called once at the start: on Windows it also
+// makes genv-run's messages reach a console as text from then on (WriteConsoleW;
+// redirected, UTF-8).
 std::vector<std::string> arguments(int argc, char** argv);
+// A word of the program's command line with its `*` and `?` matched against the files,
+// as a POSIX shell does: on Windows, where cmd.exe leaves them, the names that match
+// (the word itself when none does); elsewhere, where the shell did it, the word alone.
+std::vector<std::string> expand_wildcards(const std::string& word);
 // The process id, for temporary names.
 long process_id();
 

@@ -173,6 +173,8 @@ struct options {
     long gif_frames = 3000, gif_delay_cs = 0;
     int gif_scale = 1, gif_width = 0;
     bool print_steps = false;
+    box_settings box;
+    bool cpu_given = false;
     std::vector<std::string> program;
 };
 
@@ -242,7 +244,8 @@ options parse_options(const std::vector<std::string>& argv)
         static const char* const with_value[]
             = {"--size",          "--script",    "--out",           "--gif",   "--expect", "--timeout",
                "--event-timeout", "--tolerance", "--max-differing", "--stdin", "--output", "--output-limit",
-               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result"};
+               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result",
+               "--memory-limit",  "--file-limit", "--folder-limit", "--process-limit",  "--cpu-limit"};
         bool takes_value = false;
         for (const char* w : with_value) takes_value = takes_value || arg == w;
         if (!takes_value) usage_error("unknown option " + arg);
@@ -275,6 +278,19 @@ options parse_options(const std::vector<std::string>& argv)
             } else {
                 o.max_differing = whole(arg, value, 0, 1LL << 40, "a number of pixels or N%");
             }
+        } else if (arg == "--memory-limit" || arg == "--file-limit" || arg == "--folder-limit") {
+            std::uint64_t bytes = 0;
+            if (!host::parse_size(value, bytes))
+                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value + "\"");
+            (arg == "--memory-limit" ? o.box.limits.memory_bytes
+             : arg == "--file-limit" ? o.box.limits.file_bytes
+                                     : o.box.limits.folder_bytes)
+                = bytes;
+        } else if (arg == "--process-limit") {
+            o.box.limits.processes = static_cast<int>(whole(arg, value, 1, 100000, "a number of processes"));
+        } else if (arg == "--cpu-limit") {
+            o.box.limits.cpu_seconds = static_cast<double>(whole(arg, value, 1, 86400, "whole seconds"));
+            o.cpu_given = true;
         } else if (arg == "--output-limit") {
             o.output_limit = whole(arg, value, 0, 1LL << 40, "bytes");
         } else if (arg == "--gif-frames") {
@@ -298,10 +314,12 @@ options parse_options(const std::vector<std::string>& argv)
                 = value;
         }
     }
-    for (; i < argv.size(); ++i) o.program.push_back(argv[i]);
+    for (; i < argv.size(); ++i)
+        for (const std::string& word : host::expand_wildcards(argv[i])) o.program.push_back(word);
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";
+    if (!o.cpu_given) o.box.limits.cpu_seconds = static_cast<double>(o.timeout_s);
     return o;
 }
 
@@ -823,8 +841,9 @@ verdict run(const options& o, const std::vector<step>& steps)
     const std::string value = std::to_string(o.width) + "x" + std::to_string(o.height) + " "
                               + (o.gif.empty() ? channel::asked_frames : channel::all_frames) + " "
                               + c.prefix();
+    box_settings box = o.box;
     bool not_found = false;
-    if (!c.start(o.program, channel::variable, value, o.input, &sink, error, not_found)) {
+    if (!c.start(o.program, channel::variable, value, o.input, &sink, box, error, not_found)) {
         output.abandon();
         gif.abandon();
         v.raise(status_not_started, error);
@@ -843,6 +862,12 @@ verdict run(const options& o, const std::vector<step>& steps)
     c.finish_output();
     v.how = c.how();
     v.ended = v.how.ended;
+    if (!v.how.limit.empty() && host::interrupted()[0] == '\0') {
+        // A limit is the reason, whatever the script saw of the program's end.
+        v.status = status_misbehaved;
+        v.message = o.program[0] + " " + v.how.limit;
+        std::fprintf(stderr, "genv-run: %s; ended it\n", v.message.c_str());
+    }
     if (host::interrupted()[0] != '\0') {
         v.raise(status_error, std::string("interrupted by ") + host::interrupted());
         output.abandon();
