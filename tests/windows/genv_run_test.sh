@@ -187,8 +187,9 @@ for c in "memory|--memory-limit|64M|used more than 64 MiB of memory" \
     fail "past the memory limit: the program filled $(tail -n 1 "$work/x/output.txt")"
   [[ $what == processes ]] && grep -q '^started' "$work/x/output.txt" &&
     fail "past the process limit: the program $(tail -n 1 "$work/x/output.txt")"
-  for _ in {1..100}; do pgrep -f 'limit_probe\.exe' >/dev/null || break; sleep 0.1; done
-  pgrep -f 'limit_probe\.exe' >/dev/null && fail "past the $what limit: its processes outlived genv-run.exe"
+  for _ in {1..100}; do pgrep -f 'limit_probe\.exe"? (sleep|memory|processes)' >/dev/null || break; sleep 0.1; done
+  pgrep -f 'limit_probe\.exe"? (sleep|memory|processes)' >/dev/null &&
+    fail "past the $what limit: its processes outlived genv-run.exe"
 done
 
 # Names outside the ANSI code page (Windows-1250 here): a Cyrillic folder, a script

@@ -59,14 +59,7 @@ DESCRIPTION
     (its genv.pc). A compile error is a result ("did not compile", the
     compiler's messages in the report), not an error of genv-grade.
 
-    Each submission gets a working folder of its own with a copy of its files,
-    and its program runs there, so what it writes stays there. On Linux with
-    bubblewrap (bwrap) installed each program, and its compiler, also runs
-    without network, with the system read-only and only its working folder
-    writable. WITHOUT BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH
-    YOUR RIGHTS: it can read and change whatever you can. The report says
-    which it was.
-
+@BOX@
     Submissions run in parallel. Each one that finishes prints a line: how
     many are done, its name, and "pass" or the first reason it failed.
 
@@ -95,7 +88,7 @@ OPTIONS
     --json FILE      results.json for autograders: "tests" with "name",
                      "score", "max_score" and "output"; with several
                      submissions each name starts with the student's
-    --no-sandbox     do not use bubblewrap even when it is there
+    --no-sandbox     run the programs outside the sandbox (Linux's bubblewrap)
     --help           this text
 
 EXIT STATUS
@@ -146,7 +139,10 @@ options parse_options(const std::vector<std::string>& args)
             break;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(help_text, stdout);
+            // The box's paragraph is the system's.
+            const std::string help = help_text;
+            const auto at = help.find("@BOX@\n");
+            std::fputs((help.substr(0, at) + box_help() + help.substr(at + 6)).c_str(), stdout);
             std::exit(0);
         }
         if (arg == "--no-sandbox") {
@@ -250,6 +246,45 @@ struct grader {
     bool have_flags = false;
     std::string sandbox;  // bwrap's path when programs run in it
     plan p;
+    std::vector<std::string> genv_objects;  // genv's sources compiled by the default compiler
+
+    // genv's own sources, where genv.pc names them, compiled once by the default
+    // compiler into `folder`, several at once, for the default compile of every
+    // submission; false with the compiler's first words in `why` when one fails.
+    bool compile_genv(const fs::path& folder, std::string& why)
+    {
+        fs::create_directories(folder);
+        std::vector<std::string> objects(flags.sources.size());
+        std::atomic<std::size_t> next{0};
+        std::mutex failing;
+        const auto worker = [&] {
+            for (std::size_t i = next++; i < flags.sources.size() && !interrupted(); i = next++) {
+                const fs::path source = from_utf8(flags.sources[i]);
+                const fs::path object = folder / (std::to_string(i) + "-" + source.stem().u8string() + ".o");
+                std::vector<std::string> argv = default_compiler();
+                argv.insert(argv.end(), flags.source_cflags.begin(), flags.source_cflags.end());
+                argv.insert(argv.end(), {"-c", flags.sources[i], "-o", display(object)});
+                const fs::path log = folder / (std::to_string(i) + ".txt");
+                const command_result r = run_command(argv, folder, log, compile_limit_s);
+                if (r.started && !r.timed_out && r.status == 0) {
+                    objects[i] = display(object);
+                    continue;
+                }
+                const std::string said = r.started ? read_capped(log, 4096) : r.error;
+                std::lock_guard<std::mutex> hold(failing);
+                if (why.empty())
+                    why = display(source.filename()) + (r.timed_out ? ": the compiler took too long" : "")
+                          + (said.empty() ? "" : ": " + said.substr(0, said.find('\n')));
+            }
+        };
+        std::vector<std::thread> pool;
+        for (long k = 0; k < std::min<long>(o.jobs, static_cast<long>(flags.sources.size())); ++k)
+            pool.emplace_back(worker);
+        for (std::thread& t : pool) t.join();
+        if (!why.empty() || interrupted()) return false;
+        genv_objects = objects;
+        return true;
+    }
 
     // The submission in `s`, graded in the folder `dir`.
     void grade(submission& s, const fs::path& dir) const
@@ -307,12 +342,16 @@ struct grader {
                     command.replace(at, word.size(), value);
             argv = shell_command(command);
         } else {
+            // With genv's own objects when it was compiled here (they fit the compiler).
+            const bool own = !genv_objects.empty();
             argv = default_compiler();
             argv.insert(argv.end(), sources.begin(), sources.end());
             argv.insert(argv.end(), flags.cflags.begin(), flags.cflags.end());
+            argv.insert(argv.end(), genv_objects.begin(), genv_objects.end());
             argv.push_back("-o");
             argv.push_back(display(program));
-            argv.insert(argv.end(), flags.libs.begin(), flags.libs.end());
+            const auto& libs = own ? flags.source_libs : flags.libs;
+            argv.insert(argv.end(), libs.begin(), libs.end());
         }
         std::vector<std::string> boxed_argv =
             boxed({files, program.parent_path(), temporary}, files, temporary);
@@ -500,6 +539,23 @@ int grade_class(const options& o)
             return status_failed;
         }
 
+    // Where genv.pc names genv's sources (Windows, whose prebuilt library fits one
+    // compiler only), the default compiler builds them first, once.
+    bool compiles = false;
+    for (const submission& s : subs) compiles = compiles || s.what != submission::executable;
+    if (compiles && o.compile.empty() && !g.flags.sources.empty()) {
+        std::printf("genv-grade: compiling genv's %zu sources with %s first\n", g.flags.sources.size(),
+                    default_compiler()[0].c_str());
+        std::fflush(stdout);
+        std::string why;
+        if (!g.compile_genv(g.work / "genv", why)) {
+            if (interrupted()) return status_failed;
+            std::fprintf(stderr, "genv-grade: genv's sources do not compile with %s: %s\n",
+                         default_compiler()[0].c_str(), why.c_str());
+            return status_failed;
+        }
+    }
+
     grading info;
     info.script = o.script;
     info.expect = o.expect;
@@ -511,6 +567,8 @@ int grade_class(const options& o)
         info.sandbox_note
             = "Each program ran in a bubblewrap sandbox: no network, the system read-only, only its "
               "own working folder writable.";
+    } else if (!box_note().empty()) {
+        info.sandbox_note = box_note();
     } else {
         info.sandbox_note = std::string("No sandbox: each program ran with the grader's rights (")
                             + (!o.sandbox      ? "--no-sandbox"

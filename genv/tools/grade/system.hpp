@@ -52,6 +52,13 @@ std::filesystem::path make_temporary_folder(const std::string& prefix);
 // on Windows).
 std::string sandbox_program();
 
+// What a program's box is on this system without a sandbox program, for the terminal
+// and the report: on Windows the job (its limits) and what it does not do; "" on POSIX,
+// where the sandbox program decides.
+std::string box_note();
+// The paragraph of --help on what a program's box is on this system.
+const char* box_help();
+
 // A path for messages and reports, UTF-8.
 std::string display(const std::filesystem::path& p);
 

@@ -146,6 +146,20 @@ std::string display(const std::filesystem::path& p) { return p.string(); }
 
 std::filesystem::path from_utf8(const std::string& text) { return text; }
 
+std::string box_note() { return {}; }
+
+const char* box_help()
+{
+    return R"(    Each submission gets a working folder of its own with a copy of its files,
+    and its program runs there, so what it writes stays there. On Linux with
+    bubblewrap (bwrap) installed each program, and its compiler, also runs
+    without network, with the system read-only and only its working folder
+    writable. WITHOUT BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH
+    YOUR RIGHTS: it can read and change whatever you can. The report says
+    which it was.
+)";
+}
+
 std::vector<std::string> expand_wildcards(const std::string& word) { return {word}; }
 
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }

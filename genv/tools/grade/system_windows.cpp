@@ -181,6 +181,27 @@ std::filesystem::path make_temporary_folder(const std::string& prefix)
 
 std::string sandbox_program() { return {}; }
 
+std::string box_note()
+{
+    return "Each program ran in a Windows job of its own, within genv-run's memory and process limits "
+           "and ended with everything it started, in a working folder of its own holding a copy of its "
+           "files. The job hides nothing: a program runs with your rights and can read and change "
+           "whatever you can, the marks too. Grade untrusted work on Linux, or in a throwaway Windows "
+           "account.";
+}
+
+const char* box_help()
+{
+    return R"(    Each submission gets a working folder of its own with a copy of its files,
+    and its program runs there, so what it writes stays there. On Windows it
+    runs in a job of its own, which bounds its memory and processes (genv-run's
+    limits) and ends everything it started, but hides nothing: A PROGRAM RUNS
+    WITH YOUR RIGHTS, it can read and change whatever you can, the marks too.
+    Grade untrusted work on Linux, or in a throwaway Windows account. The
+    report says so.
+)";
+}
+
 std::string display(const std::filesystem::path& p) { return narrow(p.wstring().c_str()); }
 
 std::filesystem::path from_utf8(const std::string& text) { return wide(text); }
