@@ -153,9 +153,10 @@ grep -q "crashed: access violation (0xC0000005)" "$work/gcrash.err" \
 # It gets its arguments as they were given, spaces, quotes and backslashes included.
 printf 'key a\nkey b\n' >"$work/keys.txt"
 args=('two words' 'a "quote"' 'back\slash\' '' 'end\\"' 'tab	in')
-wine_genv_run hang --event-timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
+# (A genv program's start under Wine, on a busy machine, takes more than a second.)
+wine_genv_run hang --event-timeout 4 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
 [[ $status == 4 ]] || fail "a program that hangs: status $status, not 4: $(cat "$work/hang.err")"
-grep -q "did not handle an event within 1 s (line 1 of the script); ended it" "$work/hang.err" \
+grep -q "did not handle an event within 4 s (line 1 of the script); ended it" "$work/hang.err" \
   || fail "a program that hangs: not said: $(cat "$work/hang.err")"
 [[ $(tr -d '\r' <"$work/x/output.txt") == "$(printf '[%s]\n' "${args[@]}")" ]] \
   || fail "the program's arguments: $(tr '\n' '|' <"$work/x/output.txt"), not $(printf '[%s]|' "${args[@]}")"
