@@ -33,9 +33,6 @@ list(TRANSFORM GENV_WINDOWS_LIBS PREPEND "-l" OUTPUT_VARIABLE genv_pc_libs)
 list(TRANSFORM GENV_WINDOWS_SYSTEM_LIBS PREPEND "-l" OUTPUT_VARIABLE genv_pc_system_libs)
 list(JOIN genv_pc_libs " " genv_pc_libs)
 list(JOIN genv_pc_system_libs " " genv_pc_system_libs)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/genv.pc.in ${CMAKE_CURRENT_BINARY_DIR}/genv.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/genv.pc ${genv_deps}/lib/pkgconfig/sdl.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # genv's sources as the program's own compiler builds them (relative to src/genv/), and
 # the folders they and a program include from (relative to the package folder).
@@ -49,6 +46,17 @@ foreach(source IN LISTS genv_object_sources)
 endforeach()
 set(genv_source_includes include/genv include/SDL include/freetype2 src/genv)
 set(genv_program_include include/genv)
+# genv.pc also names the sources, their flags and what a program built from them links
+# with (genv-grade compiles them with a student's compiler that libgenv.a does not fit).
+list(JOIN GENV_WINDOWS_SOURCES " " genv_pc_sources)
+set(genv_pc_source_cflags "")
+foreach(dir IN LISTS genv_source_includes)
+  string(APPEND genv_pc_source_cflags " -I\${prefix}/${dir}")
+endforeach()
+string(STRIP "${genv_pc_source_cflags}" genv_pc_source_cflags)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/genv.pc.in ${CMAKE_CURRENT_BINARY_DIR}/genv.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/genv.pc ${genv_deps}/lib/pkgconfig/sdl.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/genvConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/genvConfig.cmake @ONLY)
 genv_install_config()

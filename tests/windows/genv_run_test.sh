@@ -8,15 +8,18 @@
 # named by its exception code; a program's arguments reach it unchanged, and genv-run's
 # own (a folder and a script named outside the ANSI code page) reach it as Unicode;
 # shot names that are one file on Windows, and --out and --expect one folder in
-# another case, are refused; what the program starts ends with it (its job).
+# another case, are refused; what the program starts ends with it (its job); a
+# program past the memory or the process limit is stopped with the limit's verdict.
 #
-#     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD
+#     genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe LIMIT_PROBE.exe
+#                      NATIVE_BUILD
 #
 # NATIVE_BUILD is a native build tree with bin/genv-run, spring/spring and
 # genv/tools/run/tests/genv_run_input_probe (make test-windows builds them).
 set -uo pipefail
-(( $# == 6 )) || { echo "usage: genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe NATIVE_BUILD" >&2; exit 2; }
-wine_run=$1 run_exe=$2 spring_exe=$3 probe_exe=$4 hang_exe=$5 native=$6
+usage="usage: genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe LIMIT_PROBE.exe"
+(( $# == 7 )) || { echo "$usage NATIVE_BUILD" >&2; exit 2; }
+wine_run=$1 run_exe=$2 spring_exe=$3 probe_exe=$4 hang_exe=$5 limit_exe=$6 native=$7
 native_run=$native/bin/genv-run native_spring=$native/spring/spring
 native_probe=$native/genv/tools/run/tests/genv_run_input_probe
 for p in "$native_run" "$native_spring" "$native_probe"; do
@@ -150,9 +153,10 @@ grep -q "crashed: access violation (0xC0000005)" "$work/gcrash.err" \
 # It gets its arguments as they were given, spaces, quotes and backslashes included.
 printf 'key a\nkey b\n' >"$work/keys.txt"
 args=('two words' 'a "quote"' 'back\slash\' '' 'end\\"' 'tab	in')
-wine_genv_run hang --event-timeout 1 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
+# (A genv program's start under Wine, on a busy machine, takes more than a second.)
+wine_genv_run hang --event-timeout 4 --script "$work/keys.txt" --out "$work/x" -- "$hang_exe" "${args[@]}"
 [[ $status == 4 ]] || fail "a program that hangs: status $status, not 4: $(cat "$work/hang.err")"
-grep -q "did not handle an event within 1 s (line 1 of the script); ended it" "$work/hang.err" \
+grep -q "did not handle an event within 4 s (line 1 of the script); ended it" "$work/hang.err" \
   || fail "a program that hangs: not said: $(cat "$work/hang.err")"
 [[ $(tr -d '\r' <"$work/x/output.txt") == "$(printf '[%s]\n' "${args[@]}")" ]] \
   || fail "the program's arguments: $(tr '\n' '|' <"$work/x/output.txt"), not $(printf '[%s]|' "${args[@]}")"
@@ -167,6 +171,27 @@ wine_genv_run job --script "$work/keys.txt" --out "$work/x" -- cmd.exe /c "start
 [[ $status == 3 ]] || fail "a program that leaves a child: status $status, not 3: $(cat "$work/job.err")"
 for _ in {1..100}; do pgrep -f 'ping.*-n 60 127\.0\.0\.1' >/dev/null || break; sleep 0.1; done
 pgrep -f 'ping.*-n 60 127\.0\.0\.1' >/dev/null && fail "the program's child outlived genv-run.exe"
+
+# The job's limits, each with its verdict (status 3), well before the program ends by
+# itself or the run's --timeout; nothing of it is left.
+for c in "memory|--memory-limit|64M|used more than 64 MiB of memory" \
+         "processes|--process-limit|4|started more than 4 processes"; do
+  IFS='|' read -r what option value verdict <<<"$c"
+  wine_genv_run "$what" --timeout 120 "$option" "$value" --script "$work/keys.txt" --out "$work/x" \
+    --result "$work/$what.json" -- "$limit_exe" "$what"
+  [[ $status == 3 ]] || fail "past the $what limit: status $status, not 3: $(cat "$work/$what.err")"
+  grep -qF "limit_probe.exe $verdict; ended it" "$work/$what.err" ||
+    fail "past the $what limit: not \"$verdict\": $(cat "$work/$what.err")"
+  grep -qF "\"verdict\": \"misbehaved\"" "$work/$what.json" && grep -qF "$verdict\"" "$work/$what.json" ||
+    fail "past the $what limit: the result says $(cat "$work/$what.json")"
+  [[ $what == memory ]] && grep -q '^96 MiB$' "$work/x/output.txt" &&
+    fail "past the memory limit: the program filled $(tail -n 1 "$work/x/output.txt")"
+  [[ $what == processes ]] && grep -q '^started' "$work/x/output.txt" &&
+    fail "past the process limit: the program $(tail -n 1 "$work/x/output.txt")"
+  for _ in {1..100}; do pgrep -f 'limit_probe\.exe"? (sleep|memory|processes)' >/dev/null || break; sleep 0.1; done
+  pgrep -f 'limit_probe\.exe"? (sleep|memory|processes)' >/dev/null &&
+    fail "past the $what limit: its processes outlived genv-run.exe"
+done
 
 # Names outside the ANSI code page (Windows-1250 here): a Cyrillic folder, a script
 # named with a Hungarian letter and a Cyrillic one.

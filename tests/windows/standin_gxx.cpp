@@ -4,14 +4,18 @@
 //
 //   - every -I and -L folder (joined or the next argument) exists;
 //   - every input (an argument that is no option) exists;
-//   - the -o file is made (empty), so that a later step may take it as an input.
+//   - the -o file is made (empty), so that a later step may take it as an input; a
+//     program (-o NAME.exe) is a copy of the one STANDIN_GXX_PROGRAM names, if set;
+//   - a .cpp input with a line that starts "#error" fails to compile, with g++'s
+//     message and status 1.
 //
 // The arguments are appended to the file STANDIN_GXX_LOG names, one a line, with an
 // empty line after each call. A missing path ends it with status 1 and g++'s message.
-#include <windows.h>  // GetFileAttributesA, CreateFileA
+#include <windows.h>  // GetFileAttributesA, CreateFileA, CopyFileA
 
 #include <cstdio>   // std::fopen, std::fprintf
 #include <cstdlib>  // std::getenv
+#include <fstream>  // std::ifstream
 #include <string>   // std::string
 
 namespace {
@@ -26,6 +30,26 @@ int missing(const std::string& path)
 {
     std::fprintf(stderr, "g++: error: %s: No such file or directory\n", path.c_str());
     return 1;
+}
+
+// A source that asks for an error: g++'s message for it, status 1.
+int error_in(const std::string& source)
+{
+    std::ifstream in(source);
+    int line = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++line;
+        if (text.compare(0, 6, "#error") == 0) {
+            std::fprintf(stderr, "%s:%d:2: error: %s\n", source.c_str(), line, text.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool ends_with(const std::string& s, const std::string& end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
@@ -47,11 +71,18 @@ int main(int argc, char** argv)
             if (!exists(arg.substr(2), true)) return missing(arg.substr(2));
         } else if (arg == "-o") {
             if (i + 1 == argc) return missing(arg);
+            const char* program = std::getenv("STANDIN_GXX_PROGRAM");
+            if (program != nullptr && ends_with(argv[i + 1], ".exe")) {
+                if (!CopyFileA(program, argv[++i], FALSE)) return missing(argv[i]);
+                continue;
+            }
             const HANDLE h = CreateFileA(argv[++i], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             if (h == INVALID_HANDLE_VALUE) return missing(argv[i]);
             CloseHandle(h);
         } else if (arg[0] != '-' && !exists(arg, false)) {
             return missing(arg);
+        } else if (arg[0] != '-' && ends_with(arg, ".cpp") && error_in(arg) != 0) {
+            return 1;
         }
     }
     return 0;

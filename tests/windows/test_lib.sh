@@ -5,6 +5,13 @@
 #                       and kills it), collects it: its status in $status, $pid empty
 #   await_window WIDTH  waits at most 15 s for a shown X window whose width matches
 #                       the pattern WIDTH (grep's), its id in $win (empty if none)
+#   winname PATH        the Windows name of a Unix path (drive Z: is /)
+#   console_852 OUT WINE_RUN LINE
+#                       runs the cmd.exe line LINE in a console of code page 852 (a
+#                       Hungarian Windows'), under Wine on a pseudo-terminal, which shows
+#                       the console's text in UTF-8; what it showed goes to OUT, without
+#                       the terminal's control sequences, CRs and spaces (Wine's console
+#                       writes some spaces as cursor moves)
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
@@ -29,4 +36,12 @@ await_window() {
     [[ -n $win ]] && return
     sleep 0.05
   done
+}
+
+winname() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
+
+console_852() {
+  CONSOLE_WINE_RUN=$2 CONSOLE_LINE="chcp 852 >NUL & $3" \
+    script -qec '"$CONSOLE_WINE_RUN" cmd /c "$CONSOLE_LINE"' /dev/null </dev/null 2>&1 |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r ' >"$1"
 }

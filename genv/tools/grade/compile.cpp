@@ -85,6 +85,13 @@ build_flags read_pc(const std::filesystem::path& pc)
             flags.libs = words(value, vars);
         }
     }
+    if (vars.count("sources") != 0 && vars.count("srcdir") != 0) {
+        const std::filesystem::path srcdir = from_utf8(expand(vars["srcdir"], vars));
+        for (const std::string& source : words(vars["sources"], vars))
+            flags.sources.push_back(display((srcdir / from_utf8(source)).lexically_normal()));
+        flags.source_cflags = words(vars["sources_cflags"], vars);
+        flags.source_libs = words(vars["sources_libs"], vars);
+    }
     return flags;
 }
 

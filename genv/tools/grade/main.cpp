@@ -61,16 +61,7 @@ DESCRIPTION
     (its genv.pc). A compile error is a result ("did not compile", the
     compiler's messages in the report), not an error of genv-grade.
 
-    Each submission gets a working folder of its own with a copy of its files.
-    On Linux with bubblewrap (bwrap) installed, genv-run runs each program
-    alone in a box (genv-run --help): a copy of its files its only writable
-    place, the system read-only, nothing of yours in sight, no network, within
-    its limits; its compiler runs without network, the system read-only. A
-    verdict counts only from a genv-run that ended by itself. WITHOUT
-    BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH YOUR RIGHTS: it can
-    read and change whatever you can, and so tamper with the marks. The report
-    and the first line printed say which it was.
-
+@BOX@
     Submissions run in parallel. Each one that finishes prints a line: how
     many are done, its name, and "pass" or the first reason it failed.
 
@@ -109,7 +100,7 @@ OPTIONS
     --process-limit N, --cpu-limit SECONDS
                      each program's limits, as genv-run's (genv-run --help;
                      defaults 1G, 64M, 256M, 64 and the --timeout)
-    --no-sandbox     do not use bubblewrap even when it is there
+    --no-sandbox     run the programs outside the sandbox (Linux's bubblewrap)
     --help           this text
     Everything is checked before the first submission is compiled: the script,
     every reference (read in full) and genv-run's options by genv-run itself;
@@ -168,7 +159,10 @@ options parse_options(const std::vector<std::string>& args)
             break;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(help_text, stdout);
+            // The box's paragraph is the system's.
+            const std::string help = help_text;
+            const auto at = help.find("@BOX@\n");
+            std::fputs((help.substr(0, at) + box_help() + help.substr(at + 6)).c_str(), stdout);
             std::exit(0);
         }
         if (arg == "--no-sandbox") {
@@ -176,7 +170,7 @@ options parse_options(const std::vector<std::string>& args)
             continue;
         }
         if (arg.size() < 2 || arg[0] != '-') {
-            o.submissions.push_back(arg);
+            for (const std::string& word : expand_wildcards(arg)) o.submissions.push_back(word);
             continue;
         }
         const auto eq = arg.find('=');
@@ -215,7 +209,8 @@ options parse_options(const std::vector<std::string>& args)
             *text = value;
         }
     }
-    for (; i < args.size(); ++i) o.submissions.push_back(args[i]);
+    for (; i < args.size(); ++i)
+        for (const std::string& word : expand_wildcards(args[i])) o.submissions.push_back(word);
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.expect.empty()) usage_error("--expect DIR is required");
     if (o.submissions.empty()) usage_error("no SUBMISSION to grade");
@@ -296,6 +291,23 @@ std::vector<std::string> run_options(const options& o)
     return args;
 }
 
+// The files and folders in `from` copied into the existing folder `to`, one by one
+// (fs::copy of a folder into an existing one fails where files have no inode numbers,
+// as with Windows' C run-time); links are left out.
+void copy_folder(const fs::path& from, const fs::path& to)
+{
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path target = to / it->path().lexically_relative(from);
+        if (it->is_symlink()) {
+            if (it->is_directory()) it.disable_recursion_pending();
+        } else if (it->is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::copy_file(it->path(), target);
+        }
+    }
+}
+
 // Everything a job needs, shared by all and read only while they run.
 struct grader {
     options o;
@@ -304,6 +316,45 @@ struct grader {
     bool have_flags = false;
     std::string sandbox;  // bwrap's path when programs run in it
     plan p;
+    std::vector<std::string> genv_objects;  // genv's sources compiled by the default compiler
+
+    // genv's own sources, where genv.pc names them, compiled once by the default
+    // compiler into `folder`, several at once, for the default compile of every
+    // submission; false with the compiler's first words in `why` when one fails.
+    bool compile_genv(const fs::path& folder, std::string& why)
+    {
+        fs::create_directories(folder);
+        std::vector<std::string> objects(flags.sources.size());
+        std::atomic<std::size_t> next{0};
+        std::mutex failing;
+        const auto worker = [&] {
+            for (std::size_t i = next++; i < flags.sources.size() && !interrupted(); i = next++) {
+                const fs::path source = from_utf8(flags.sources[i]);
+                const fs::path object = folder / (std::to_string(i) + "-" + source.stem().u8string() + ".o");
+                std::vector<std::string> argv = default_compiler();
+                argv.insert(argv.end(), flags.source_cflags.begin(), flags.source_cflags.end());
+                argv.insert(argv.end(), {"-c", flags.sources[i], "-o", display(object)});
+                const fs::path log = folder / (std::to_string(i) + ".txt");
+                const command_result r = run_command(argv, folder, log, compile_limit_s);
+                if (r.started && !r.timed_out && r.status == 0) {
+                    objects[i] = display(object);
+                    continue;
+                }
+                const std::string said = r.started ? read_capped(log, 4096) : r.error;
+                std::lock_guard<std::mutex> hold(failing);
+                if (why.empty())
+                    why = display(source.filename()) + (r.timed_out ? ": the compiler took too long" : "")
+                          + (said.empty() ? "" : ": " + said.substr(0, said.find('\n')));
+            }
+        };
+        std::vector<std::thread> pool;
+        for (long k = 0; k < std::min<long>(o.jobs, static_cast<long>(flags.sources.size())); ++k)
+            pool.emplace_back(worker);
+        for (std::thread& t : pool) t.join();
+        if (!why.empty() || interrupted()) return false;
+        genv_objects = objects;
+        return true;
+    }
 
     // The submission in `s`, graded in the folder `dir`.
     void grade(submission& s, const fs::path& dir) const
@@ -322,7 +373,7 @@ struct grader {
                 return;
             }
             if (s.what == submission::folder)
-                fs::copy(s.path, files, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+                copy_folder(s.path, files);
             else
                 fs::copy_file(s.path, files / s.path.filename());
             program = bin / executable_name("program");
@@ -381,6 +432,8 @@ struct grader {
                     command.replace(at, word.size(), value);
             argv = shell_command(command);
         } else {
+            // With genv's own objects when it was compiled here (they fit the compiler).
+            const bool own = !genv_objects.empty();
             argv = default_compiler();
             if (length > longest_line) {
                 const fs::path list = temporary / "sources.txt";
@@ -393,9 +446,11 @@ struct grader {
                 argv.insert(argv.end(), sources.begin(), sources.end());
             }
             argv.insert(argv.end(), flags.cflags.begin(), flags.cflags.end());
+            argv.insert(argv.end(), genv_objects.begin(), genv_objects.end());
             argv.push_back("-o");
             argv.push_back(display(program));
-            argv.insert(argv.end(), flags.libs.begin(), flags.libs.end());
+            const auto& libs = own ? flags.source_libs : flags.libs;
+            argv.insert(argv.end(), libs.begin(), libs.end());
         }
         std::vector<std::string> boxed_argv =
             boxed({files, program.parent_path(), temporary}, files, temporary);
@@ -684,6 +739,23 @@ int grade_class(const options& o)
             return status_failed;
         }
 
+    // Where genv.pc names genv's sources (Windows, whose prebuilt library fits one
+    // compiler only), the default compiler builds them first, once.
+    bool compiles = false;
+    for (const submission& s : subs) compiles = compiles || s.what != submission::executable;
+    if (compiles && o.compile.empty() && !g.flags.sources.empty()) {
+        std::printf("genv-grade: compiling genv's %zu sources with %s first\n", g.flags.sources.size(),
+                    default_compiler()[0].c_str());
+        std::fflush(stdout);
+        std::string why;
+        if (!g.compile_genv(g.work / "genv", why)) {
+            if (interrupted()) return status_failed;
+            std::fprintf(stderr, "genv-grade: genv's sources do not compile with %s: %s\n",
+                         default_compiler()[0].c_str(), why.c_str());
+            return status_failed;
+        }
+    }
+
     grading info;
     info.script = o.script;
     info.expect = o.expect;
@@ -698,6 +770,8 @@ int grade_class(const options& o)
               "of the grader's in sight (references, script, other submissions, the grader's files), a "
               "copy of its own files as the only place it could write, and limits on memory, file "
               "sizes, processes and processor time.";
+    } else if (!box_note().empty()) {
+        info.sandbox_note = box_note();
     } else {
         info.sandbox_note = std::string("No sandbox: each program ran with the grader's rights (")
                             + (!o.sandbox      ? "--no-sandbox"

@@ -57,6 +57,13 @@ std::filesystem::path make_temporary_folder(const std::string& prefix);
 // on Windows).
 std::string sandbox_program();
 
+// What a program's box is on this system without a sandbox program, for the terminal
+// and the report: on Windows the job (its limits) and what it does not do; "" on POSIX,
+// where the sandbox program decides.
+std::string box_note();
+// The paragraph of --help on what a program's box is on this system.
+const char* box_help();
+
 // A path for messages and reports, UTF-8.
 std::string display(const std::filesystem::path& p);
 
@@ -68,7 +75,14 @@ std::filesystem::path from_utf8(const std::string& text);
 void catch_interrupts();
 bool interrupted();
 
+// A submission named on the command line with its `*` and `?` matched against the
+// files, as a POSIX shell does: on Windows, where cmd.exe leaves them, the names that
+// match (the word itself when none does); elsewhere, where the shell did it, the word.
+std::vector<std::string> expand_wildcards(const std::string& word);
+
 // The command-line arguments as UTF-8 (on Windows read as Unicode from the system).
+// Called once at the start: on Windows it also makes genv-grade's messages reach a
+// console as text from then on (WriteConsoleW; redirected, UTF-8).
 std::vector<std::string> arguments(int argc, char** argv);
 
 }  // namespace genv_grade

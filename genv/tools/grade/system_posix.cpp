@@ -175,6 +175,25 @@ std::string display(const std::filesystem::path& p) { return p.string(); }
 
 std::filesystem::path from_utf8(const std::string& text) { return text; }
 
+std::string box_note() { return {}; }
+
+const char* box_help()
+{
+    return R"(    Each submission gets a working folder of its own with a copy of its files.
+    On Linux with bubblewrap (bwrap) installed, genv-run runs each program
+    alone in a box (genv-run --help): a copy of its files its only writable
+    place, the system read-only, nothing of yours in sight, no network, within
+    its limits; its compiler runs without network, the system read-only. A
+    verdict counts only from a genv-run that ended by itself. WITHOUT
+    BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH YOUR RIGHTS: it can
+    read and change whatever you can, and so tamper with the marks. The report
+    and the first line printed say which it was.
+
+)";
+}
+
+std::vector<std::string> expand_wildcards(const std::string& word) { return {word}; }
+
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 namespace {

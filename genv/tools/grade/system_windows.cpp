@@ -11,6 +11,8 @@
 #include <stdexcept>  // std::runtime_error
 
 #include "common/windows_command_line.hpp"  // quoted_argument
+#include "common/windows_console.hpp"       // messages_as_text
+#include "common/windows_wildcards.hpp"     // expand_wildcards
 
 namespace genv_grade {
 
@@ -188,6 +190,28 @@ bool copy_program(const std::filesystem::path& from, const std::filesystem::path
     return !ec;
 }
 
+std::string box_note()
+{
+    return "Each program ran in a Windows job of its own, within genv-run's memory and process limits "
+           "and ended with everything it started, in a working folder of its own holding a copy of its "
+           "files. The job hides nothing: a program runs with your rights and can read and change "
+           "whatever you can, the marks too. Grade untrusted work on Linux, or in a throwaway Windows "
+           "account.";
+}
+
+const char* box_help()
+{
+    return R"(    Each submission gets a working folder of its own with a copy of its files,
+    and its program runs there, so what it writes stays there. On Windows it
+    runs in a job of its own, which bounds its memory and processes (genv-run's
+    limits) and ends everything it started, but hides nothing: A PROGRAM RUNS
+    WITH YOUR RIGHTS, it can read and change whatever you can, the marks too.
+    Grade untrusted work on Linux, or in a throwaway Windows account. The
+    report says so.
+
+)";
+}
+
 std::string display(const std::filesystem::path& p) { return narrow(p.wstring().c_str()); }
 
 std::filesystem::path from_utf8(const std::string& text) { return wide(text); }
@@ -196,8 +220,16 @@ void catch_interrupts() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
 
 bool interrupted() { return interrupt_seen; }
 
+std::vector<std::string> expand_wildcards(const std::string& word)
+{
+    std::vector<std::string> out;
+    for (const std::wstring& w : genv::tools::expand_wildcards(wide(word))) out.push_back(narrow(w.c_str()));
+    return out;
+}
+
 std::vector<std::string> arguments(int, char**)
 {
+    genv::tools::messages_as_text();
     int n = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &n);
     std::vector<std::string> out;

@@ -1043,6 +1043,8 @@ std::string find_program(const std::string& command)
 
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
+std::vector<std::string> expand_wildcards(const std::string& word) { return {word}; }
+
 long process_id() { return static_cast<long>(getpid()); }
 
 void catch_signals()

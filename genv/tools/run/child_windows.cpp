@@ -1,16 +1,21 @@
 // child_windows.cpp - the program and its pipes on Windows: two named pipes
 // (\\.\pipe\genv-run-...) that genv-run creates and the program opens as plain files,
 // CreateProcessW with an environment block of its own into a job that ends with
-// genv-run, its output read by a thread of its own, and every wait bounded:
-// overlapped pipe calls waited for together with the process, the job ended at the
-// time limit, the exit code as the status and an exception code named as a crash. And
-// genv-run's files and arguments through the wide (UTF-16) calls.
+// genv-run and carries the memory and process limits, its output read by a thread of
+// its own, and every wait bounded: overlapped pipe calls waited for together with the
+// process, the job ended at the time limit, the exit code as the status. The program
+// and what it starts run under genv-run as their debugger (a thread of its own), so
+// that a crash ends it at once with its exception code, named as a crash, and no crash
+// dialog (Windows' or Wine's) holds it; the same thread counts its processes and
+// measures their memory and processor time. And genv-run's files and arguments through
+// the wide (UTF-16) calls.
 #include "child.hpp"
 #include "host.hpp"
 
 #include <fcntl.h>     // _O_RDONLY, _O_BINARY
-#include <io.h>        // _isatty, _fileno, _open_osfhandle
+#include <io.h>        // _open_osfhandle, _close
 #include <windows.h>   // CreateNamedPipeA, ConnectNamedPipe, CreateProcessW, ReadFile, WriteFile
+#include <psapi.h>     // GetProcessMemoryInfo
 #include <shellapi.h>  // CommandLineToArgvW
 
 #include <algorithm>  // std::stable_sort, std::min
@@ -20,9 +25,14 @@
 #include <cstdio>     // stderr, _fdopen
 #include <cwchar>     // std::wcslen
 #include <cwctype>    // std::towupper
+#include <map>        // std::map
+#include <mutex>      // std::mutex, std::lock_guard
+#include <set>        // std::set
 #include <stdexcept>  // std::runtime_error
 
 #include "common/windows_command_line.hpp"  // quoted_argument
+#include "common/windows_console.hpp"       // messages_as_text
+#include "common/windows_wildcards.hpp"     // expand_wildcards
 #include "run/channel.hpp"
 
 namespace genv_run {
@@ -128,18 +138,19 @@ std::wstring upper_name(const std::wstring& entry)
     return name;
 }
 
-// The process's environment with `name`=`value` in it (in place of any entry of that
-// name), as a block for CreateProcessW, sorted by name as Windows keeps it.
-std::wstring environment_with(const std::wstring& name, const std::wstring& value)
+// The process's environment with each `name`=`value` of `set` in it (in place of any
+// entry of that name), as a block for CreateProcessW, sorted by name as Windows keeps it.
+std::wstring environment_with(const std::vector<std::pair<std::wstring, std::wstring>>& set)
 {
     std::vector<std::wstring> entries;
-    const std::wstring wanted = upper_name(name + L"=");
+    std::set<std::wstring> wanted;
+    for (const auto& [name, value] : set) wanted.insert(upper_name(name + L"="));
     if (wchar_t* env = GetEnvironmentStringsW()) {
         for (const wchar_t* e = env; *e != L'\0'; e += std::wcslen(e) + 1)
-            if (upper_name(e) != wanted) entries.emplace_back(e);
+            if (wanted.count(upper_name(e)) == 0) entries.emplace_back(e);
         FreeEnvironmentStringsW(env);
     }
-    entries.push_back(name + L"=" + value);
+    for (const auto& [name, value] : set) entries.push_back(name + L"=" + value);
     std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
         return upper_name(a) < upper_name(b);
     });
@@ -147,6 +158,26 @@ std::wstring environment_with(const std::wstring& name, const std::wstring& valu
     for (const std::wstring& e : entries) block += e + L'\0';
     block += L'\0';
     return block;
+}
+
+// The processor time (user and kernel) of all the job's processes so far, ended ones
+// too, in seconds (0 where the system keeps no account, as Wine).
+double cpu_seconds(HANDLE job)
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION account{};
+    if (job == nullptr
+        || !QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &account, sizeof account, nullptr))
+        return 0;
+    return static_cast<double>(account.TotalUserTime.QuadPart + account.TotalKernelTime.QuadPart) / 1e7;
+}
+
+// The memory a process has committed, in bytes (Wine reports it as its page file use).
+std::uint64_t memory_bytes(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS_EX m{};
+    m.cb = sizeof m;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) return 0;
+    return std::max<std::uint64_t>(m.PrivateUsage, m.PagefileUsage);
 }
 
 // One of genv-run's pipe ends, opened for overlapped calls, with the event that
@@ -212,18 +243,40 @@ struct child::system {
     pipe_end events, frames;
     HANDLE process = nullptr;
     HANDLE job = nullptr;     // the program and what it starts; closing it ends them
+    HANDLE port = nullptr;    // the job's messages (a limit Windows enforced)
     HANDLE output = nullptr;  // genv-run's end of the program's output pipe
     output_sink* sink = nullptr;
     HANDLE reader = nullptr;  // the thread that reads it into the sink
     bool exited = false;
+
+    // The debugger thread, what it starts the program with, and what it tells back.
+    HANDLE watcher = nullptr;
+    HANDLE started = nullptr;  // set once the program started, or failed to
+    std::wstring line, env;
+    STARTUPINFOW startup{};
+    bool start_ok = false;
+    DWORD start_error = 0;
+    host::limits limits;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::string over;  // the first limit the program went past, in words
 
     ~system()
     {
         if (job != nullptr) {
             TerminateJobObject(job, killed_status);
             if (running_job.load() == job) running_job = nullptr;
-            CloseHandle(job);
+        } else if (process != nullptr) {
+            TerminateProcess(process, killed_status);
         }
+        if (watcher != nullptr) {
+            stop = true;
+            WaitForSingleObject(watcher, termination_ms);
+            CloseHandle(watcher);
+        }
+        if (job != nullptr) CloseHandle(job);
+        if (port != nullptr) CloseHandle(port);
+        if (started != nullptr) CloseHandle(started);
         if (reader != nullptr) {
             CancelSynchronousIo(reader);
             WaitForSingleObject(reader, INFINITE);
@@ -231,6 +284,91 @@ struct child::system {
         }
         if (output != nullptr) CloseHandle(output);
         if (process != nullptr) CloseHandle(process);
+    }
+
+    // The program went past a limit (its verdict's words, host.hpp): the first one is
+    // its verdict, and it is ended.
+    void passed(std::string (*words)(const host::limits&))
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!over.empty()) return;
+            over = words(limits);
+        }
+        if (job != nullptr) TerminateJobObject(job, killed_status);
+        else TerminateProcess(process, killed_status);
+    }
+
+    // The job's messages about the limits Windows enforces itself (a memory or process
+    // limit refused, the processor time used up).
+    void read_job_messages()
+    {
+        DWORD message = 0;
+        ULONG_PTR key = 0;
+        OVERLAPPED* data = nullptr;
+        while (port != nullptr && GetQueuedCompletionStatus(port, &message, &key, &data, 0)) {
+            if (message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT || message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT)
+                passed(host::memory_words);
+            else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_LIMIT)
+                passed(host::processes_words);
+            else if (message == JOB_OBJECT_MSG_END_OF_JOB_TIME || message == JOB_OBJECT_MSG_END_OF_PROCESS_TIME)
+                passed(host::cpu_words);
+        }
+    }
+
+    // The debugger's loop, until the program and all it started have ended: a loader's
+    // breakpoint goes on, any other exception first to the program's own handlers; one
+    // it does not handle ends that process at once with the exception's code as its
+    // status. Between events its processes are counted, their memory and the job's
+    // processor time checked against the limits (Wine enforces no job limits).
+    void debug(DWORD program)
+    {
+        std::map<DWORD, HANDLE> live;  // genv-run's handles to the processes being debugged
+        std::set<DWORD> loaded;        // those whose loader's breakpoint has passed
+        bool program_ended = false;
+        auto looked = clock_type::now();
+        while (!stop.load() && !(program_ended && live.empty())) {
+            DEBUG_EVENT e{};
+            if (WaitForDebugEvent(&e, 20)) {
+                DWORD how = DBG_CONTINUE;
+                if (e.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+                    if (e.u.CreateProcessInfo.hFile != nullptr) CloseHandle(e.u.CreateProcessInfo.hFile);
+                    const HANDLE h = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
+                                                 FALSE, e.dwProcessId);
+                    if (h != nullptr) live[e.dwProcessId] = h;
+                    if (limits.processes > 0 && live.size() > static_cast<std::size_t>(limits.processes))
+                        passed(host::processes_words);
+                } else if (e.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+                    const auto it = live.find(e.dwProcessId);
+                    if (it != live.end()) {
+                        CloseHandle(it->second);
+                        live.erase(it);
+                    }
+                    program_ended = program_ended || e.dwProcessId == program;
+                } else if (e.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+                    if (e.u.LoadDll.hFile != nullptr) CloseHandle(e.u.LoadDll.hFile);
+                } else if (e.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
+                    const EXCEPTION_DEBUG_INFO& x = e.u.Exception;
+                    const DWORD code = x.ExceptionRecord.ExceptionCode;
+                    const bool breakpoint = code == EXCEPTION_BREAKPOINT || code == 0x4000001F;  // WOW64's too
+                    if (!(x.dwFirstChance && breakpoint && loaded.insert(e.dwProcessId).second)) {
+                        how = DBG_EXCEPTION_NOT_HANDLED;
+                        const auto it = live.find(e.dwProcessId);
+                        if (x.dwFirstChance == 0)
+                            TerminateProcess(it != live.end() ? it->second : process, code);
+                    }
+                }
+                ContinueDebugEvent(e.dwProcessId, e.dwThreadId, how);
+            }
+            if (clock_type::now() - looked < std::chrono::milliseconds(20)) continue;
+            looked = clock_type::now();
+            std::uint64_t memory = 0;
+            for (const auto& [id, h] : live) memory += memory_bytes(h);
+            if (limits.memory_bytes > 0 && memory > limits.memory_bytes) passed(host::memory_words);
+            if (limits.cpu_seconds > 0 && cpu_seconds(job) > limits.cpu_seconds) passed(host::cpu_words);
+            read_job_messages();
+        }
+        for (const auto& [id, h] : live) CloseHandle(h);
     }
 
     // Waits until the pipe's pending call finished (`done`, its byte count in `n`),
@@ -282,6 +420,61 @@ DWORD WINAPI read_output(void* data)
     return 0;
 }
 
+// The debugger thread: starts the program (suspended until it is in the job, so that
+// nothing it starts escapes the job), then debugs it (system::debug). A process is
+// debugged by the thread that started it.
+DWORD WINAPI watch_program(void* data)
+{
+    auto* s = static_cast<child::system*>(data);
+    PROCESS_INFORMATION pi{};
+    s->start_ok = CreateProcessW(nullptr, s->line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | DEBUG_PROCESS, s->env.data(),
+                                 nullptr, &s->startup, &pi)
+                  != 0;
+    s->start_error = GetLastError();
+    if (s->start_ok) {
+        if (s->job == nullptr || !AssignProcessToJobObject(s->job, pi.hProcess)) {
+            // Without a job (an older Windows that refuses a nested one) it still runs,
+            // and is ended by its process alone.
+            if (s->job != nullptr) CloseHandle(s->job);
+            s->job = nullptr;
+        }
+        s->process = pi.hProcess;
+        ResumeThread(pi.hThread);
+        CloseHandle(pi.hThread);
+    }
+    SetEvent(s->started);
+    if (s->start_ok) s->debug(pi.dwProcessId);
+    return 0;
+}
+
+// The job's limits: memory (each process's and all together), processes at once,
+// processor time; Windows refuses what goes past them and tells the job's port.
+void set_job_limits(HANDLE job, HANDLE port, const host::limits& l)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    auto& basic = limits.BasicLimitInformation;
+    basic.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) return;
+    if (l.memory_bytes > 0 && l.memory_bytes <= SIZE_MAX) {
+        basic.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_JOB_MEMORY;
+        limits.ProcessMemoryLimit = limits.JobMemoryLimit = static_cast<SIZE_T>(l.memory_bytes);
+    }
+    if (l.processes > 0) {
+        basic.LimitFlags |= JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+        basic.ActiveProcessLimit = static_cast<DWORD>(l.processes);
+    }
+    if (l.cpu_seconds > 0 && l.cpu_seconds < 1e9) {  // 100 ns units
+        basic.LimitFlags |= JOB_OBJECT_LIMIT_JOB_TIME;
+        basic.PerJobUserTimeLimit.QuadPart = static_cast<LONGLONG>(l.cpu_seconds * 1e7);
+    }
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    if (port != nullptr) {
+        JOBOBJECT_ASSOCIATE_COMPLETION_PORT to_port{job, port};
+        SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &to_port, sizeof to_port);
+    }
+}
+
 }  // namespace
 
 child::child() : sys_(std::make_unique<system>())
@@ -312,15 +505,18 @@ int keeper_main(int, char**) { return -1; }  // the job is the box: no keeper in
 bool child::connected() const { return false; }  // not told apart on Windows yet
 
 bool child::start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-                  const std::string& input, output_sink* output, const box_settings& /*box*/,
+                  const std::string& input, output_sink* output, const box_settings& box,
                   std::string& error, bool& not_found)
 {
     not_found = false;
     std::wstring line;
     for (const std::string& a : argv)
         line += (line.empty() ? L"" : L" ") + genv::tools::quoted_argument(widen(a));
-    std::wstring env = environment_with(widen(variable), widen(value));
     system& s = *sys_;
+    // Windows' debugging heap, which a debugged program would get, stays off.
+    s.env = environment_with({{widen(variable), widen(value)}, {L"_NO_DEBUG_HEAP", L"1"}});
+    s.line = line;
+    s.limits = box.limits;
     // Its input from the file or the null device, its output into a pipe genv-run
     // reads; only these handles are inheritable.
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -333,42 +529,27 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
         return error = failure("cannot make a pipe"), false;
     }
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in;
-    si.hStdOutput = out_write;
-    si.hStdError = out_write;
-    // Suspended until it is in the job, so that nothing it starts escapes the job.
+    s.startup.cb = sizeof s.startup;
+    s.startup.dwFlags = STARTF_USESTDHANDLES;
+    s.startup.hStdInput = in;
+    s.startup.hStdOutput = out_write;
+    s.startup.hStdError = out_write;
     s.job = CreateJobObjectW(nullptr, nullptr);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags
-        = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-    if (s.job != nullptr)
-        SetInformationJobObject(s.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    PROCESS_INFORMATION pi{};
-    const BOOL started
-        = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, env.data(), nullptr, &si, &pi);
-    const DWORD e = GetLastError();
+    s.port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    if (s.job != nullptr) set_job_limits(s.job, s.port, s.limits);
+    s.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    s.watcher = s.started != nullptr ? CreateThread(nullptr, 0, watch_program, &s, 0, nullptr) : nullptr;
+    if (s.watcher != nullptr) WaitForSingleObject(s.started, INFINITE);
     CloseHandle(in);
     CloseHandle(out_write);
-    if (!started) {
+    if (s.watcher == nullptr || !s.start_ok) {
         CloseHandle(out_read);
+        const DWORD e = s.watcher == nullptr ? GetLastError() : s.start_error;
         error = "cannot start " + argv[0] + ": " + system_message(e);
         not_found = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME;
         return false;
     }
-    if (s.job == nullptr || !AssignProcessToJobObject(s.job, pi.hProcess)) {
-        // Without a job (an older Windows that refuses a nested one) it still runs,
-        // and is ended by its process alone.
-        if (s.job != nullptr) CloseHandle(s.job);
-        s.job = nullptr;
-    }
     running_job = s.job;
-    ResumeThread(pi.hThread);
-    CloseHandle(pi.hThread);
-    s.process = pi.hProcess;
     s.output = out_read;
     s.sink = output;
     s.reader = CreateThread(nullptr, 0, read_output, &s, 0, nullptr);
@@ -391,6 +572,17 @@ bool child::exited(bool block)
             how_.crash = crash_name(code);
         else
             how_.status = static_cast<int>(code);
+    }
+    // A limit Windows enforced ended it, or genv-run did for a limit.
+    s.read_job_messages();
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (!s.over.empty()) {
+            how_.limit = s.over;
+            how_.killed = true;
+            how_.status = -1;
+            how_.crash.clear();
+        }
     }
     // What it started goes with it.
     if (s.job != nullptr) TerminateJobObject(s.job, killed_status);
@@ -480,7 +672,7 @@ void child::finish_output()
     s.reader = nullptr;
 }
 
-bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+bool stderr_is_terminal() { return genv::tools::stderr_is_console(); }
 
 namespace host {
 
@@ -598,6 +790,7 @@ std::string find_program(const std::string& command)
 
 std::vector<std::string> arguments(int argc, char** argv)
 {
+    genv::tools::messages_as_text();
     int n = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
     if (wide == nullptr) return {argv, argv + argc};
@@ -607,9 +800,22 @@ std::vector<std::string> arguments(int argc, char** argv)
     return args;
 }
 
+std::vector<std::string> expand_wildcards(const std::string& word)
+{
+    std::vector<std::string> out;
+    for (const std::wstring& w : genv::tools::expand_wildcards(widen(word))) out.push_back(narrow(w));
+    return out;
+}
+
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
-void catch_signals() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void catch_signals()
+{
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    // No dialog for a crash or a missing drive, for genv-run or the programs it starts
+    // (they inherit the mode).
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
 
 const char* interrupted()
 {

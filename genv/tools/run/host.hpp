@@ -57,8 +57,14 @@ std::string absolute(const std::string& name);
 // with ".exe" added); "" when there is none.
 std::string find_program(const std::string& command);
 // The command line's arguments as UTF-8 (Windows: read as Unicode, whatever the
-// ANSI code page; elsewhere argv as it is).
+// ANSI code page; elsewhere argv as it is). Called once at the start: on Windows it also
+// makes genv-run's messages reach a console as text from then on (WriteConsoleW;
+// redirected, UTF-8).
 std::vector<std::string> arguments(int argc, char** argv);
+// A word of the program's command line with its `*` and `?` matched against the files,
+// as a POSIX shell does: on Windows, where cmd.exe leaves them, the names that match
+// (the word itself when none does); elsewhere, where the shell did it, the word alone.
+std::vector<std::string> expand_wildcards(const std::string& word);
 // The process id, for temporary names.
 long process_id();
 

@@ -354,7 +354,8 @@ options parse_options(const std::vector<std::string>& argv)
                 = value;
         }
     }
-    for (; i < argv.size(); ++i) o.program.push_back(argv[i]);
+    for (; i < argv.size(); ++i)
+        for (const std::string& word : host::expand_wildcards(argv[i])) o.program.push_back(word);
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";
