@@ -97,6 +97,7 @@ OPTIONS
                      submissions each name starts with the student's
     --no-sandbox     do not use bubblewrap even when it is there
     --help           this text
+    --version        genv-grade's version (genv's)
 
 EXIT STATUS
     0    the class was graded, whatever the students' results
@@ -147,6 +148,10 @@ options parse_options(const std::vector<std::string>& args)
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(help_text, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::puts("genv-grade " GENV_TOOLS_VERSION);
             std::exit(0);
         }
         if (arg == "--no-sandbox") {

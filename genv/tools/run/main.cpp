@@ -94,6 +94,7 @@ OPTIONS
     --result FILE    write the verdict as JSON (status, shots, the program's end)
     --print-steps    read the script only and print its steps as JSON
     --help           this text
+    --version        genv-run's version (genv's)
     Every file genv-run writes gets a temporary name first and its own once it is
     complete: an interrupted run leaves no part of a file under a final name.
 
@@ -226,6 +227,10 @@ options parse_options(const std::vector<std::string>& argv)
             std::fputs(help_head, stdout);
             std::fputs(help_steps().c_str(), stdout);
             std::fputs(help_tail, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::puts("genv-run " GENV_TOOLS_VERSION);
             std::exit(0);
         }
         if (arg == "--print-steps") {
