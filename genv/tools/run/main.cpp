@@ -37,7 +37,7 @@ const char* const help_head = R"(NAME
 
 SYNOPSIS
     genv-run [OPTIONS] --script FILE [--] PROGRAM [ARGS...]
-    genv-run --print-steps --script FILE
+    genv-run --print-steps [--script FILE]
 
 DESCRIPTION
     Runs PROGRAM, a program built with genv (as it is, against the installed
@@ -92,7 +92,8 @@ OPTIONS
                      the GIF N times as large (pixels repeated), or WIDTH pixels
                      wide (averaged when smaller; the height in proportion)
     --result FILE    write the verdict as JSON (status, shots, the program's end)
-    --print-steps    read the script only and print its steps as JSON
+    --print-steps    read the script only and print its steps as JSON; without
+                     --script, every kind of step there is, with its arguments' form
     --help           this text
     --version        genv-run's version (genv's)
     Every file genv-run writes gets a temporary name first and its own once it is
@@ -304,7 +305,7 @@ options parse_options(const std::vector<std::string>& argv)
         }
     }
     for (; i < argv.size(); ++i) o.program.push_back(argv[i]);
-    if (o.script.empty()) usage_error("--script FILE is required");
+    if (o.script.empty() && !o.print_steps) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";
     return o;
@@ -880,6 +881,10 @@ int main(int argc, char** argv)
     host::catch_signals();
     const std::vector<std::string> args = host::arguments(argc, argv);
     const options o = parse_options(args);
+    if (o.print_steps && o.script.empty()) {
+        std::fputs(step_forms_json().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : status_error;
+    }
     std::vector<step> steps;
     try {
         steps = read_script(o.script);

@@ -305,6 +305,15 @@ std::string json_string(const std::string& s)
     return out + "\"";
 }
 
+std::string step_forms_json()
+{
+    std::string out = "[";
+    for (const step_form& f : step_forms)
+        out += (out.size() == 1 ? "" : ",\n ") + std::string("{\"step\": ") + json_string(f.name)
+               + ", \"args\": " + json_string(f.args) + "}";
+    return out + "]\n";
+}
+
 std::string steps_json(const std::vector<step>& steps)
 {
     std::string out = "[";
