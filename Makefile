@@ -1,6 +1,7 @@
 # Makefile - build, run and test genv and the spring demo.
 #
-#   make run     build into build/ and run the demo (headless: Xvfb, screenshot, Esc)
+#   make run     build the demo alone into build/ and run it (headless: Xvfb, screenshot,
+#                Esc); installs only the build group (and Xvfb where there is no display)
 #   make test    build and test build/ (normal) on the classic SDL 1.2 and again on
 #                sdl12-compat, build-compat-dev/ (built against sdl12-compat's own
 #                headers), build-sdl-ttf/ (genv's text tests with its text on SDL_ttf,
@@ -22,7 +23,8 @@
 #                guide_pictures_test and readme_screenshot_test check them
 #   make windows cross-build genv, the demo and the examples for 64-bit Windows
 #                (MinGW-w64; SDL 1.2 and FreeType from Debian's sources, once) and
-#                make the package folder build-windows/genv-windows-x86_64/ and its .zip
+#                make the package folder build-windows/genv-VERSION-windows-x86_64/ and
+#                its .zip (VERSION: project()'s in CMakeLists.txt)
 #   make test-windows  the Windows build's tests under Wine on a virtual X server
 #   make deb     Debian packages (dpkg-buildpackage with debian/, checked by lintian) into
 #                build-deb/: libgenv1, libgenv-dev, genv-tools, genv-spring
@@ -80,7 +82,12 @@ build: deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build build -j$(JOBS)
 
-run: build
+# Only what the demo needs: the build group (and a virtual X server where there is no
+# display), the demo and the library it loads; no tests, tools or examples are built.
+run:
+	@scripts/setup-deps build $$([ -n "$$DISPLAY" ] || echo headless)
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build build -j$(JOBS) --target spring
 	@if [ -n "$$DISPLAY" ]; then \
 	  build/spring/spring; \
 	else \
@@ -175,15 +182,18 @@ test-web: deps web web-test-deps
 # build-windows/deps/ once and kept;
 # the tree build-windows/tree/ is built with cmake/windows/mingw-w64-x86_64.cmake.
 WINDOWS_DIR := $(CURDIR)/build-windows
+# The package is named after genv's one version, project()'s in CMakeLists.txt.
+GENV_VERSION := $(shell grep -m1 -o '^project.genv VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+WINDOWS_PACKAGE := $(WINDOWS_DIR)/genv-$(GENV_VERSION)-windows-x86_64
 windows: deps
 	JOBS=$(JOBS) scripts/build-windows-deps $(WINDOWS_DIR)/deps
 	JOBS=$(JOBS) scripts/build-windows-run-deps $(WINDOWS_DIR)/deps
 	$(CMAKE) -S . -B $(WINDOWS_DIR)/tree -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/mingw-w64-x86_64.cmake \
 	  -DGENV_WINDOWS_DEPS=$(WINDOWS_DIR)/deps/prefix -DGENV_NATIVE_BUILD=$(CURDIR)/build \
-	  -DGENV_WINDOWS_PACKAGE=$(WINDOWS_DIR)/genv-windows-x86_64
+	  -DGENV_WINDOWS_PACKAGE=$(WINDOWS_PACKAGE)
 	$(CMAKE) --build $(WINDOWS_DIR)/tree -j$(JOBS)
-	scripts/package-windows $(WINDOWS_DIR)/tree $(WINDOWS_DIR)/genv-windows-x86_64
+	scripts/package-windows $(WINDOWS_DIR)/tree $(WINDOWS_PACKAGE)
 
 # Under Wine on one virtual X server, with a Wine prefix made for the run; the demo's
 # frames are compared with native ones, which build/ draws, and genv-run.exe's shots

@@ -25,14 +25,17 @@
 #   memcheck  valgrind's memcheck over the program, on an X server of its SCREEN size
 #             or the dummy driver (the memcheck test, tests/CMakeLists.txt; the global
 #             property GENV_MEMCHECK_PROGRAMS holds SCREEN:program or dummy:program)
-# A test of a part's tests/ folder registered with add_test instead says why it runs
-# only where it does: genv_test_here_only(<test> <why>). genv_check_test_places(<dirs>)
-# stops the configuration when a test of those folders did neither.
+# A test registered with add_test instead says why it runs only where it does,
+# genv_test_here_only(<test> <why>), and which of make check's rounds it is in,
+# genv_test_label(<test> <targets> check|slow ...).
 #
 # LABELS are free: `text` marks the tests of TrueType text (the text-path tree runs
-# `ctest -L text`), `slow` the ones make check leaves out (over half a minute, or a
-# whole program's run); every test without `slow` gets the label `check`. For each
-# label L the target tests_L builds the programs of its tests.
+# `ctest -L text`). Every test is `check` or `slow`: `check` when it needs neither a
+# real program's window nor minutes (make check runs those), `slow` otherwise (over
+# half a minute, a whole program's run, a benchmark); genv_add_test gives `check`
+# unless LABELS says `slow`. For each label L the target tests_L builds what its tests
+# run. genv_check_test_places() stops the configuration when a test of any folder of
+# the project did not say where it runs, or is neither `check` nor `slow`.
 include_guard(GLOBAL)
 
 # Environment of every test. In a sanitized build, the sanitizers print stacks, and
@@ -48,15 +51,21 @@ endif()
 # Where a test may be said not to run.
 set(genv_test_places compat wine memcheck)
 
-# genv_test_label(<test> <target> <labels...>): the labels on the test, and the target
-# among the programs of each label's tests_<label> target.
-function(genv_test_label test target)
+# genv_test_label(<test> <targets> <labels...>): the labels on the test, and the
+# targets (one, or a list: the programs and libraries it runs) among those that each
+# label's tests_<label> target builds.
+function(genv_test_label test targets)
   set_property(TEST ${test} APPEND PROPERTY LABELS ${ARGN})
+  if("check" IN_LIST ARGN OR "slow" IN_LIST ARGN)
+    set_property(GLOBAL APPEND PROPERTY GENV_ROUND_TESTS ${test})
+  endif()
   foreach(label IN LISTS ARGN)
     if(NOT TARGET tests_${label})
       add_custom_target(tests_${label})
     endif()
-    add_dependencies(tests_${label} ${target})
+    if(targets)  # a test that runs only what is already there names none ("")
+      add_dependencies(tests_${label} ${targets})
+    endif()
   endforeach()
 endfunction()
 
@@ -67,17 +76,33 @@ function(genv_test_here_only test why)
   set_property(GLOBAL APPEND PROPERTY GENV_DECLARED_TESTS ${test})
 endfunction()
 
+# genv_check_test_places(): every test of the project's folders (all of them, walked
+# from the top) was declared and is in one of make check's rounds.
 function(genv_check_test_places)
   get_property(declared GLOBAL PROPERTY GENV_DECLARED_TESTS)
-  foreach(dir IN LISTS ARGN)
+  get_property(rounds GLOBAL PROPERTY GENV_ROUND_TESTS)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+      string(FIND "${subdir}/" "${PROJECT_SOURCE_DIR}/" at)
+      if(at EQUAL 0)  # not GoogleTest's sources, added for cross builds
+        list(APPEND dirs ${subdir})
+      endif()
+    endforeach()
     get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
     foreach(test IN LISTS tests)
       if(NOT test IN_LIST declared)
         message(FATAL_ERROR "the test ${test} (${dir}) does not say where it runs: declare it with "
                             "genv_add_test, or say why not with genv_test_here_only (cmake/GenvTesting.cmake)")
       endif()
+      if(NOT test IN_LIST rounds)
+        message(FATAL_ERROR "the test ${test} (${dir}) is in neither round: genv_test_label(${test} "
+                            "<targets it runs> check) or slow (cmake/GenvTesting.cmake)")
+      endif()
     endforeach()
-  endforeach()
+  endwhile()
 endfunction()
 
 function(genv_add_test)

@@ -13,6 +13,7 @@
 #include <cstdlib>     // std::abort, std::atexit, std::getenv
 #include <cstring>     // std::memcpy
 #include <filesystem>  // std::filesystem::remove_all
+#include <optional>    // std::optional
 #include <string>      // std::string
 
 #include "canvas_ops.hpp"
@@ -117,11 +118,19 @@ std::string text(reader& r)
     return t;
 }
 
-// The next operation of the input.
-step next(reader& r, int& saves_left)
+// A step's kind is its code in GENV_CANVAS_OPS: the byte read, modulo a number that
+// does not grow with the list. A kind added at the end takes the next code and the
+// seeds' bytes keep naming the kinds they named; a code no kind has yet is no step.
+constexpr unsigned kind_codes = 64;
+static_assert(genv_ops::kind_count <= static_cast<int>(kind_codes), "more kinds than codes");
+
+// The next operation of the input; none when its code names no kind.
+std::optional<step> next(reader& r, int& saves_left)
 {
     namespace st = genv_ops::steps;
-    const kind k = static_cast<kind>(r.byte() % static_cast<unsigned>(kind::kind_count));
+    const unsigned code = r.byte() % kind_codes;
+    if (code >= static_cast<unsigned>(genv_ops::kind_count)) return std::nullopt;
+    const kind k = static_cast<kind>(code);
     const int on = static_cast<int>(r.byte() % 3);
     step s = st::make(k, on);
     switch (k) {
@@ -187,8 +196,8 @@ step next(reader& r, int& saves_left)
         s.n[1] = r.byte();
         break;
     }
-    default:
-        break;
+    case kind::draw_dot: case kind::dot: case kind::metrics: case kind::refresh:
+        break;  // no arguments
     }
     return s;
 }
@@ -222,7 +231,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     genv_ops::world w(folder);
     int saves_left = 1;
     for (int count = 0; count < 2000 && !r.done(); ++count) {
-        const step s = next(r, saves_left);
+        const std::optional<step> next_step = next(r, saves_left);
+        if (!next_step) continue;
+        const step& s = *next_step;
         if (dump) std::fprintf(stderr, "    %s,\n", genv_ops::describe(s).c_str());
         ++operations;
         const std::string broken = w.apply(s);

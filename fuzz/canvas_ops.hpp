@@ -58,8 +58,10 @@ enum load_source {
 // Every kind of step, with the public calls of genv's header it makes: canvas members
 // (canvas for a constructor) and drawing operators. The regression test reads the
 // header and fails when one of its canvas calls or operators is in no entry, so a new
-// drawing call cannot go unfuzzed. A new entry needs a case in `world::apply` (the
-// compiler warns of a missing one), in the fuzzer's decoder and in `describe`.
+// drawing call cannot go unfuzzed. A new entry needs a case in `world::apply`, in the
+// fuzzer's decoder and in `describe` (their switches have no default, and a case left
+// out is an error: -Werror=switch). A kind's place in the list is its code in the
+// fuzzer's input, so a new entry goes at the end: the seeds keep their meaning.
 #define GENV_CANVAS_OPS(X)                                  \
     X(open, "open width height")                            \
     X(construct, "canvas ~canvas")                          \
@@ -94,8 +96,15 @@ enum class kind {
 #define GENV_CANVAS_OP_KIND(name, calls) name,
     GENV_CANVAS_OPS(GENV_CANVAS_OP_KIND)
 #undef GENV_CANVAS_OP_KIND
-    kind_count
 };
+// How many kinds there are.
+constexpr int kind_count = 0
+#define GENV_CANVAS_OP_ONE(name, calls) +1
+    GENV_CANVAS_OPS(GENV_CANVAS_OP_ONE)
+#undef GENV_CANVAS_OP_ONE
+    ;
+// The kinds the seeds were written with keep their codes: new kinds come after load.
+static_assert(static_cast<int>(kind::load) == 27, "a new kind of step goes at the end of GENV_CANVAS_OPS");
 
 // The header's calls each kind of step makes, space-separated, by kind.
 inline const char* const kind_calls[] = {
@@ -195,7 +204,7 @@ inline std::string describe(const step& s)
         GENV_CANVAS_OPS(GENV_CANVAS_OP_NAME)
 #undef GENV_CANVAS_OP_NAME
     };
-    static_assert(sizeof names / sizeof names[0] == static_cast<int>(kind::kind_count), "one name per kind");
+    static_assert(sizeof names / sizeof names[0] == kind_count, "one name per kind");
     std::ostringstream os;
     os.precision(17);
     os << names[static_cast<int>(s.what)] << "(" << s.on;
@@ -220,7 +229,7 @@ inline std::string describe(const step& s)
     case kind::text: case kind::draw_text: case kind::twidth: quoted(); break;
     case kind::blitfrom: os << ", " << s.other; ints(6); break;
     case kind::copy: case kind::assign: os << ", " << s.other; break;
-    default: break;
+    case kind::draw_dot: case kind::dot: case kind::metrics: case kind::refresh: break;  // no arguments
     }
     os << ")";
     return os.str();
@@ -514,8 +523,6 @@ public:
         case kind::refresh:
             c << genv::refresh;
             if (c.x() != x0 || c.y() != y0) fail << "refresh moved the " << pen();
-            break;
-        case kind::kind_count:
             break;
         }
         if (!fail.str().empty()) return describe(s) + ": " + fail.str();

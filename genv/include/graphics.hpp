@@ -39,6 +39,16 @@
 #endif
 #undef GENV_CPLUSPLUS
 
+// This header's version of genv, MAJOR.MINOR.PATCH (CHANGELOG.md): MAJOR grows when a
+// program built for the one before may no longer build or link, MINOR when calls are
+// added, PATCH for mends alone. GENV_VERSION is the three as one number for #if
+// (10000 * MAJOR + 100 * MINOR + PATCH: 1.2.3 is 10203); GENV_VERSION_STRING is "1.2.3".
+#define GENV_VERSION_MAJOR 1
+#define GENV_VERSION_MINOR 0
+#define GENV_VERSION_PATCH 0
+#define GENV_VERSION (GENV_VERSION_MAJOR * 10000 + GENV_VERSION_MINOR * 100 + GENV_VERSION_PATCH)
+#define GENV_VERSION_STRING "1.0.0"
+
 #include <climits>      // INT_MIN, INT_MAX
 #include <cstdint>      // std::uint32_t
 #include <string>       // std::string

@@ -37,7 +37,7 @@ struct Color {
     int r;
     int g;
     int b;
-    Color(int r, int g, int b);
+    constexpr Color(int r, int g, int b) : r(r), g(g), b(b) {}
 };
 
 // The position history of the plots, oldest sample first: what a sequence of every
@@ -186,16 +186,48 @@ Panel_number damping_text(double csillap);
 // (shifting the history), advances the ball one step, draws ball and spring, draws the panel.
 void frame(Ball& b, Wave& wave);
 
-// What the demo's loop works on: the ball and the plots' history.
-struct Demo {
+// Every text of the panel lies above this row; the plots scroll below it.
+constexpr int panel_rows = 150;
+
+// A line of the panel as Ball::sz_ki draws it: its pen position, its colour and its
+// text (Windows-1250 bytes); the mass and the damping line have their value (mass_text,
+// damping_text) between `label` and `after`.
+struct Panel_line {
+    enum Value { none, mass, damping };
+    int x;            // pen column: from the left edge, or with from_right from the right one
+    bool from_right;
+    int y;            // pen row
+    Color colour;
+    const char* label;
+    Value value;
+    const char* after;
+};
+// The panel's lines in the order sz_ki draws them (the commands, then the legend).
+// Constant-initialised: usable from any other file's static initialisers.
+constexpr int panel_line_count = 8;
+extern const Panel_line panel_lines[panel_line_count];
+// A line's pen column on a screen `width` pixels wide.
+int panel_x(const Panel_line& line, int width);
+
+// What the demo's loop works on: the ball, the plots' history and the screen's size.
+// Made only by start_demo, so that every demo starts as the program's does; a key
+// command may start it afresh: d = start_demo(d.width, d.height).
+class Demo {
+public:
     Ball ball;
     Wave wave;
+    int width, height;  // the screen's, pixels
+
+private:
+    Demo(const Ball& b, int w, int h) : ball(b), width(w), height(h) {}
+    friend Demo start_demo(int width, int height);
 };
 
 // The ball as the demo starts on a screen of width x height pixels: white, radius 20,
 // at rest at (width / 2, height / 2 + 50) in integer division.
 Ball start_ball(int width, int height);
 // The demo as it starts on a screen of width x height pixels: start_ball, no history.
+// The only way to make a Demo (its constructor is private).
 Demo start_demo(int width, int height);
 
 // Applies a key code to the demo: '+' doubles the mass, '-' halves it, 'w' raises the

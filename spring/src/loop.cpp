@@ -9,7 +9,7 @@ Ball start_ball(int width, int height)
     return Ball(width / 2, height / 2 + 50, 20, Color(255, 255, 255));
 }
 
-Demo start_demo(int width, int height) { return Demo{start_ball(width, height), Wave()}; }
+Demo start_demo(int width, int height) { return Demo(start_ball(width, height), width, height); }
 
 void frame(Ball& b, Wave& wave)
 {

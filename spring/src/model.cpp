@@ -15,8 +15,6 @@ const double l = genv::primary_screen_size().height / 3;
 
 Coord::Coord(double x, double y) : x(x), y(y) {}
 
-Color::Color(int r, int g, int b) : r(r), g(g), b(b) {}
-
 Ball::Ball(double x, double y, double r, Color c)
     : x(x), y(y), r(r), vx(0), vy(0), ax(0), ay(0), m(1), csillap(0), c(c)
 {

@@ -7,7 +7,9 @@
 #include "spring.hpp"
 
 #include <climits>  // INT_MIN, INT_MAX
+#include <cstddef>  // std::size_t
 #include <cstdio>   // std::snprintf
+#include <vector>   // std::vector
 
 #include "graphics.hpp"  // genv::gout, move_to, color, text, primary_screen_size
 
@@ -28,6 +30,14 @@ int per_cent(double csillap)
 
 int screen_width() { return genv::primary_screen_size().width; }
 
+// One text of each panel line, made once.
+std::vector<genv::text> texts_of(const char* Panel_line::*part)
+{
+    std::vector<genv::text> made;
+    for (const Panel_line& line : panel_lines) made.emplace_back(line.*part);
+    return made;
+}
+
 }  // namespace
 
 Panel_number mass_text(double m)
@@ -46,33 +56,37 @@ Panel_number damping_text(double csillap)
     return out;
 }
 
+constexpr Panel_line panel_lines[panel_line_count] = {
+    // The mass line comes before the heading above it; the whole block is white.
+    {200, true, 70, Color(255, 255, 255), "t\xF6meg: ", Panel_line::mass, ""},
+    {220, true, 50, Color(255, 255, 255), "PARANCSOK:", Panel_line::none, ""},
+    {200, true, 90, Color(255, 255, 255), "n\xF6vel: '+' cs\xF6kkent: '-'", Panel_line::none, ""},
+    {200, true, 120, Color(255, 255, 255), "csillap\xEDt\xE1s: ", Panel_line::damping, "%"},
+    {200, true, 140, Color(255, 255, 255), "n\xF6vel: 'w' cs\xF6kkent: 's'", Panel_line::none, ""},
+    // The legend, each line in its plot's colour ("Poz\xED" is split: c would extend the escape).
+    {30, false, 30, Color(255, 100, 100), "Poz\xED" "ci\xF3    --  q", Panel_line::none, ""},
+    {30, false, 60, Color(100, 255, 100), "Sebess\xE9g   --  Dq/Dt", Panel_line::none, ""},
+    {30, false, 90, Color(100, 100, 255), "Gyorsul\xE1s  --  DDq/DDt", Panel_line::none, ""},
+};
+
+int panel_x(const Panel_line& line, int width) { return line.from_right ? width - line.x : line.x; }
+
 void Ball::sz_ki() const
 {
     using namespace genv;
 
     // Made once; a frame then draws them without copying (the values' short texts
     // fit std::string's inline buffer, so a frame allocates nothing here).
-    static const text mass_label("t\xF6meg: ");
-    static const text heading("PARANCSOK:");
-    static const text mass_keys("n\xF6vel: '+' cs\xF6kkent: '-'");
-    static const text damping_label("csillap\xEDt\xE1s: ");
-    static const text per_cent_sign("%");
-    static const text damping_keys("n\xF6vel: 'w' cs\xF6kkent: 's'");
-    static const text legend_q("Poz\xED" "ci\xF3    --  q");  // split: c would extend the escape
-    static const text legend_dq("Sebess\xE9g   --  Dq/Dt");
-    static const text legend_ddq("Gyorsul\xE1s  --  DDq/DDt");
+    static const std::vector<text> labels = texts_of(&Panel_line::label);
+    static const std::vector<text> afters = texts_of(&Panel_line::after);
 
-    // The mass line comes before the heading above it; the whole block is white.
-    gout << move_to(screen_width() - 200, 70) << color(255, 255, 255) << mass_label
-         << text(mass_text(m).str);
-    gout << move_to(screen_width() - 220, 50) << heading;
-    gout << move_to(screen_width() - 200, 90) << mass_keys;
-    gout << move_to(screen_width() - 200, 120) << damping_label << text(damping_text(csillap).str)
-         << per_cent_sign;
-    gout << move_to(screen_width() - 200, 140) << damping_keys;
-
-    // The legend, each line in its plot's colour.
-    gout << move_to(30, 30) << color(255, 100, 100) << legend_q;
-    gout << move_to(30, 60) << color(100, 255, 100) << legend_dq;
-    gout << move_to(30, 90) << color(100, 100, 255) << legend_ddq;
+    const int width = screen_width();
+    for (int i = 0; i < panel_line_count; ++i) {
+        const Panel_line& line = panel_lines[i];
+        gout << move_to(panel_x(line, width), line.y) << color(line.colour.r, line.colour.g, line.colour.b)
+             << labels[static_cast<std::size_t>(i)];
+        if (line.value == Panel_line::mass) gout << text(mass_text(m).str);
+        if (line.value == Panel_line::damping) gout << text(damping_text(csillap).str);
+        if (line.after[0] != '\0') gout << afters[static_cast<std::size_t>(i)];
+    }
 }

@@ -18,7 +18,7 @@
 #include <iterator>  // std::istreambuf_iterator
 #include <optional>  // std::optional
 #include <sstream>   // std::ostringstream
-#include <stdexcept>  // std::runtime_error
+#include <stdexcept>  // std::runtime_error, std::logic_error
 #include <string>    // std::string
 #include <thread>    // std::this_thread::sleep_for
 #include <vector>    // std::vector
@@ -26,7 +26,7 @@
 #include "graphics.hpp"  // genv::canvas, move_to, color, text
 #include "probe.hpp"     // probe, rgb
 #include "process.hpp"   // child_process
-#include "spring.hpp"    // Ball, Demo, key_command, mass_text, damping_text
+#include "spring.hpp"    // Ball, Demo, key_command, mass_text, damping_text, the panel's lines
 #include "xserver.hpp"   // xserver, screen_image, xdotool
 
 #ifndef SPRING_BINARY
@@ -45,29 +45,27 @@ using genv_test::xdotool;
 constexpr auto bound = 60s;
 
 constexpr std::uint32_t white = 0xffffff;
-// The panel's rows: every text lies above this row; the plots scroll below it.
-constexpr int panel_rows = 150;
 // The built-in font: 8 pixels per character, rows pen_y - 13 .. pen_y + 3.
 constexpr int cell_width = 8, cell_above = 13, cell_below = 3;
 
-// A line of the panel: its pen position and the label before the value.
-struct panel_line {
-    int right;  // pen column counted from the right edge of the screen
-    int y;      // pen row
-    const char* label;
-    const char* after;  // drawn after the value
-};
-const panel_line mass_line{200, 70, "t\xF6meg: ", ""};
-const panel_line damping_line{200, 120, "csillap\xEDt\xE1s: ", "%"};
+// The panel's line that shows this value (spring's own table).
+const Panel_line& line_of(Panel_line::Value value)
+{
+    for (const Panel_line& line : panel_lines)
+        if (line.value == value) return line;
+    throw std::logic_error("no panel line shows this value");
+}
+const Panel_line& mass_line = line_of(Panel_line::mass);
+const Panel_line& damping_line = line_of(Panel_line::damping);
 
 // Empty when the screen shows `line` with this value: every pixel white in the text drawn
 // white on black is white on the screen, and the cells after the text hold no white (the
 // plots' white mirror image may run through the black ones, so those are not compared).
 // Otherwise names the first pixel that differs.
-std::string line_difference(const screen_image& img, const panel_line& line, const std::string& value)
+std::string line_difference(const screen_image& img, const Panel_line& line, const std::string& value)
 {
     const std::string s = line.label + value + line.after;
-    const int W = img.width, x0 = W - line.right, top = line.y - cell_above, bottom = line.y + cell_below;
+    const int W = img.width, x0 = panel_x(line, W), top = line.y - cell_above, bottom = line.y + cell_below;
     genv::canvas want(W, panel_rows);
     want << genv::move_to(x0, line.y) << genv::color(255, 255, 255) << genv::text(s);
     const int end = x0 + cell_width * static_cast<int>(s.size());
@@ -138,7 +136,7 @@ std::vector<std::string> key_names(const std::string& keys)
 // A ball as the program starts it, after these key codes.
 Ball after_keys(const std::string& keys)
 {
-    Demo d{Ball(0, 0, 20, Color(255, 255, 255)), Wave()};
+    Demo d = start_demo(1920, 1080);
     for (char k : keys) key_command(d, k);
     return d.ball;
 }
@@ -160,7 +158,7 @@ protected:
 
     // Polls the screen until it shows `line` with `value`; false after the bound, with
     // the last difference in `difference`.
-    bool wait_for_line(const panel_line& line, const std::string& value)
+    bool wait_for_line(const Panel_line& line, const std::string& value)
     {
         const auto deadline = std::chrono::steady_clock::now() + bound;
         for (;;) {
@@ -200,7 +198,7 @@ TEST_F(SpringUnderStress, KeyBurstsAreAppliedInFullAndInOrder)
     // The comparison tells the expected lines from their neighbours.
     const int W = x.screen_width();
     struct near_miss {
-        const panel_line& line;
+        const Panel_line& line;
         std::string want, shown;
     };
     const near_miss misses[] = {
@@ -209,7 +207,7 @@ TEST_F(SpringUnderStress, KeyBurstsAreAppliedInFullAndInOrder)
     };
     for (const near_miss& m : misses) {
         genv::canvas shown(W, panel_rows);
-        shown << genv::move_to(W - m.line.right, m.line.y) << genv::color(255, 255, 255)
+        shown << genv::move_to(panel_x(m.line, W), m.line.y) << genv::color(255, 255, 255)
               << genv::text(m.line.label + m.shown + m.line.after);
         EXPECT_NE(line_difference(image_of(shown, W, panel_rows), m.line, m.want), "") << m.shown;
     }

@@ -31,8 +31,8 @@ struct scenario {
 void run_side_by_side(const scenario& sc)
 {
     const genv::screen_size s = genv::primary_screen_size();
-    const Ball start = start_ball(s.width, s.height);
-    Demo d{start, Wave()};
+    Demo d = start_demo(s.width, s.height);
+    const Ball start = d.ball;
     Ball& b = d.ball;
     Wave& wave = d.wave;
     oracle_run oracle(start);

@@ -14,7 +14,8 @@ Ball start_ball() { return ::start_ball(1920, 1080); }
 
 void press(Ball& b, const std::string& keys)
 {
-    Demo d{b, Wave()};
+    Demo d = start_demo(1920, 1080);
+    d.ball = b;
     for (char k : keys) key_command(d, k);
     b = d.ball;
 }

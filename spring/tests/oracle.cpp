@@ -54,7 +54,8 @@ void oracle_run::frame()
 
 void oracle_run::key(int keycode)
 {
-    Demo d{ball, Wave()};
+    Demo d = start_demo(1, 1);  // for its key commands only: the ball is the oracle's
+    d.ball = ball;
     key_command(d, keycode);
     ball = d.ball;
 }

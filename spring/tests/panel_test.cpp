@@ -54,6 +54,11 @@ TEST_P(Panel, MatchesTheTextsDrawnAtTheirPlaces)
          << move_to(30, 60) << color(100, 255, 100) << text("Sebess\xE9g   --  Dq/Dt")
          << move_to(30, 90) << color(100, 100, 255) << text("Gyorsul\xE1s  --  DDq/DDt");
     EXPECT_EQ(genv_test::first_difference(gout, want), "");
+    // Nothing of it at or below panel_rows, where the plots scroll (the end-to-end
+    // tests take the rows above for the panel's, drawn from panel_lines).
+    for (int y = panel_rows; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(genv_test::probe::pixel(gout, x, y) & 0xffffffu, 0u) << "(" << x << ", " << y << ")";
 
     // The pen ends after the last legend text, in its colour.
     EXPECT_EQ(gout.x(), 30 + 22 * 8);
@@ -106,7 +111,7 @@ TEST(PanelText, DampingIsTheTruncatedPerCent)
         {repeat('s', 100), "-100"},
     };
     for (const row& r : table) {
-        Demo d{Ball(0, 0, 20, Color(255, 255, 255)), Wave()};
+        Demo d = start_demo(W, H);
         for (char k : r.keys) key_command(d, k);
         EXPECT_EQ(std::string(damping_text(d.ball.damping()).str), r.text) << r.keys;
     }

@@ -15,6 +15,7 @@
 #include "graphics.hpp"  // genv::canvas, move_to, color, text
 #include "probe.hpp"     // probe, rgb
 #include "process.hpp"   // child_process
+#include "spring.hpp"    // the panel's lines, panel_rows
 #include "xserver.hpp"   // xserver, screen_image, xdotool
 
 #ifndef SPRING_BINARY
@@ -32,9 +33,6 @@ using genv_test::xdotool;
 constexpr auto bound = 60s;
 
 const std::uint32_t white = 0xffffff, q_red = 0xff6464, dq_green = 0x64ff64, ddq_blue = 0x6464ff;
-
-// The panel's rows: every text lies above this row.
-constexpr int panel_rows = 150;
 
 class SpringProgram : public ::testing::Test {
 protected:
@@ -57,19 +55,19 @@ protected:
         if (spring && spring->running()) spring->kill();
     }
 
-    // The panel as it must read with these mass and damping texts, on black.
+    // The panel as it must read with these mass and damping texts, on black: spring's
+    // own lines (panel_test checks them against their texts).
     genv::canvas expected_panel(const std::string& mass, const std::string& damping) const
     {
         using namespace genv;
         canvas want(W, panel_rows);
-        want << move_to(W - 220, 50) << color(255, 255, 255) << text("PARANCSOK:")
-             << move_to(W - 200, 70) << text("t\xF6meg: " + mass)
-             << move_to(W - 200, 90) << text("n\xF6vel: '+' cs\xF6kkent: '-'")
-             << move_to(W - 200, 120) << text("csillap\xEDt\xE1s: " + damping + "%")
-             << move_to(W - 200, 140) << text("n\xF6vel: 'w' cs\xF6kkent: 's'")
-             << move_to(30, 30) << color(255, 100, 100) << text("Poz\xED" "ci\xF3    --  q")
-             << move_to(30, 60) << color(100, 255, 100) << text("Sebess\xE9g   --  Dq/Dt")
-             << move_to(30, 90) << color(100, 100, 255) << text("Gyorsul\xE1s  --  DDq/DDt");
+        for (const Panel_line& line : panel_lines) {
+            const std::string value = line.value == Panel_line::mass      ? mass
+                                      : line.value == Panel_line::damping ? damping
+                                                                          : "";
+            want << move_to(panel_x(line, W), line.y) << color(line.colour.r, line.colour.g, line.colour.b)
+                 << text(line.label + value + line.after);
+        }
         return want;
     }
 

@@ -757,6 +757,10 @@ const pageKey = (name) => {
   return keyNames[name] || name;
 };
 const xdotoolCommands = new Set(['key', 'keydown', 'keyup', 'mousemove', 'mousedown', 'mouseup', 'click', 'type']);
+// genv-run's steps that the examples' scripts leave to the desktop test: they end the
+// run or take its shot, which the page's run does its own way. With ticks and the
+// xdotool commands above, every step genv-run knows (a test below says so).
+const desktopOnlySteps = new Set(['close', 'shot', 'end']);
 
 // Does what xdotool would with `args` on the desktop, on the page's screen: keys go to
 // the page, the mouse's window pixels become canvas pixels. Returns the number of
@@ -814,6 +818,11 @@ function withoutFonts(page) {
 
 describe('the examples', { timeout: 180000 }, () => {
   const scripts = readScripts(join(sourceDir, 'tests/examples/scripts.txt'));
+  test('every step genv-run knows is a page action or left to the desktop', () => {
+    const known = JSON.parse(execFileSync(genvRun, ['--print-steps'], { encoding: 'utf8' })).map((f) => f.step);
+    const here = ['ticks', ...xdotoolCommands, ...desktopOnlySteps];
+    assert.deepEqual(here.sort(), known.sort(), 'genv-run --print-steps against xdotoolCommands and desktopOnlySteps');
+  });
   test('every example page has a script, and every script a page', () => {
     const pages = readdirSync(join(webBuild, 'site')).filter((f) => f.endsWith('.html'))
       .map((f) => f.slice(0, -5)).filter((n) => n !== 'index' && n !== 'spring');

@@ -4,10 +4,17 @@
 //   item                        desktop (X11)     Windows             browser
 //   sdl_over_sdl2               sdl_library.cpp   sdl_library.cpp     web.cpp
 //   before/after_video_start    desktop.cpp       windows.cpp         web.cpp
+//   keyboard_lost               desktop.cpp       windows.cpp         web.cpp
 //   system_screen_size          sdl_screen.cpp    windows.cpp         sdl_screen.cpp
 //   video_failure_note          desktop.cpp       windows.cpp         web.cpp
 //   create_file, input_file     posix.cpp         windows_files.cpp   posix.cpp
 //   the SDL 1.2 calls           the system's      the package's       web/sdl_web.cpp
+//   window_backend              core/window.cpp (every place)
+//   scripted_backend            run/backend.cpp (every place)
+//   current_backend             core/screen.cpp (every place)
+//
+// contract.cpp references every item, and the library is linked so that an unresolved
+// reference stops its build: a place whose files miss an item does not build.
 //
 // The desktop binary runs on either SDL 1.2 (classic, or sdl12-compat over SDL 2), so
 // that choice is made when the program starts, from the version of the library loaded.

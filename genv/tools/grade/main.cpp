@@ -102,6 +102,7 @@ OPTIONS
                      defaults 1G, 64M, 256M, 64 and the --timeout)
     --no-sandbox     run the programs outside the sandbox (Linux's bubblewrap)
     --help           this text
+    --version        genv-grade's version (genv's)
     Everything is checked before the first submission is compiled: the script,
     every reference (read in full) and genv-run's options by genv-run itself;
     that --report, --junit and --json can be written, are not one another, and
@@ -163,6 +164,10 @@ options parse_options(const std::vector<std::string>& args)
             const std::string help = help_text;
             const auto at = help.find("@BOX@\n");
             std::fputs((help.substr(0, at) + box_help() + help.substr(at + 6)).c_str(), stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::puts("genv-grade " GENV_TOOLS_VERSION);
             std::exit(0);
         }
         if (arg == "--no-sandbox") {

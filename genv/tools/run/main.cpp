@@ -38,7 +38,7 @@ const char* const help_head = R"(NAME
 
 SYNOPSIS
     genv-run [OPTIONS] --script FILE [--] PROGRAM [ARGS...]
-    genv-run --print-steps --script FILE
+    genv-run --print-steps [--script FILE]
 
 DESCRIPTION
     Runs PROGRAM, a program built with genv (as it is, against the installed
@@ -123,8 +123,11 @@ OPTIONS
                      (status 3) names it: "used more than 1 GiB of memory"
     --result FILE    write the verdict as JSON (status, shots, the program's end)
     --print-steps    print the script's steps as JSON, run nothing; the options,
-                     and the references with --expect, are checked as for a run
+                     and the references with --expect, are checked as for a run;
+                     without --script, every kind of step there is, with its
+                     arguments' form
     --help           this text
+    --version        genv-run's version (genv's)
     Every file genv-run writes gets a temporary name first and its own once it is
     complete: an interrupted run leaves no part of a file under a final name.
 
@@ -263,6 +266,10 @@ options parse_options(const std::vector<std::string>& argv)
             std::fputs(help_tail, stdout);
             std::exit(0);
         }
+        if (arg == "--version") {
+            std::puts("genv-run " GENV_TOOLS_VERSION);
+            std::exit(0);
+        }
         if (arg == "--print-steps") {
             o.print_steps = true;
             continue;
@@ -356,7 +363,7 @@ options parse_options(const std::vector<std::string>& argv)
     }
     for (; i < argv.size(); ++i)
         for (const std::string& word : host::expand_wildcards(argv[i])) o.program.push_back(word);
-    if (o.script.empty()) usage_error("--script FILE is required");
+    if (o.script.empty() && !o.print_steps) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";
     if (!o.cpu_given) o.box.limits.cpu_seconds = static_cast<double>(o.timeout_s);
@@ -967,6 +974,10 @@ int main(int argc, char** argv)
     host::catch_signals();
     const std::vector<std::string> args = host::arguments(argc, argv);
     const options o = parse_options(args);
+    if (o.print_steps && o.script.empty()) {
+        std::fputs(step_forms_json().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : status_error;
+    }
     std::vector<step> steps;
     try {
         steps = read_script(o.script);

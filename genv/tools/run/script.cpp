@@ -300,6 +300,15 @@ std::string nearest_key(const std::string& name)
     return best;
 }
 
+std::string step_forms_json()
+{
+    std::string out = "[";
+    for (const step_form& f : step_forms)
+        out += (out.size() == 1 ? "" : ",\n ") + std::string("{\"step\": ") + genv::tools::json_quote(f.name)
+               + ", \"args\": " + genv::tools::json_quote(f.args) + "}";
+    return out + "]\n";
+}
+
 std::string steps_json(const std::vector<step>& steps)
 {
     std::string out = "[";

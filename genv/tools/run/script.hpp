@@ -48,6 +48,9 @@ struct step_form {
     const char* help;
 };
 extern const std::vector<step_form> step_forms;
+// The table as JSON, for the tests that drive scripts elsewhere (the browser's):
+// [{"step": "ticks", "args": "N"}, ...] and a line end.
+std::string step_forms_json();
 
 // A mistake in a script: "FILE:LINE: what".
 struct script_error : std::runtime_error {

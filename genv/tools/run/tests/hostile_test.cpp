@@ -23,6 +23,7 @@
 
 #include "process.hpp"      // child_process, run_program
 #include "run_support.hpp"  // scratch_dir, contents, genv_run, png
+#include "common/text.hpp"  // genv::tools::json_quote
 #include "script.hpp"       // genv_run::step_forms
 
 #if !defined(HOSTILE) || !defined(GUIDE)
@@ -540,8 +541,9 @@ TEST_F(Hostile, ItsOwnWorkIsNotTheProgramsTime)
     EXPECT_EQ(o.status, std::optional<int>(0)) << o;
 }
 
-// One table of steps: the guide's list is that table, --help shows each step with its
-// help, and --print-steps prints what the parser read.
+// One table of steps: the guide's list is that table (a `|` written `\|`, as a Markdown
+// table needs), --help shows each step with its help, --print-steps prints what the
+// parser read and, without a script, the table itself.
 TEST_F(Hostile, TheStepsHaveOneDefinition)
 {
     std::vector<std::string> guide_rows, table_rows;
@@ -567,7 +569,12 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
     const std::string help = single_spaced(contents(help_file));
     for (const genv_run::step_form& f : genv_run::step_forms) {
         const std::string form = std::string(f.name) + (f.args[0] != '\0' ? " " : "") + f.args;
-        table_rows.push_back("| `" + form + "` | " + f.help + " |");
+        const auto cell = [](std::string text) {
+            for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2))
+                text.insert(at, "\\");
+            return text;
+        };
+        table_rows.push_back("| `" + cell(form) + "` | " + cell(f.help) + " |");
         EXPECT_NE(help.find(" " + form + " " + f.help), std::string::npos)
             << form << " is not in --help with its help";
     }
@@ -584,6 +591,15 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
               " {\"line\": 3, \"step\": \"type\", \"args\": [\"say \\\"hi\\\" \\\\ # not a comment\"]},\n"
               " {\"line\": 4, \"step\": \"shot\", \"args\": [\"start\", \"2\"]},\n"
               " {\"line\": 5, \"step\": \"end\", \"args\": [\"0\"]}]\n");
+
+    ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --print-steps >\"$1\"", GENV_RUN_BINARY,
+                                      dir / "forms.json"}, bound),
+              std::optional<int>(0));
+    std::string forms = "[";
+    for (const genv_run::step_form& f : genv_run::step_forms)
+        forms += (forms.size() == 1 ? "" : ",\n ") + std::string("{\"step\": \"") + f.name + "\", \"args\": "
+                 + genv::tools::json_quote(f.args) + "}";
+    EXPECT_EQ(contents(dir / "forms.json"), forms + "]\n") << "--print-steps without a script";
 }
 
 // The GIF's options, and a frame of 65,536 colours reduced at least as well as
