@@ -6,6 +6,8 @@
 //   before/after_video_start    desktop.cpp       windows.cpp         web.cpp
 //   system_screen_size          sdl_screen.cpp    windows.cpp         sdl_screen.cpp
 //   video_failure_note          desktop.cpp       windows.cpp         web.cpp
+//   report_crashes              desktop.cpp       windows.cpp         web.cpp
+//   program_name                desktop.cpp       windows.cpp         web.cpp
 //   create_file, input_file     posix.cpp         windows_files.cpp   posix.cpp
 //   the SDL 1.2 calls           the system's      the package's       web/sdl_web.cpp
 //
@@ -67,6 +69,23 @@ screen_size system_screen_size();
 // video driver the user chose). One line; empty when there is nothing to add (always on
 // Windows, where there is no DISPLAY, and in the browser).
 std::string video_failure_note();
+
+// Called once when the screen starts, after after_video_start: makes a program's end by
+// an exception no one caught say what it was, on stderr, in one line ("genv: the
+// program ended on an uncaught exception of type T, what(): W"); the program then
+// aborts as it would have. On Windows also a crash (an access violation, a division by
+// zero, a stack overflow, any other unhandled exception): it is named on stderr, shown
+// in a message box when nobody keeps stderr (no console, or one made for this program
+// alone, which closes with it: a double-click), and the program ends with the
+// exception's code as its status (0xC0000005, 0xC0000094, 0xC00000FD, ...; an uncaught
+// exception 0xC0000409, as abort() in Windows' own run-time), not with 3. In the
+// browser nothing: the page names both itself.
+void report_crashes();
+
+// The program's file name without folder and extension (".exe"), in UTF-8: the window's
+// caption until the program sets one. Empty when it cannot be told (the browser, where
+// the page names the program).
+std::string program_name();
 
 // A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
 // when the name is no regular file: a FIFO (opening it would wait for a reader), or on
