@@ -143,7 +143,8 @@ public:
     int cascent() const;
     int cdescent() const;
     // Opens a TrueType font file at a point size (negative: 16); false when it cannot be
-    // opened, and the canvas then writes in the built-in font.
+    // opened, and the canvas then writes in the built-in font; genv::last_error() then
+    // says why (no such file, a folder, a file cut short, not a font, too large a size).
     bool load_font(const std::string& file, int size, bool antialias = true);
 
 protected:
@@ -161,6 +162,12 @@ protected:
     std::string font_name;     // file `font` was opened from
     int font_size;             // point size `font` was opened with
 };
+
+// Why the last load_font or gout.open that failed did, in one line of English, e.g.
+// cannot load the font "arial.ttf" at size 20: there is no such file (...). Empty
+// until one fails, and again after either succeeds.
+//     if (!gout.load_font("LiberationSans-Regular.ttf", 20)) std::cerr << last_error() << '\n';
+std::string last_error();
 
 // ---------------------------------------------------------------------------
 // Drawing operators: gout << move_to(x, y) << color(255, 0, 0) << dot;
@@ -311,16 +318,18 @@ public:
     // Sets the video mode, 32 bits per pixel, full screen when asked; pen to the
     // centre (width / 2, height / 2) even when it fails. False when the mode cannot be
     // set, and always for sizes no canvas can have: wider than 16383 or higher than
-    // 32767 pixels.
+    // 32767 pixels; it then writes one line on stderr, "genv: cannot open a WxH screen:
+    // the cause (the largest ...; the display is ...)", which last_error() also gives,
+    // and, while no screen is open, the input ends at once (see grinput::wait_event).
     bool open(unsigned int width, unsigned int height, bool fullscreen = false);
+    // Sets the window caption (until then: the program's file name, without ".exe").
+    void set_title(const std::string& title);
     // Puts the finished frame on the display.
     void refresh() override;
     // Shows or hides the mouse pointer.
     void showmouse(bool on);
     // Moves the mouse pointer to (x, y) in the window.
     void movemouse(int x, int y);
-    // Sets the window caption.
-    void set_title(const std::string& title);
 
     groutput(const groutput&) = delete;
     groutput& operator=(const groutput&) = delete;
@@ -378,7 +387,8 @@ public:
     static grinput& instance();
 
     // Waits for the next key, mouse or timer event and fills `ev`; once the window
-    // is closed (or waiting fails) it returns at once with `ev` all zeros.
+    // is closed (or waiting fails), and whenever no screen is open (gout.open was not
+    // called or failed), it returns at once with `ev` all zeros and the input ends.
     grinput& wait_event(event& ev);
     // Stops the running timer and, when ms > 0, starts one that delivers a timer
     // event every ms milliseconds.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>  // mkdir
 #include <unistd.h>    // getpid, unlink, rmdir
+#include <climits>    // INT_MAX
 #include <cstdio>     // std::fopen
 #include <fstream>    // std::ofstream
 #include <random>     // std::mt19937
@@ -309,10 +310,34 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
         in.read(&head[0], 2000);
         std::ofstream(truncated, std::ios::binary) << head;
     }
-    for (const std::string& bad : {std::string("/nonexistent/font.ttf"), dir, empty, noise, truncated}) {
+    const std::string cut = temp_path("cut.ttf");  // cut inside its table directory
+    {
+        std::ifstream in(dejavu, std::ios::binary);
+        std::string head(100, '\0');
+        in.read(&head[0], 100);
+        std::ofstream(cut, std::ios::binary) << head;
+    }
+    // The file, the size, and what last_error() says after the load's name and size.
+    struct { std::string file; int size; std::string why; } cases[] = {
+        {"/nonexistent/font.ttf", 12, "there is no such file (a name without a folder is looked for in the "
+                                      "folder the program was started in)"},
+        {dir, 12, "it is a folder, not a file"},
+        {empty, 12, "the file is empty"},
+        {noise, 12, "it is not a font file (TrueType or OpenType) that can be read"},
+        {truncated, 12, "the file is cut short (a download that broke off?): it has 2000 bytes, its tables "
+                        "need 759720"},
+        {cut, 12, "the file is cut short (a download that broke off?): it has 100 bytes, its tables need more"},
+        {dejavu, INT_MAX, "the size is too large (at most 33554431)"},
+        {dejavu, 100000, "the font cannot be made that large"},
+    };
+    for (const auto& k : cases) {
+        const std::string& bad = k.file;
         canvas c(100, 40);
         ASSERT_TRUE(c.load_font(dejavu, 20, false));
-        EXPECT_FALSE(c.load_font(bad, 12, true)) << bad;
+        EXPECT_EQ(last_error(), "");
+        EXPECT_FALSE(c.load_font(bad, k.size, true)) << bad;
+        EXPECT_EQ(last_error(), "cannot load the font \"" + bad + "\" at size " + std::to_string(k.size) + ": "
+                                    + k.why);
         EXPECT_FALSE(probe::has_font(c)) << bad;
         EXPECT_EQ(probe::font_name(c), dejavu);  // the former name, size and antialias stay
         EXPECT_EQ(probe::font_size(c), 20);
@@ -325,6 +350,7 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
     unlink(empty.c_str());
     unlink(noise.c_str());
     unlink(truncated.c_str());
+    unlink(cut.c_str());
 }
 
 // A letter reaching below the font's descent is drawn to its lowest row, as SDL_ttf

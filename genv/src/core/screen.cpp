@@ -3,10 +3,11 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption
-#include <cstdio>      // std::fprintf
+#include <cstdio>      // std::fprintf, std::snprintf
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
+#include "errors.hpp"                 // last_error_text
 #include "platform/platform.hpp"  // the place's start-up, the backends
 #include "surface.hpp"                // max_width, max_height
 #include "text/truetype.hpp"          // start, stop, close
@@ -45,11 +46,13 @@ void say_no_screen(unsigned width, unsigned height, bool fullscreen, const std::
     if (cause.empty() || (!beyond && cause == before)) cause = "the video driver refused it";
     if (cause.back() == '.') cause.pop_back();  // "Window is too large." ends the line's clause
     if (width == 0 || height == 0) cause = "a screen needs at least one pixel each way";
-    std::fprintf(stderr,
-                 "genv: cannot open a %ux%u screen%s: %s (the largest a screen can be is %ux%u; "
-                 "the display is %dx%d)\n",
-                 width, height, fullscreen ? " (full screen)" : "", cause.c_str(), internal::max_width,
-                 internal::max_height, desktop.width, desktop.height);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "cannot open a %ux%u screen%s: %s (the largest a screen can be is %ux%u; the display is %dx%d)",
+                  width, height, fullscreen ? " (full screen)" : "", cause.c_str(), internal::max_width,
+                  internal::max_height, desktop.width, desktop.height);
+    internal::last_error_text() = line;
+    std::fprintf(stderr, "genv: %s\n", line);
 }
 
 }  // namespace
@@ -98,6 +101,7 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     if (buf == nullptr) say_no_screen(width, height, fullscreen, error_before);
+    else internal::last_error_text().clear();
     return buf != nullptr;
 }
 

@@ -103,14 +103,21 @@ public:
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;
 
+    // Why a file could not be opened (size() is -1).
+    enum class fault { none, missing, folder, not_regular, denied, other };
+
     // Bytes in the file; -1 when it could not be opened or is no regular file.
     long long size() const { return size_; }
+    // Why not: none when it is open; missing when no file has the name (or the name
+    // cannot be one), folder when it names a folder, not_regular for a FIFO or device.
+    fault why() const { return why_; }
     // Reads exactly n bytes at pos; false when the file ends before or reading fails.
     bool read(long long pos, void* to, std::size_t n) const;
 
 private:
     std::intptr_t handle_;  // a descriptor or a HANDLE; -1 when not open
     long long size_ = -1;
+    fault why_ = fault::other;
 };
 
 // ---------------------------------------------------------------------------
