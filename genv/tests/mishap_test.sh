@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mishap_test.sh - a program whose screen cannot open says why in one line and ends, as
 # its input ends at once (no hang), and one that ends on an uncaught exception names
-# it in one line: on the desktop, on the SDL 1.2 the run loads (classic, sdl12-compat).
+# it in one line; a window's caption is the program's name until it sets one: on the
+# desktop, on the SDL 1.2 the run loads (classic, sdl12-compat).
 #
 #     mishap_test.sh MISHAP
 #
@@ -41,6 +42,19 @@ for size in "100000 100000" "16384 200" "300 32768"; do
   the_line "open_${w}x$h" "genv: cannot open a ${w}x$h screen: wider or higher than any screen can be \
 (the largest a screen can be is 16383x32767; the display is [1-9]*x[1-9]*)"
 done
+
+# The window's caption, which the program does not set, is its name.
+"$program" open 160 100 </dev/null >/dev/null 2>&1 &
+pid=$!
+titled=
+for _ in {1..300}; do
+  titled=$(xdotool search --name "^$(basename "$program")\$" 2>/dev/null | head -n 1)
+  [[ -n $titled ]] && break
+  sleep 0.05
+done
+[[ -n $titled ]] || fail "caption: no window titled $(basename "$program") within 15 s"
+kill "$pid"
+wait "$pid" 2>/dev/null
 
 # An uncaught exception: its type and what() in one line, then the abort (SIGABRT).
 run throw throw

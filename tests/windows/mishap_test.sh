@@ -5,7 +5,7 @@
 # each named in one line on stderr and ended with its exception code. Started with
 # `wine start`, on a console of its own that closes with it (as from Explorer), the
 # crash is shown in a message box on the X server, and the program ends when it is
-# closed.
+# closed. The program's window is captioned with its name.
 #
 #     mishap_test.sh WINE_RUN MISHAP.exe
 #
@@ -56,7 +56,7 @@ while read -r kind code words; do
   if [[ $kind == throw ]]; then
     the_line "$kind" "genv: the program ended on $words"
   else
-    the_line "$kind" "genv: the program crashed: $words*(exception $code at address *)"
+    the_line "$kind" "genv: the program crashed: $words* (exception $code at address *)"
   fi
 done <<'CASES'
 null 0xC0000005 an access violation
@@ -69,13 +69,17 @@ CASES
 before=$(xdotool search --name '^mishap$' 2>/dev/null | sort)
 "$wine_run" start /wait /unix "$exe" null </dev/null >"$work/box.out" 2>"$work/box.err" &
 pid=$!
-box=
+box= titled=
 for _ in {1..300}; do
   for w in $(xdotool search --name '^mishap$' 2>/dev/null); do
     grep -qx "$w" <<<"$before" && continue
     xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    # The box, not the program's window (160 x 100), which is gone by then.
-    xwininfo -id "$w" | grep -q 'Width: 160$' && continue
+    # The box, not the program's window (160 x 100), whose caption is the program's
+    # name too (it sets none).
+    if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 160$'; then
+      titled=$w
+      continue
+    fi
     box=$w
   done
   [[ -n $box ]] && break
@@ -84,10 +88,11 @@ done
 if [[ -z $box ]]; then
   fail "box: no message box titled mishap within 15 s"
 else
-  echo "box: window $box, $(xwininfo -id "$box" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
+  echo "box: window $box, $(xwininfo -id "$box" 2>/dev/null | grep -E 'Width|Height' | tr -s ' \n' ' ')"
   kill -0 "$pid" 2>/dev/null || fail "box: the program ended while its message box was shown"
   xdotool windowactivate --sync "$box" 2>/dev/null
   xdotool key --window "$box" Return
 fi
+[[ -n $titled ]] || fail "caption: no window of 160 x 100 titled mishap (the program's name) was seen"
 await_exit box
 exit "$failed"

@@ -14,6 +14,7 @@
 #include <windows.h>    // GetModuleHandleA, GetSystemMetrics, GetConsoleWindow, SetForegroundWindow,
                         // SetUnhandledExceptionFilter, MessageBoxW, TerminateProcess
 
+#include <csignal>    // std::signal, SIGSEGV, SIGFPE, SIGILL, SIG_DFL
 #include <cstdio>     // std::snprintf
 #include <exception>  // std::set_terminate
 #include <string>     // std::string, std::wstring
@@ -168,12 +169,17 @@ LONG WINAPI name_crash(EXCEPTION_POINTERS* info)
 
 }  // namespace
 
-// Replaces the C run-time's filter, which would hand an access violation or a division
-// by zero to SDL's signal handler (SDL_Quit, then the end with status 3). Leaving a
-// full-screen mode needs nothing: Windows puts the desktop's back when the process ends.
+// Leaving a full-screen mode needs nothing: Windows puts the desktop's back when the
+// process ends.
 // The main thread keeps room on its stack for the filter after a stack overflow.
 void report_crashes()
 {
+    // MinGW-w64's run-time hands an access violation, a division by zero or an illegal
+    // instruction to the signal's handler before any filter sees it: SDL's (SDL_Quit,
+    // then the end with status 3) is taken away again.
+    std::signal(SIGSEGV, SIG_DFL);
+    std::signal(SIGFPE, SIG_DFL);
+    std::signal(SIGILL, SIG_DFL);
     ULONG room = 64 * 1024;
     SetThreadStackGuarantee(&room);
     SetUnhandledExceptionFilter(name_crash);
