@@ -251,16 +251,18 @@ TEST(TrueType, EmptyTextDrawsNothingAndKeepsThePen)
     EXPECT_TRUE(painted(c).empty());
 }
 
-TEST(TrueType, BytesThatAreNotUtf8OrBeyondSixteenBitsRenderAsReplacementCharacters)
+TEST(TrueType, TextsThatAreNotUtf8AreReadAsWindows1250)
 {
-    // Windows-1250 accented letters are not UTF-8; each such byte reads as U+FFFD,
-    // and valid UTF-8 is drawn as it is, but for what SDL_ttf cannot hold.
+    // A text that is not valid UTF-8 (a source saved in Windows-1250) is read as
+    // Windows-1250, whole: each byte one character, the five bytes Windows-1250 leaves
+    // undefined as U+FFFD. Valid UTF-8 is drawn as it is, but for what SDL_ttf cannot hold.
     struct { const char* given; const char* same_as; } cases[] = {
-        {"t\xF6meg", "t\xEF\xBF\xBDmeg"},
-        {"ab\xF0", "ab\xEF\xBF\xBD"},
-        {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong lead, lone continuation
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"\xC3", "\xEF\xBF\xBD"},
+        {"t\xF6meg \xF5\xFB", "t\xC3\xB6meg \xC5\x91\xC5\xB1"},  // tömeg őű
+        {"ab\xF0", "ab\xC4\x91"},                                   // abđ
+        {"\xE0\x80", "\xC5\x95\xE2\x82\xAC"},                      // ŕ€, not an overlong lead
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},          // í, NBSP, €: not a surrogate
+        {"\xC3", "\xC4\x82"},                                       // Ă
+        {"\x81x\x98", "\xEF\xBF\xBDx\xEF\xBF\xBD"},                  // undefined in Windows-1250
         {"t\xC3\xB6meg \xC5\x91", "t\xC3\xB6meg \xC5\x91"},  // valid: tömeg ő
         // What SDL_ttf's 16-bit characters cannot hold reads as U+FFFD too.
         {"a\xf0\x90\x80\x80" "b", "a\xef\xbf\xbd" "b"},  // U+10000 would end the text

@@ -7,6 +7,7 @@
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
+#include "codepages.hpp"              // as_utf8
 #include "errors.hpp"                 // last_error_text
 #include "platform/platform.hpp"  // the place's start-up, the backends
 #include "surface.hpp"                // max_width, max_height
@@ -117,7 +118,10 @@ void groutput::movemouse(int x, int y)
     platform::current_backend().move_pointer(x, y);
 }
 
-void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
+void groutput::set_title(const std::string& title)
+{
+    SDL_WM_SetCaption(internal::as_utf8(title).c_str(), nullptr);  // SDL takes UTF-8
+}
 
 platform::backend& platform::current_backend()
 {

@@ -14,6 +14,7 @@
 #include "errors.hpp"              // last_error_text
 #include "platform/platform.hpp"  // input_file
 #include "text/truetype.hpp"       // open, size, render, glyph_metrics
+#include "codepages.hpp"  // as_utf8
 #include "surface.hpp"
 #include "utf8.hpp"
 
@@ -36,9 +37,10 @@ constexpr int line_step = 17;
 // Rows of a line of built-in text around pen row y must lie on a surface h rows high.
 inline bool line_fits(int y, int h) { return y >= ascent && y + descent < h; }
 
-// The text with every byte that does not start a valid UTF-8 sequence replaced by
-// U+FFFD. SDL_ttf decodes without checking, so a lead byte near the end (any
-// Windows-1250 accented letter, for one) would make it read past the text. What
+// Valid UTF-8 (as_utf8's: a text that is not UTF-8 was read as Windows-1250) as
+// SDL_ttf can take it; a byte that starts no valid sequence would still be U+FFFD
+// (SDL_ttf decodes without checking, and a lead byte near the end would make it read
+// past the text). What
 // SDL_ttf's 16-bit characters cannot carry becomes U+FFFD too: a code point above
 // U+FFFF (it would be cut to its low bits, and U+10000 to the end of the text) and
 // U+FFFE (read as a byte-order mark, it would byte-swap all the text after it).
@@ -158,7 +160,7 @@ void canvas::draw_text(const std::string& str)
 {
     if (str.empty() || buf == nullptr) return;
     if (font != nullptr) {
-        std::string utf8 = valid_utf8(str);
+        std::string utf8 = valid_utf8(internal::as_utf8(str));
         utf8.resize(std::strlen(utf8.c_str()));  // SDL_ttf reads up to the first NUL
         const SDL_Color fg{static_cast<Uint8>(draw_clr >> 16), static_cast<Uint8>(draw_clr >> 8),
                            static_cast<Uint8>(draw_clr), 0};
@@ -237,7 +239,7 @@ int canvas::twidth(const std::string& str) const
 {
     if (font != nullptr) {
         int w = 0, h = 0;
-        return truetype::size(*font, valid_utf8(str).c_str(), w, h) ? w : 0;
+        return truetype::size(*font, valid_utf8(internal::as_utf8(str)).c_str(), w, h) ? w : 0;
     }
     std::size_t longest = 0, line = 0;
     for (const char ch : str) {
