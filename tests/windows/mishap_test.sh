@@ -13,15 +13,9 @@
 set -uo pipefail
 (( $# == 2 )) || { echo "usage: mishap_test.sh WINE_RUN MISHAP.exe" >&2; exit 2; }
 wine_run=$(realpath "$1") exe=$(realpath "$2")
-work=$(mktemp -d "${TMPDIR:-/tmp}/mishap_test.XXXXXX") || exit 2
-pid=
-cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=test_lib.sh
 . "$(dirname "$0")/test_lib.sh"
+make_work mishap_test
 
 # run NAME ARGS...: the program under Wine; stdout, stderr (CR LF made LF) in
 # $work/NAME.out, .err; status in $status.

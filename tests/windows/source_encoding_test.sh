@@ -10,15 +10,9 @@
 set -uo pipefail
 (( $# == 5 )) || { echo "usage: source_encoding_test.sh WINE_RUN X_CLOSE UTF8.exe CP1250.exe FONT" >&2; exit 2; }
 wine_run=$(realpath "$1") x_close=$(realpath "$2") font=$(realpath "$5")
-work=$(mktemp -d "${TMPDIR:-/tmp}/source_encoding_test.XXXXXX") || exit 2
-pid=
-cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=test_lib.sh
 . "$(dirname "$0")/test_lib.sh"
+make_work source_encoding_test
 caption='Kovács Éva'
 
 for exe in "$3" "$4"; do

@@ -5,7 +5,14 @@
 #                       and kills it), collects it: its status in $status, $pid empty
 #   await_window WIDTH  waits at most 15 s for a shown X window whose width matches
 #                       the pattern WIDTH (grep's), its id in $win (empty if none)
+#   make_work NAME      a temporary folder in $work, removed at exit, when the
+#                       program $pid (if any) is also killed
 failed=0
+make_work() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 2
+  pid=
+  trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+}
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
 await_exit() {
