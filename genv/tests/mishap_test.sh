@@ -12,6 +12,8 @@ set -uo pipefail
 program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/mishap_test.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# A sanitized build's leak checker would add its list of suppressions to stderr.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
