@@ -23,7 +23,10 @@
 //
 // Coordinates are pixels, origin at the top-left corner, x to the right, y down.
 // Colours are three 0-255 channels; a canvas keeps the low 8 bits of each.
-// Text is a byte string; the built-in font draws ISO-8859-2 (Latin-2) glyphs.
+// Text is a byte string; the built-in font draws ISO-8859-2 (Latin-2) glyphs. Every
+// other string genv takes as text (TrueType text, the window's caption, utf8_to_latin2's
+// argument) is read as UTF-8 when it is valid UTF-8, else as Windows-1250, the whole
+// string; file names so on Windows, with the system's code page for Windows-1250.
 #ifndef GENV_GRAPHICS_HPP
 #define GENV_GRAPHICS_HPP
 
@@ -145,7 +148,8 @@ public:
     // Text. In the built-in font the pen row is the row below the baseline: a line
     // uses 13 rows above the pen row and 4 from it down, and each byte advances the
     // pen 8 columns (a line feed returns to the start column 17 rows lower). In a
-    // TrueType font the pen is the top-left corner and the text is UTF-8.
+    // TrueType font the pen is the top-left corner and the text is UTF-8 (a text that is
+    // not valid UTF-8 is read as Windows-1250); characters above U+FFFF draw as U+FFFD.
     void draw_text(const std::string& text);
     // Width of the text in pixels (the longest line, in the built-in font).
     int twidth(const std::string& text) const;
@@ -153,7 +157,8 @@ public:
     int cascent() const;
     int cdescent() const;
     // Opens a TrueType font file at a point size (negative: 16); false when it cannot be
-    // opened, and the canvas then writes in the built-in font.
+    // opened, and the canvas then writes in the built-in font; genv::last_error() then
+    // says why (no such file, a folder, a file cut short, not a font, too large a size).
     bool load_font(const std::string& file, int size, bool antialias = true);
 
 protected:
@@ -171,6 +176,12 @@ protected:
     std::string font_name;     // file `font` was opened from
     int font_size;             // point size `font` was opened with
 };
+
+// Why the last load_font or gout.open that failed did, in one line of English, e.g.
+// cannot load the font "arial.ttf" at size 20: there is no such file (...). Empty
+// until one fails, and again after either succeeds.
+//     if (!gout.load_font("LiberationSans-Regular.ttf", 20)) std::cerr << last_error() << '\n';
+std::string last_error();
 
 // ---------------------------------------------------------------------------
 // Drawing operators: gout << move_to(x, y) << color(255, 0, 0) << dot;
@@ -284,10 +295,11 @@ inline void refresh(canvas& out) { out.refresh(); }
 // font) and Windows-1250 (key codes)
 // ---------------------------------------------------------------------------
 
-// UTF-8 text as the built-in font's bytes: line feeds, printable ASCII and the
-// ISO-8859-2 letters and signs keep their meaning; every other character becomes '?',
-// and so does each malformed sequence (a byte that starts none, a sequence cut short,
-// an overlong form, a surrogate, a value beyond U+10FFFF).
+// A text as the built-in font's bytes: line feeds, printable ASCII and the ISO-8859-2
+// letters and signs keep their meaning; every other character becomes '?'. The text is
+// read by genv's one rule for text: UTF-8 when it is valid UTF-8, else Windows-1250
+// (a whole text; a byte Windows-1250 leaves undefined becomes '?'), so a source saved
+// in either encoding draws the same.
 //     gout << text(utf8_to_latin2("árvíztűrő"));
 std::string utf8_to_latin2(const std::string& utf8);
 // The built-in font's ISO-8859-2 bytes as UTF-8, for TrueType fonts.
@@ -301,10 +313,9 @@ std::string latin2_to_utf8(const std::string& latin2);
 //     keycode_to_utf8(ev.keycode)                  for a TrueType font
 std::string keycode_to_utf8(int keycode);
 // Removes the last character of a UTF-8 text, as Backspace does: one to four bytes,
-// nothing from an empty text. Where the text is not valid UTF-8 it removes what
-// utf8_to_latin2 shows as the last '?': a broken sequence (a lead byte with the
-// continuation bytes after it), or a single stray byte. (The built-in font's bytes
-// are one per character: pop_back() is right for them.)
+// nothing from an empty text. Where the text is not valid UTF-8 it removes a broken
+// sequence (a lead byte with the continuation bytes after it), or a single stray byte.
+// (The built-in font's bytes are one per character: pop_back() is right for them.)
 //     if (ev.keycode == key_backspace) utf8_pop_back(typed);
 void utf8_pop_back(std::string& utf8);
 
@@ -321,16 +332,19 @@ public:
     // Sets the video mode, 32 bits per pixel, full screen when asked; pen to the
     // centre (width / 2, height / 2) even when it fails. False when the mode cannot be
     // set, and always for sizes no canvas can have: wider than 16383 or higher than
-    // 32767 pixels.
+    // 32767 pixels; it then writes one line on stderr, "genv: cannot open a WxH screen:
+    // the cause (the largest ...; the display is ...)", which last_error() also gives,
+    // and, while no screen is open, the input ends at once (see grinput::wait_event).
     bool open(unsigned int width, unsigned int height, bool fullscreen = false);
+    // Sets the window caption, read as text is (UTF-8, or else Windows-1250); until it
+    // is set, the caption is the program's file name, without ".exe".
+    void set_title(const std::string& title);
     // Puts the finished frame on the display.
     void refresh() override;
     // Shows or hides the mouse pointer.
     void showmouse(bool on);
     // Moves the mouse pointer to (x, y) in the window.
     void movemouse(int x, int y);
-    // Sets the window caption.
-    void set_title(const std::string& title);
 
     groutput(const groutput&) = delete;
     groutput& operator=(const groutput&) = delete;
@@ -388,7 +402,8 @@ public:
     static grinput& instance();
 
     // Waits for the next key, mouse or timer event and fills `ev`; once the window
-    // is closed (or waiting fails) it returns at once with `ev` all zeros.
+    // is closed (or waiting fails), and whenever no screen is open (gout.open was not
+    // called or failed), it returns at once with `ev` all zeros and the input ends.
     grinput& wait_event(event& ev);
     // Stops the running timer and, when ms > 0, starts one that delivers a timer
     // event every ms milliseconds.

@@ -266,9 +266,10 @@ TEST_F(BadInput, CoordinatesOfEveryTypeThatAreNoNumbersOrTooLarge)
     EXPECT_EQ(painted(e), (std::vector<pt>{{6, 0}}));
 }
 
-// Must stay last: it reads the input's events.
+// Must stay last: it reads the input's events (which end at once without a screen).
 TEST_F(BadInput, TimerPeriodsOutOfRangeStopItOrWaitLong)
 {
+    ASSERT_TRUE(gout.open(32, 24));
     const int marker = 424242;
     const auto next_is_marker = [&] {
         SDL_Event e{};

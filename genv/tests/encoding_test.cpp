@@ -62,7 +62,7 @@ TEST(Encoding, HungarianAndOtherLettersReachTheirGlyphs)
     }
 }
 
-TEST(Encoding, CharactersTheFontLacksAndMalformedSequencesBecomeQuestionMarks)
+TEST(Encoding, CharactersTheFontLacksBecomeQuestionMarks)
 {
     struct { const char* what; std::string utf8, want; } cases[] = {
         {"euro sign, en dash, emoji, Cyrillic", "\xe2\x82\xac \xe2\x80\x93 \xf0\x9f\x98\x80 \xd0\x96",
@@ -70,24 +70,32 @@ TEST(Encoding, CharactersTheFontLacksAndMalformedSequencesBecomeQuestionMarks)
         {"Latin-1 letters Latin-2 lacks", "\xc3\xb1\xc2\xa9\xc3\xa5", "???"},
         {"control codes other than the line feed", std::string("a\tb\rc\x01\x7f") + std::string(1, '\0'),
          "a?b?c???"},
-        {"a continuation byte alone, twice", "a\x80\xbf" "b", "a??b"},
-        {"a lead byte at the end", "ab\xc3", "ab?"},
-        {"a three-byte sequence cut short", "\xe2\x82" "A", "?A"},
-        {"a four-byte sequence cut short by another", "\xf0\x9f\x98\xc3\xa1", "?\xe1"},
-        {"overlong forms", "\xc0\xaf|\xc1\xbf|\xe0\x80\xaf|\xf0\x80\x80\xaf", "?|?|?|?"},
-        {"surrogates", "\xed\xa0\x80|\xed\xbf\xbf", "?|?"},
-        {"beyond U+10FFFF", "\xf4\x90\x80\x80|\xf7\xbf\xbf\xbf", "?|?"},
-        {"bytes that never start a sequence", "\xf8\xfe\xff", "???"},
         {"the largest values that are fine, none in the font", "\xf4\x8f\xbf\xbf\xef\xbf\xbf", "??"},
     };
     for (const auto& k : cases) EXPECT_EQ(hex(utf8_to_latin2(k.utf8)), hex(k.want)) << k.what;
     EXPECT_EQ(utf8_to_latin2(""), "");
 }
 
+TEST(Encoding, TextThatIsNotUtf8IsReadAsWindows1250)
+{
+    // A source saved in Windows-1250: the whole text is read in that code page, and its
+    // characters become the built-in font's bytes, or '?' where Latin-2 has none.
+    struct { const char* what; std::string given, want; } cases[] = {
+        {"Hungarian letters (the same bytes in both)", "\xc1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p",
+         "\xc1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p"},
+        {"letters at codes the two order differently", "\x8a\x9a\x8e\x9e\xa5\xb9", "\xa9\xb9\xae\xbe\xa1\xb1"},
+        {"a euro sign, a ż; what would be a continuation byte alone", "a\x80\xbf" "b", "a?\xbf" "b"},
+        {"an Ă at the end, what would be a lead byte", "ab\xc3", "ab\xc3"},
+        {"what would be an overlong form: Ŕ Ż", "\xc0\xaf", "\xc0\xaf"},
+        {"đ ź, a byte Windows-1250 leaves undefined, Ă ˇ", "\xf0\x9f\x98\xc3\xa1", "\xf0\xbc?\xc3\xb7"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(hex(utf8_to_latin2(k.given)), hex(k.want)) << k.what;
+}
+
 TEST(Encoding, PopBackRemovesTheWholeLastCharacter)
 {
-    // Valid text loses its last character, 1 to 4 bytes; broken text what shows as
-    // its last '?' in the built-in font.
+    // Valid text loses its last character, 1 to 4 bytes, and the built-in font shows
+    // one character less; broken text loses its last broken sequence or stray byte.
     struct { const char* what; std::string utf8, left; } cases[] = {
         {"one byte", "ab", "a"},
         {"two bytes", "a\xc5\x91", "a"},
@@ -108,9 +116,12 @@ TEST(Encoding, PopBackRemovesTheWholeLastCharacter)
         std::string s = k.utf8;
         utf8_pop_back(s);
         EXPECT_EQ(hex(s), hex(k.left)) << k.what;
-        // The built-in font shows one character less, the others unchanged.
+        // The built-in font shows one character less, the others unchanged (the first
+        // six are valid UTF-8; a text that is not is read whole as Windows-1250).
         const std::string shown = utf8_to_latin2(k.utf8);
-        EXPECT_EQ(hex(utf8_to_latin2(s)), hex(shown.substr(0, shown.size() - 1))) << k.what;
+        if (&k - cases < 6) {
+            EXPECT_EQ(hex(utf8_to_latin2(s)), hex(shown.substr(0, shown.size() - 1))) << k.what;
+        }
     }
     std::string empty;
     utf8_pop_back(empty);

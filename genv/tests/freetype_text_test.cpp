@@ -210,6 +210,26 @@ fonts_pair open_both(const char* file, int size)
     return p;
 }
 
+// Empty when genv renders the text as SDL_ttf does (both fail, or the same surface);
+// else what differs. (Not for the sizes not_compared names: SDL_ttf is asked.)
+std::string rendering_difference(const fonts_pair& f, const char* text, bool solid, SDL_Color fg)
+{
+    ft::image img;
+    std::string error;
+    const bool ok = f.ours->render(text, solid, img, error);
+    SDL_Surface* want = solid ? TTF_RenderUTF8_Solid(f.theirs, text, fg) : TTF_RenderUTF8_Blended(f.theirs, text, fg);
+    std::string out;
+    if (ok != (want != nullptr)) {
+        out = ok ? "rendered, SDL_ttf's failed" : "not rendered (" + error + "), SDL_ttf's was";
+    } else if (ok) {
+        SDL_Surface* got = solid ? ft::solid_surface(img, fg) : ft::blended_surface(img, fg);
+        out = got == nullptr ? "no surface" : solid ? solid_difference(want, got) : blended_difference(want, got);
+        if (got != nullptr) SDL_FreeSurface(got);
+    }
+    if (want != nullptr) SDL_FreeSurface(want);
+    return out;
+}
+
 class FreetypeText : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0); }
@@ -287,21 +307,8 @@ TEST_F(FreetypeText, TextsEqualSdlTtfsPixelForPixel)
                             continue;
                         }
                         ++compared;
-                        SDL_Surface* want = solid ? TTF_RenderUTF8_Solid(f.theirs, text, fg)
-                                                  : TTF_RenderUTF8_Blended(f.theirs, text, fg);
-                        ft::image img;
-                        const bool ok = f.ours->render(text, solid, img, error);
-                        EXPECT_EQ(ok, want != nullptr)
-                            << name << (solid ? " solid" : " blended") << ": " << error;
-                        if (ok && want != nullptr) {
-                            SDL_Surface* got =
-                                solid ? ft::solid_surface(img, fg) : ft::blended_surface(img, fg);
-                            ASSERT_NE(got, nullptr);
-                            EXPECT_EQ(solid ? solid_difference(want, got) : blended_difference(want, got), "")
-                                << name << (solid ? " solid" : " blended");
-                            SDL_FreeSurface(got);
-                        }
-                        if (want != nullptr) SDL_FreeSurface(want);
+                        EXPECT_EQ(rendering_difference(f, text, solid, fg), "")
+                            << name << (solid ? " solid" : " blended");
                     }
                 }
                 TTF_CloseFont(f.theirs);
@@ -403,6 +410,63 @@ TEST_F(FreetypeText, WhatSdlTtfCannotBeComparedOnIsSound)
 }  // namespace
 
 namespace {
+
+// A glyph whose bitmap is a column wider than its box (U+2669 in Lato and Carlito at
+// small sizes: a 1-pixel bitmap in a 0-wide box) is cut to its box, as SDL_ttf cuts it;
+// at sizes 0 to 5 its blended bitmap is empty. Sizes 0 to 2 are rendered by genv alone
+// (SDL_ttf's own faults there), for the sanitizers.
+TEST_F(FreetypeText, BitmapsWiderThanTheirBoxesAreCutAsBySdlTtf)
+{
+    const SDL_Color fg{17, 230, 64, 0};
+    for (const char* file : {"/usr/share/fonts/truetype/lato/Lato-Regular.ttf",
+                             "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"})
+        for (int size = 0; size <= 12; ++size) {
+            fonts_pair f = open_both(file, size);
+            ASSERT_TRUE(f.theirs != nullptr && f.ours != nullptr);
+            for (const char* text : {"\xe2\x99\xa9", "a\xe2\x99\xa9" "b", "\xe2\x99\xa9\xe2\x99\xa9"})
+                for (bool solid : {false, true}) {
+                    const case_name name{file, size, text, true};
+                    EXPECT_EQ(size <= 2 ? "" : rendering_difference(f, text, solid, fg), "")
+                        << name << (solid ? " solid" : " blended");
+                    if (size <= 2) {
+                        ft::image img;
+                        std::string error;
+                        f.ours->render(text, solid, img, error);
+                    }
+                }
+            TTF_CloseFont(f.theirs);
+        }
+}
+
+// A symbol font (only a Mac Roman and a Windows Symbol map, as Wingdings has) takes the
+// Windows Symbol map, as SDL_ttf does: its symbols at U+F020... are drawn, and every
+// character's glyph, metrics and pixels are SDL_ttf's. The font is made from DejaVu
+// Sans at build time (make_symbol_font.py).
+#ifdef GENV_SYMBOL_FONT
+TEST_F(FreetypeText, SymbolFontsDrawTheirSymbolsAsSdlTtfDoes)
+{
+    const SDL_Color fg{240, 20, 130, 0};
+    for (int size : {9, 16, 31}) {
+        fonts_pair f = open_both(GENV_SYMBOL_FONT, size);
+        ASSERT_TRUE(f.theirs != nullptr && f.ours != nullptr);
+        for (unsigned c = 0x20; c < 0xf100; c = c == 0xff ? 0xf000 : c + 1)
+            EXPECT_EQ(f.ours->glyph_index(c), TTF_GlyphIsProvided(f.theirs, static_cast<Uint16>(c))) << c;
+        EXPECT_NE(f.ours->glyph_index(0xf041), 0);  // the symbol at 'A'
+        for (const char* text : {"\xef\x80\xa1\xef\x80\xa2\xef\x81\x81", "AB ab", "\xef\x80\xa0x\xef\x81\xbe"})
+            for (bool solid : {false, true}) {
+                const case_name name{GENV_SYMBOL_FONT, size, text, true};
+                int tw = -1, th = -1, gw = -2, gh = -2;
+                std::string error;
+                ASSERT_EQ(TTF_SizeUTF8(f.theirs, text, &tw, &th), 0) << name;
+                ASSERT_TRUE(f.ours->size(text, gw, gh, error)) << name << ": " << error;
+                EXPECT_EQ(gw, tw) << name;
+                EXPECT_EQ(gh, th) << name;
+                EXPECT_EQ(rendering_difference(f, text, solid, fg), "") << name << (solid ? " solid" : " blended");
+            }
+        TTF_CloseFont(f.theirs);
+    }
+}
+#endif
 
 // A font of bitmap strikes takes the strike nearest the asked size (the smaller of
 // two as near), and draws its texts legibly, solid and blended (SDL_ttf 2.0.11's are

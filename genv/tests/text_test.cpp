@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>  // mkdir
 #include <unistd.h>    // getpid, unlink, rmdir
+#include <climits>    // INT_MAX
 #include <cstdio>     // std::fopen
 #include <fstream>    // std::ofstream
 #include <random>     // std::mt19937
@@ -250,16 +251,18 @@ TEST(TrueType, EmptyTextDrawsNothingAndKeepsThePen)
     EXPECT_TRUE(painted(c).empty());
 }
 
-TEST(TrueType, BytesThatAreNotUtf8OrBeyondSixteenBitsRenderAsReplacementCharacters)
+TEST(TrueType, TextsThatAreNotUtf8AreReadAsWindows1250)
 {
-    // Windows-1250 accented letters are not UTF-8; each such byte reads as U+FFFD,
-    // and valid UTF-8 is drawn as it is, but for what SDL_ttf cannot hold.
+    // A text that is not valid UTF-8 (a source saved in Windows-1250) is read as
+    // Windows-1250, whole: each byte one character, the five bytes Windows-1250 leaves
+    // undefined as U+FFFD. Valid UTF-8 is drawn as it is, but for what SDL_ttf cannot hold.
     struct { const char* given; const char* same_as; } cases[] = {
-        {"t\xF6meg", "t\xEF\xBF\xBDmeg"},
-        {"ab\xF0", "ab\xEF\xBF\xBD"},
-        {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong lead, lone continuation
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"\xC3", "\xEF\xBF\xBD"},
+        {"t\xF6meg \xF5\xFB", "t\xC3\xB6meg \xC5\x91\xC5\xB1"},  // tömeg őű
+        {"ab\xF0", "ab\xC4\x91"},                                   // abđ
+        {"\xE0\x80", "\xC5\x95\xE2\x82\xAC"},                      // ŕ€, not an overlong lead
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},          // í, NBSP, €: not a surrogate
+        {"\xC3", "\xC4\x82"},                                       // Ă
+        {"\x81x\x98", "\xEF\xBF\xBDx\xEF\xBF\xBD"},                  // undefined in Windows-1250
         {"t\xC3\xB6meg \xC5\x91", "t\xC3\xB6meg \xC5\x91"},  // valid: tömeg ő
         // What SDL_ttf's 16-bit characters cannot hold reads as U+FFFD too.
         {"a\xf0\x90\x80\x80" "b", "a\xef\xbf\xbd" "b"},  // U+10000 would end the text
@@ -309,10 +312,34 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
         in.read(&head[0], 2000);
         std::ofstream(truncated, std::ios::binary) << head;
     }
-    for (const std::string& bad : {std::string("/nonexistent/font.ttf"), dir, empty, noise, truncated}) {
+    const std::string cut = temp_path("cut.ttf");  // cut inside its table directory
+    {
+        std::ifstream in(dejavu, std::ios::binary);
+        std::string head(100, '\0');
+        in.read(&head[0], 100);
+        std::ofstream(cut, std::ios::binary) << head;
+    }
+    // The file, the size, and what last_error() says after the load's name and size.
+    struct { std::string file; int size; std::string why; } cases[] = {
+        {"/nonexistent/font.ttf", 12, "there is no such file (a name without a folder is looked for in the "
+                                      "folder the program was started in)"},
+        {dir, 12, "it is a folder, not a file"},
+        {empty, 12, "the file is empty"},
+        {noise, 12, "it is not a font file (TrueType or OpenType) that can be read"},
+        {truncated, 12, "the file is cut short (a download that broke off?): it has 2000 bytes, its tables "
+                        "need 759720"},
+        {cut, 12, "the file is cut short (a download that broke off?): it has 100 bytes, its tables need more"},
+        {dejavu, INT_MAX, "the size is too large (at most 33554431)"},
+        {dejavu, 100000, "the font cannot be made that large"},
+    };
+    for (const auto& k : cases) {
+        const std::string& bad = k.file;
         canvas c(100, 40);
         ASSERT_TRUE(c.load_font(dejavu, 20, false));
-        EXPECT_FALSE(c.load_font(bad, 12, true)) << bad;
+        EXPECT_EQ(last_error(), "");
+        EXPECT_FALSE(c.load_font(bad, k.size, true)) << bad;
+        EXPECT_EQ(last_error(), "cannot load the font \"" + bad + "\" at size " + std::to_string(k.size) + ": "
+                                    + k.why);
         EXPECT_FALSE(probe::has_font(c)) << bad;
         EXPECT_EQ(probe::font_name(c), dejavu);  // the former name, size and antialias stay
         EXPECT_EQ(probe::font_size(c), 20);
@@ -325,6 +352,7 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
     unlink(empty.c_str());
     unlink(noise.c_str());
     unlink(truncated.c_str());
+    unlink(cut.c_str());
 }
 
 // A letter reaching below the font's descent is drawn to its lowest row, as SDL_ttf

@@ -1,7 +1,5 @@
 // main.cpp - the damped-spring demo: opens the full screen, then draws one frame per
 // 40 ms timer tick and applies the key commands until Esc or the window is closed.
-#include <cstdio>  // std::fprintf
-
 #include "graphics.hpp"  // genv::gout, gin, event, refresh, primary_screen_size
 #include "spring.hpp"    // Demo, start_demo, step
 
@@ -9,13 +7,10 @@ int main()
 {
     using namespace genv;
 
-    // Start-up. Without a display there is nothing to draw on: stop in an orderly way.
+    // Start-up. Without a display there is nothing to draw on: stop in an orderly way
+    // (genv has said why on stderr).
     const screen_size screen = primary_screen_size();
-    if (!gout.open(screen.width, screen.height, true)) {
-        std::fprintf(stderr, "spring: cannot open a %dx%d full-screen display\n", screen.width,
-                     screen.height);
-        return 1;
-    }
+    if (!gout.open(screen.width, screen.height, true)) return 1;
     gin.timer(40);
     Demo demo = start_demo(screen.width, screen.height);
 

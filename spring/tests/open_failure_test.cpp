@@ -34,7 +34,8 @@ TEST(SpringWithoutDisplay, StopsWithOneLineAndStatusOne)
         std::string environment;  // assignments before the program, on this test's 16400x200 screen
         std::string start, end;   // the whole output: its start and its end (SDL's reason between)
     } cases[] = {
-        {"", "spring: cannot open a 16400x200 full-screen display\n", ""},
+        {"", "genv: cannot open a 16400x200 screen (full screen): wider or higher than any screen can be",
+         " (the largest a screen can be is 16383x32767; the display is 16400x200)\n"},
         {"DISPLAY=" + dead, video, " (cannot open the X display DISPLAY=\"" + dead + "\")\n"},
         {"SDL_VIDEODRIVER=nosuchdriver", video,
          " (the video driver SDL_VIDEODRIVER=\"nosuchdriver\" is unknown or cannot run here)\n"},

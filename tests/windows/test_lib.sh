@@ -12,7 +12,14 @@
 #                       the console's text in UTF-8; what it showed goes to OUT, without
 #                       the terminal's control sequences, CRs and spaces (Wine's console
 #                       writes some spaces as cursor moves)
+#   make_work NAME      a temporary folder in $work, removed at exit, when the
+#                       program $pid (if any) is also killed
 failed=0
+make_work() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 2
+  pid=
+  trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+}
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
 await_exit() {

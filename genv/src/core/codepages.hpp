@@ -4,6 +4,7 @@
 #define GENV_CODEPAGES_HPP
 
 #include <cstdint>  // std::uint16_t
+#include <string>   // std::string
 
 namespace genv::internal {
 
@@ -55,6 +56,16 @@ inline constexpr std::uint16_t latin2_tbl[96] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // đ ń ň ó ô ő ö ÷
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // ř ů ú ű ü ý ţ ˙
 };
+
+// The code point of a Windows-1250 byte; U+FFFD for the five bytes it leaves undefined
+// (0x81, 0x83, 0x88, 0x90, 0x98). (encoding.cpp)
+unsigned windows1250_code_point(unsigned char byte);
+
+// A string genv takes as text, in UTF-8: the string itself when it is valid UTF-8 (plain
+// ASCII among it), else its bytes read as Windows-1250, each undefined byte as U+FFFD.
+// So a source file saved in UTF-8 and one saved in Windows-1250 (what editors on a
+// Hungarian Windows save by default) give the same text. (encoding.cpp)
+std::string as_utf8(const std::string& text);
 
 }  // namespace genv::internal
 

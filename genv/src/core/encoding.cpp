@@ -29,10 +29,40 @@ bool special_key(int code)
     return (code >= key_up && code <= key_scrl) || (code >= key_f0 && code <= key_f15);
 }
 
+// True when every character of the text is valid UTF-8.
+bool valid_utf8(const std::string& s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const internal::utf8_char ch = internal::utf8_at(s, i);
+        if (ch.len == 0) return false;
+        i += ch.len;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::string utf8_to_latin2(const std::string& utf8)
+unsigned internal::windows1250_code_point(unsigned char byte)
 {
+    for (const internal::key_row& row : charcode_tbl)
+        if (row.value == byte) return static_cast<unsigned>(row.key);
+    return byte < 0x80 || byte >= 0xa0 ? byte : 0xfffd;  // the others keep their Latin-1 value
+}
+
+std::string internal::as_utf8(const std::string& text)
+{
+    if (valid_utf8(text)) return text;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text) {
+        internal::utf8_append(out, windows1250_code_point(static_cast<unsigned char>(ch)));
+    }
+    return out;
+}
+
+std::string utf8_to_latin2(const std::string& given)
+{
+    const std::string utf8 = internal::as_utf8(given);
     std::string out;
     out.reserve(utf8.size());
     const std::size_t n = utf8.size();
@@ -75,18 +105,11 @@ std::string keycode_to_utf8(int keycode)
     if (keycode < 0x20 || keycode == 0x7f || special_key(keycode) || keycode > 0x10ffff
         || (keycode >= 0xd800 && keycode <= 0xdfff))
         return out;
-    unsigned cp = static_cast<unsigned>(keycode);
-    if (keycode >= 0x80 && keycode <= 0xff) {
-        // A Windows-1250 byte: the characters it moved, else the Latin-1 one of that
-        // value; below 0xA0 the bytes it leaves undefined type nothing.
-        bool moved = false;
-        for (const internal::key_row& row : charcode_tbl)
-            if (row.value == keycode) {
-                cp = static_cast<unsigned>(row.key);
-                moved = true;
-            }
-        if (!moved && keycode < 0xa0) return out;
-    }
+    // A code from 0x80 to 0xFF is a Windows-1250 byte; the bytes it leaves undefined
+    // type nothing.
+    const unsigned cp = keycode <= 0xff ? internal::windows1250_code_point(static_cast<unsigned char>(keycode))
+                                        : static_cast<unsigned>(keycode);
+    if (cp == 0xfffd && keycode <= 0xff) return out;
     internal::utf8_append(out, cp);
     return out;
 }

@@ -88,6 +88,12 @@ grinput& grinput::wait_event(event& ev)
 {
     ev = nullev;
     if (quit) return *this;
+    // Without a screen no key can reach the program, nor the window's close: the input
+    // ends rather than wait for ever.
+    if (gout.width() == 0) {
+        quit = true;
+        return *this;
+    }
     SDL_Event e;
     for (;;) {
         if (!platform::current_backend().next_event(e)) {

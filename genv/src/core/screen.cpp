@@ -3,11 +3,14 @@
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption
-#include <cstdio>      // std::fprintf
+#include <cstdio>      // std::fprintf, std::snprintf
 #include <cstdlib>     // std::exit
 #include <string>      // std::string
 
+#include "codepages.hpp"              // as_utf8
+#include "errors.hpp"                 // last_error_text
 #include "platform/platform.hpp"  // the place's start-up, the backends
+#include "surface.hpp"                // max_width, max_height
 #include "text/truetype.hpp"          // start, stop, close
 
 namespace genv {
@@ -34,6 +37,25 @@ platform::backend* chosen = nullptr;
     std::exit(1);
 }
 
+// The one line that says why a screen could not be opened: the size asked, the cause,
+// the largest a screen can be and the display's size. `before` is SDL's error message
+// from before the attempt: one left unchanged is no reason for this failure.
+void say_no_screen(unsigned width, unsigned height, bool fullscreen, const std::string& before)
+{
+    const bool beyond = width > internal::max_width || height > internal::max_height;
+    std::string cause = beyond ? "wider or higher than any screen can be" : SDL_GetError();
+    if (cause.empty() || (!beyond && cause == before)) cause = "the video driver refused it";
+    if (cause.back() == '.') cause.pop_back();  // "Window is too large." ends the line's clause
+    if (width == 0 || height == 0) cause = "a screen needs at least one pixel each way";
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "cannot open a %ux%u screen%s: %s (the largest a screen can be is %ux%u; the display is %dx%d)",
+                  width, height, fullscreen ? " (full screen)" : "", cause.c_str(), internal::max_width,
+                  internal::max_height, desktop.width, desktop.height);
+    internal::last_error_text() = line;
+    std::fprintf(stderr, "genv: %s\n", line);
+}
+
 }  // namespace
 
 groutput::groutput()
@@ -46,7 +68,11 @@ groutput::groutput()
     if (SDL_Init(SDL_INIT_TIMER | no_handler) < 0) cannot_start("timer service");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) cannot_start("video service", platform::video_failure_note());
     platform::after_video_start();
+    platform::report_crashes();
     SDL_EnableUNICODE(1);
+    // The window's caption until the program sets one: whose window it is.
+    const std::string name = platform::program_name();
+    if (!name.empty()) SDL_WM_SetCaption(name.c_str(), nullptr);
     if (!truetype::start()) cannot_start("font service");
     const screen_size system = platform::system_screen_size();
     desktop = chosen->screen(system.width > 0 && system.height > 0 ? system : fallback_screen);
@@ -71,9 +97,12 @@ groutput& groutput::instance()
 
 bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 {
+    const std::string error_before = SDL_GetError();
     buf = platform::current_backend().open(buf, width, height, fullscreen);
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
+    if (buf == nullptr) say_no_screen(width, height, fullscreen, error_before);
+    else internal::last_error_text().clear();
     return buf != nullptr;
 }
 
@@ -89,7 +118,10 @@ void groutput::movemouse(int x, int y)
     platform::current_backend().move_pointer(x, y);
 }
 
-void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
+void groutput::set_title(const std::string& title)
+{
+    SDL_WM_SetCaption(internal::as_utf8(title).c_str(), nullptr);  // SDL takes UTF-8
+}
 
 platform::backend& platform::current_backend()
 {

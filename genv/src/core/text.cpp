@@ -6,12 +6,15 @@
 #include <array>       // std::array
 #include <climits>     // INT_MAX
 #include <cstdint>     // std::uint32_t
-#include <cstring>     // std::strlen
+#include <cstring>     // std::strlen, std::memcmp
+#include <string>      // std::to_string
 #include <utility>     // std::pair
 #include <vector>      // std::vector
 
+#include "errors.hpp"              // last_error_text
 #include "platform/platform.hpp"  // input_file
 #include "text/truetype.hpp"       // open, size, render, glyph_metrics
+#include "codepages.hpp"  // as_utf8
 #include "surface.hpp"
 #include "utf8.hpp"
 
@@ -34,9 +37,10 @@ constexpr int line_step = 17;
 // Rows of a line of built-in text around pen row y must lie on a surface h rows high.
 inline bool line_fits(int y, int h) { return y >= ascent && y + descent < h; }
 
-// The text with every byte that does not start a valid UTF-8 sequence replaced by
-// U+FFFD. SDL_ttf decodes without checking, so a lead byte near the end (any
-// Windows-1250 accented letter, for one) would make it read past the text. What
+// Valid UTF-8 (as_utf8's: a text that is not UTF-8 was read as Windows-1250) as
+// SDL_ttf can take it; a byte that starts no valid sequence would still be U+FFFD
+// (SDL_ttf decodes without checking, and a lead byte near the end would make it read
+// past the text). What
 // SDL_ttf's 16-bit characters cannot carry becomes U+FFFD too: a code point above
 // U+FFFF (it would be cut to its low bits, and U+10000 to the end of the text) and
 // U+FFFE (read as a byte-order mark, it would byte-swap all the text after it).
@@ -156,7 +160,7 @@ void canvas::draw_text(const std::string& str)
 {
     if (str.empty() || buf == nullptr) return;
     if (font != nullptr) {
-        std::string utf8 = valid_utf8(str);
+        std::string utf8 = valid_utf8(internal::as_utf8(str));
         utf8.resize(std::strlen(utf8.c_str()));  // SDL_ttf reads up to the first NUL
         const SDL_Color fg{static_cast<Uint8>(draw_clr >> 16), static_cast<Uint8>(draw_clr >> 8),
                            static_cast<Uint8>(draw_clr), 0};
@@ -235,7 +239,7 @@ int canvas::twidth(const std::string& str) const
 {
     if (font != nullptr) {
         int w = 0, h = 0;
-        return truetype::size(*font, valid_utf8(str).c_str(), w, h) ? w : 0;
+        return truetype::size(*font, valid_utf8(internal::as_utf8(str)).c_str(), w, h) ? w : 0;
     }
     std::size_t longest = 0, line = 0;
     for (const char ch : str) {
@@ -250,22 +254,100 @@ int canvas::cascent() const { return font != nullptr ? truetype::ascent(*font) :
 
 int canvas::cdescent() const { return font != nullptr ? -truetype::descent(*font) : descent; }
 
+namespace {
+
+// Where a font file's tables end, from its table directory (of the first font of a
+// collection); 0 when the file holds no table directory, all ones when the directory
+// itself is cut short. (FreeType reads most tables only when it needs them: a file cut
+// inside its glyphs still opens, and draws what it can.)
+unsigned long long tables_end(const platform::input_file& in)
+{
+    const auto be32 = [](const unsigned char* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    };
+    unsigned char head[12];
+    if (!in.read(0, head, sizeof head)) return 0;
+    const auto sfnt = [](const unsigned char* tag) {
+        return std::memcmp(tag, "\0\1\0\0", 4) == 0 || std::memcmp(tag, "true", 4) == 0
+               || std::memcmp(tag, "OTTO", 4) == 0;
+    };
+    long long dir = 0;
+    if (std::memcmp(head, "ttcf", 4) != 0 && !sfnt(head)) return 0;
+    if (std::memcmp(head, "ttcf", 4) == 0) {
+        unsigned char first[4];
+        if (!in.read(12, first, sizeof first)) return ~0ull;
+        dir = be32(first);
+        if (!in.read(dir, head, sizeof head)) return ~0ull;
+        if (!sfnt(head)) return 0;
+    }
+    const unsigned tables = (unsigned{head[4]} << 8) | head[5];
+    unsigned long long end = 0;
+    for (unsigned t = 0; t < tables; ++t) {
+        unsigned char entry[16];
+        if (!in.read(dir + 12 + 16 * static_cast<long long>(t), entry, sizeof entry)) return ~0ull;
+        end = std::max(end, static_cast<unsigned long long>(be32(entry + 8)) + be32(entry + 12));
+    }
+    return end;
+}
+
+// The reason a font file cannot be read, before FreeType tries it; empty when none.
+std::string unreadable(const std::string& file)
+{
+    const platform::input_file in(file);
+    using fault = platform::input_file::fault;
+    switch (in.why()) {
+    case fault::none: break;
+    case fault::missing: return "there is no such file (a name without a folder is looked for in the "
+                                "folder the program was started in)";
+    case fault::folder: return "it is a folder, not a file";
+    case fault::not_regular: return "it is not a file on a disk (a device or a pipe)";
+    case fault::denied: return "the file may not be read (permission denied, or another program holds it)";
+    case fault::other: return "the file cannot be opened";
+    }
+    if (in.size() == 0) return "the file is empty";
+    return "";
+}
+
+// The reason a file that FreeType could not open as a font is none.
+std::string no_font(const std::string& file)
+{
+    const platform::input_file in(file);
+    const unsigned long long end = tables_end(in);
+    if (end > static_cast<unsigned long long>(in.size()))
+        return "the file is cut short (a download that broke off?): it has " + std::to_string(in.size())
+               + " bytes, its tables need " + (end == ~0ull ? std::string("more") : std::to_string(end));
+    return "it is not a font file (TrueType or OpenType) that can be read";
+}
+
+}  // namespace
+
 bool canvas::load_font(const std::string& file, int size, bool aa)
 {
     if (size < 0) size = 16;
     groutput::instance();  // the font library starts with the screen
     truetype::close(font);
     font = nullptr;
+    std::string& reason = internal::last_error_text();
+    const auto fail = [&](const std::string& why) {
+        reason = "cannot load the font \"" + file + "\" at size " + std::to_string(size) + ": " + why;
+        return false;
+    };
     // Sizes go on in 1/64 points: a larger one would overflow an int.
-    if (size > INT_MAX / 64) return false;
+    if (size > INT_MAX / 64) return fail("the size is too large (at most " + std::to_string(INT_MAX / 64) + ")");
     // Only a regular file can hold a font; opening a FIFO would wait for a writer for ever.
-    if (platform::input_file(file).size() < 0) return false;
-    font = truetype::open(file, size);
-    if (font == nullptr) return false;
+    const std::string why = unreadable(file);
+    if (!why.empty()) return fail(why);
+    bool size_refused = false;
+    font = truetype::open(file, size, size_refused);
+    if (font == nullptr)
+        return fail(size_refused ? "the font cannot be made that large" : no_font(file));
+    reason.clear();
     font_name = file;
     font_size = size;
     antialias = aa;
     return true;
 }
+
+std::string last_error() { return internal::last_error_text(); }
 
 }  // namespace genv

@@ -1,6 +1,7 @@
 // desktop.cpp - the desktop's run-time choices: the video driver and the hints that
 // make sdl12-compat cheap to run, the end of the process when the X server goes away,
-// and what a video service that cannot start had tried. (Which SDL 1.2 was loaded:
+// what a video service that cannot start had tried, the uncaught exception's line and
+// the program's name. (Which SDL 1.2 was loaded:
 // sdl_library.cpp; the screen's size: sdl_screen.cpp.)
 #include "platform.hpp"
 
@@ -8,9 +9,13 @@
 #include <strings.h>  // strcasecmp
 #include <unistd.h>   // _exit, write
 
-#include <cstdio>   // std::snprintf
-#include <cstdlib>  // setenv, std::getenv
-#include <string>   // std::string
+#include <cerrno>     // program_invocation_short_name (glibc)
+#include <cstdio>     // std::snprintf, std::fprintf
+#include <cstdlib>    // setenv, std::getenv, std::abort, getprogname (BSD, macOS)
+#include <exception>  // std::set_terminate
+#include <string>     // std::string
+
+#include "core/uncaught.hpp"  // uncaught_exception_text
 
 // Whether the desktop's windows are X11's (Linux and the BSDs). The build sets it to 0
 // for macOS, where sdl12-compat draws through SDL 2's own driver, which nothing must
@@ -62,6 +67,14 @@ int lost_display(x_display* dpy)
     _exit(1);
 }
 
+// The terminate handler: the uncaught exception in one line, then the abort the default
+// handler would have made (SIGABRT, status 134 from a shell).
+[[noreturn]] void name_uncaught()
+{
+    std::fprintf(stderr, "genv: the program ended on %s\n", internal::uncaught_exception_text().c_str());
+    std::abort();
+}
+
 }  // namespace
 
 void before_video_start()
@@ -88,6 +101,19 @@ void after_video_start()
     display_string = reinterpret_cast<display_string_fn>(dlsym(x11, "XDisplayString"));
     if (set_handler != nullptr) set_handler(lost_display);
     dlclose(x11);  // drops the reference taken here; the video library keeps it loaded
+}
+
+// A crash is a signal, which SDL's handler (or the shell) names.
+void report_crashes() { std::set_terminate(name_uncaught); }
+
+std::string program_name()
+{
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    const char* name = getprogname();
+    return name != nullptr ? name : "";
+#endif
 }
 
 // A window manager gives the keyboard back as the user chooses.

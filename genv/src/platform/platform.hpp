@@ -7,6 +7,8 @@
 //   keyboard_lost               desktop.cpp       windows.cpp         web.cpp
 //   system_screen_size          sdl_screen.cpp    windows.cpp         sdl_screen.cpp
 //   video_failure_note          desktop.cpp       windows.cpp         web.cpp
+//   report_crashes              desktop.cpp       windows.cpp         web.cpp
+//   program_name                desktop.cpp       windows.cpp         web.cpp
 //   create_file, input_file     posix.cpp         windows_files.cpp   posix.cpp
 //   the SDL 1.2 calls           the system's      the package's       web/sdl_web.cpp
 //   window_backend              core/window.cpp (every place)
@@ -75,6 +77,23 @@ screen_size system_screen_size();
 // Windows, where there is no DISPLAY, and in the browser).
 std::string video_failure_note();
 
+// Called once when the screen starts, after after_video_start: makes a program's end by
+// an exception no one caught say what it was, on stderr, in one line ("genv: the
+// program ended on an uncaught exception of type T, what(): W"); the program then
+// aborts as it would have. On Windows also a crash (an access violation, a division by
+// zero, a stack overflow, any other unhandled exception): it is named on stderr, shown
+// in a message box when nobody keeps stderr (no console, or one made for this program
+// alone, which closes with it: a double-click), and the program ends with the
+// exception's code as its status (0xC0000005, 0xC0000094, 0xC00000FD, ...; an uncaught
+// exception 0xC0000409, as abort() in Windows' own run-time), not with 3. In the
+// browser nothing: the page names both itself.
+void report_crashes();
+
+// The program's file name without folder and extension (".exe"), in UTF-8: the window's
+// caption until the program sets one. Empty when it cannot be told (the browser, where
+// the page names the program).
+std::string program_name();
+
 // A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
 // when the name is no regular file: a FIFO (opening it would wait for a reader), or on
 // Windows a device (CON, NUL) or a pipe. The name is read as input_file's.
@@ -91,14 +110,21 @@ public:
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;
 
+    // Why a file could not be opened (size() is -1).
+    enum class fault { none, missing, folder, not_regular, denied, other };
+
     // Bytes in the file; -1 when it could not be opened or is no regular file.
     long long size() const { return size_; }
+    // Why not: none when it is open; missing when no file has the name (or the name
+    // cannot be one), folder when it names a folder, not_regular for a FIFO or device.
+    fault why() const { return why_; }
     // Reads exactly n bytes at pos; false when the file ends before or reading fails.
     bool read(long long pos, void* to, std::size_t n) const;
 
 private:
     std::intptr_t handle_;  // a descriptor or a HANDLE; -1 when not open
     long long size_ = -1;
+    fault why_ = fault::other;
 };
 
 // ---------------------------------------------------------------------------

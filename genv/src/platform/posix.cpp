@@ -7,7 +7,7 @@
 #include <fcntl.h>     // open, O_RDONLY, O_NONBLOCK, O_CLOEXEC
 #include <sys/stat.h>  // stat, fstat, S_ISREG, S_ISFIFO
 #include <unistd.h>    // pread, close
-#include <cerrno>      // errno, EINTR
+#include <cerrno>      // errno, EINTR, ENOENT, ENOTDIR, ENAMETOOLONG, EACCES
 #include <cstdint>     // std::uint8_t
 
 namespace genv::platform {
@@ -23,7 +23,18 @@ input_file::input_file(const std::string& name)
     : handle_(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {
     struct stat st;
-    if (handle_ >= 0 && fstat(static_cast<int>(handle_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
+    if (handle_ < 0) {
+        why_ = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? fault::missing
+               : errno == EACCES                                          ? fault::denied
+                                                                          : fault::other;
+    } else if (fstat(static_cast<int>(handle_), &st) != 0) {
+        why_ = fault::other;
+    } else if (S_ISREG(st.st_mode)) {
+        size_ = st.st_size;
+        why_ = fault::none;
+    } else {
+        why_ = S_ISDIR(st.st_mode) ? fault::folder : fault::not_regular;
+    }
 }
 
 input_file::~input_file()

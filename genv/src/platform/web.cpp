@@ -17,4 +17,10 @@ void keyboard_lost() {}
 
 std::string video_failure_note() { return ""; }
 
+// The page names an uncaught exception and a trap in its own words.
+void report_crashes() {}
+
+// The page's title already names the program.
+std::string program_name() { return ""; }
+
 }  // namespace genv::platform

@@ -114,10 +114,27 @@ SDL_RWops* create_file(const std::string& name)
 input_file::input_file(const std::string& name) : handle_(-1)
 {
     const HANDLE h = open_named(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-    if (h == INVALID_HANDLE_VALUE) return;
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const std::wstring wide = wide_name(name);
+        const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+        why_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? fault::folder
+               : wide.empty() || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                       || error == ERROR_INVALID_NAME
+                   ? fault::missing
+               : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? fault::denied
+                                                                                   : fault::other;
+        return;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     LARGE_INTEGER size;
-    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) size_ = size.QuadPart;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) {
+        size_ = size.QuadPart;
+        why_ = fault::none;
+    } else {
+        why_ = fault::not_regular;
+    }
 }
 
 input_file::~input_file()

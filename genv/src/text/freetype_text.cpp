@@ -252,7 +252,7 @@ font::~font() = default;
 std::unique_ptr<font> font::open(const std::string& file, int size, std::string& error)
 {
     if (size < 0 || size > INT_MAX / 64) {
-        error = "Couldn't set font size";
+        error = size_refused;
         return nullptr;
     }
     auto p = std::make_unique<impl>();
@@ -277,10 +277,22 @@ std::unique_ptr<font> font::open(const std::string& file, int size, std::string&
         return nullptr;
     }
     FT_Face face = p->face;
+    // SDL_ttf's character map: the first of Windows Unicode, Windows Symbol, ISO Unicode or
+    // any Apple Unicode map, in the face's order. FreeType's own choice is a Unicode map
+    // only, and a symbol font (only Mac Roman and Windows Symbol maps: Wingdings,
+    // Webdings, Marlett) would have none, and draw its missing glyph for every character.
+    for (int i = 0; i < face->num_charmaps; ++i) {
+        const FT_CharMap map = face->charmaps[i];
+        if ((map->platform_id == 3 && (map->encoding_id == 1 || map->encoding_id == 0))
+            || (map->platform_id == 2 && map->encoding_id == 1) || map->platform_id == 0) {
+            FT_Set_Charmap(face, map);
+            break;
+        }
+    }
     std::unique_ptr<font> f(new font(std::move(p)));
     if (FT_IS_SCALABLE(face)) {
         if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0) != 0) {
-            error = "Couldn't set font size";
+            error = size_refused;
             return nullptr;
         }
         const FT_Fixed scale = face->size->metrics.y_scale;
@@ -292,7 +304,7 @@ std::unique_ptr<font> font::open(const std::string& file, int size, std::string&
         // of them in the wrong unit there: a line skip of 1, glyph boxes 1 row high,
         // and its images are blank.)
         if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, nearest_strike(face, size)) != 0) {
-            error = "Couldn't set font size";
+            error = size_refused;
             return nullptr;
         }
         f->ascent_ = static_cast<int>(ceil_px(face->size->metrics.ascender));
@@ -361,9 +373,13 @@ bool font::impl::draw(const layout& l, bool solid, int ascent, int face_height, 
         if (!rasterise(g, s, error)) return false;
         const int x0 = static_cast<int>(l.left[i] - l.minx);
         const int y0 = ascent - g.m.maxy;
-        // The glyph's rows and columns that fall on the image.
+        // The glyph's rows and columns that fall on the image; as in SDL_ttf, no wider
+        // than the glyph's box (a bitmap may be a column wider than the box FreeType
+        // gives, as U+2669's 1-pixel one in its 0-wide box in Lato at small sizes).
+        const int box = std::max(0, g.m.maxx - g.m.minx);
         const int top = std::max(0, -y0), bottom = std::min(g.rows[s], h - y0);
-        const int left = std::max(0, -x0), right = std::min(g.width[s], out.width - x0);
+        const int left = std::max(0, -x0), right = std::min({g.width[s], box, out.width - x0});
+        if (left >= right) continue;  // nothing of it shows (an empty bitmap among them)
         for (int y = top; y < bottom; ++y) {
             const std::uint8_t* from = &g.bits[s][static_cast<std::size_t>(y) * g.width[s]];
             std::uint8_t* row = &out.pixels[static_cast<std::size_t>(y0 + y) * out.width];

@@ -35,6 +35,9 @@ struct image {
 // own glyphs stay while it is drawn); the least recently used glyphs go first.
 constexpr std::size_t glyph_cache_budget = std::size_t{2} << 20;
 
+// The reason `font::open` gives when the file is a font that cannot have the size.
+inline constexpr const char* size_refused = "Couldn't set font size";
+
 class font {
 public:
     // The first face of a font file at a size in points (72 dpi, so pixels; 0 is the

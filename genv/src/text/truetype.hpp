@@ -23,8 +23,14 @@ bool start();
 void stop();
 
 // A font file at a size in points, or null when the file cannot be opened as a font at
-// that size (a size above INT_MAX / 64 never can).
-font* open(const std::string& file, int size);
+// that size (a size above INT_MAX / 64 never can); `size_refused` then says whether
+// the file is a font that cannot have that size.
+font* open(const std::string& file, int size, bool& size_refused);
+inline font* open(const std::string& file, int size)
+{
+    bool size_refused = false;
+    return open(file, size, size_refused);
+}
 // Closes a font; null is ignored.
 void close(font* f);
 

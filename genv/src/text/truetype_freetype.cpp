@@ -33,10 +33,11 @@ void stop()
     if (started > 0) --started;
 }
 
-font* open(const std::string& file, int size)
+font* open(const std::string& file, int size, bool& size_refused)
 {
     std::string error;
     std::unique_ptr<freetype::font> face = freetype::font::open(file, size, error);
+    size_refused = face == nullptr && error == freetype::size_refused;
     return face == nullptr ? nullptr : new font{std::move(face)};
 }
 

@@ -4,6 +4,8 @@
 
 #include <SDL_ttf.h>  // TTF_Init, TTF_OpenFont, TTF_SizeUTF8, TTF_RenderUTF8_Blended, ...
 
+#include <cstring>  // std::strstr: SDL_ttf's reason "Couldn't set font size"
+
 namespace genv::truetype {
 
 struct font {
@@ -14,9 +16,10 @@ bool start() { return TTF_Init() >= 0; }
 
 void stop() { TTF_Quit(); }
 
-font* open(const std::string& file, int size)
+font* open(const std::string& file, int size, bool& size_refused)
 {
     TTF_Font* ttf = TTF_OpenFont(file.c_str(), size);
+    size_refused = ttf == nullptr && std::strstr(TTF_GetError(), "font size") != nullptr;
     return ttf == nullptr ? nullptr : new font{ttf};
 }
 
