@@ -59,13 +59,15 @@ const focused = (page) => page.evaluate(() => {
 // ---------------------------------------------------------------------------
 
 describe('titles and links', () => {
-  test('the title comes whole from a UTF-8 banner; the header links an index only when there is one', () => {
+  test('the title is a UTF-8 banner\'s first line, in the header and the tab; the header links an index ' +
+       'only when there is one', () => {
     // [the source's first bytes, the title]
     const table = [
       ['// main.cpp - árvíztűrő tükörfúrógép\n', 'árvíztűrő tükörfúrógép'],
-      ['// main.cpp - Labda játék a képernyőn\n// ŐŰ & <más> a második sorban\n\nint main() {}\n',
-       'Labda játék a képernyőn ŐŰ &amp; &lt;más&gt; a második sorban'],
-      ['\ufeff// labda.cpp - Pattogó labda\r\n// két sorban\r\n\r\n', 'Pattogó labda két sorban'],
+      // The banner's first line alone: the lines after it describe the program.
+      ['// main.cpp - Labda & <játék> a képernyőn \n// ŐŰ a második sorban\n\nint main() {}\n',
+       'Labda &amp; &lt;játék&gt; a képernyőn'],
+      ['\ufeff// labda.cpp - Pattogó labda\r\n// két sorban\r\n\r\n', 'Pattogó labda'],
       ['#include "graphics.hpp"\n// x.cpp - not a banner\n', 'prog'],
     ];
     const lines = ['cmake_minimum_required(VERSION 3.16)',
@@ -83,6 +85,7 @@ describe('titles and links', () => {
     table.forEach(([, title], i) => {
       const html = readFileSync(join(scratch, 'titles', `page${i}.html`), 'utf8');
       assert.equal(/<span class="title">(.*)<\/span>/.exec(html)?.[1], title, `page${i}: the title`);
+      assert.equal(/<title>(.*)<\/title>/.exec(html)?.[1], title, `page${i}: the tab's title`);
       const header = /<header>([\s\S]*?)<\/header>/.exec(html)[1];
       const links = [...header.matchAll(/href="([^"]*)"/g)].map((m) => m[1]);
       assert.deepEqual(links, i ? [] : ['index.html'], `page${i}: the header's links`);
@@ -269,6 +272,23 @@ describe('phones', { timeout: 120000 }, () => {
         assert.ok(look.lowest <= look.height, `the controls end at ${look.lowest} of ${look.height}`);
         assert.ok(look.wide <= 390, `the page is ${look.wide} px wide`);
         assert.match(await page.textContent('#shown'), units);
+        // Fingers' targets; no keyboard hint; the status in the first screen, also once
+        // the program has ended and says so.
+        const small = await page.evaluate(() => [...document.querySelectorAll('button, a')]
+          .filter((e) => e.getClientRects().length)
+          .map((e) => [e.id || e.textContent, e.getBoundingClientRect()])
+          .filter(([, r]) => r.width < 44 || r.height < 44)
+          .map(([what, r]) => `${what} ${r.width}x${r.height}`));
+        assert.deepEqual(small, [], 'targets smaller than 44 CSS px');
+        assert.equal(await page.isVisible('#hint'), false, 'a keyboard hint on a touch device');
+        const statusAt = () => page.evaluate(() => [document.getElementById('status').textContent,
+          document.getElementById('status').getBoundingClientRect().bottom, window.innerHeight]);
+        let [said, bottom, height] = await statusAt();
+        assert.ok(bottom <= height, `the status "${said}" ends at ${bottom} of ${height}`);
+        await page.tap('#end');
+        await page.waitForFunction(() => Module.genv.ended);
+        [said, bottom, height] = await statusAt();
+        assert.ok(bottom <= height, `the status "${said}" ends at ${bottom} of ${height}`);
         await page.close();
 
         // The index fits too; the Keyboard button asks for the device's keyboard, and

@@ -380,6 +380,7 @@ describe('failures', { timeout: 120000 }, () => {
     ['i', /an uncaught exception of type int$/],
     ['a', /abort/],
     ['m', /out of memory/],
+    ['u', /the program reached code that should be unreachable: .*a return statement.* \(unreachable\)$/],
   ];
   for (const [letter, why] of table) {
     test(`the program fails on ${letter}: the page says why, and input stops`, async () => {
@@ -391,9 +392,24 @@ describe('failures', { timeout: 120000 }, () => {
       assert.match(status, /^The program has stopped with an error: /);
       assert.match(status, why);
       assert.ok(await page.isVisible('#restart'), 'Run again is offered');
+      assert.doesNotMatch(await page.textContent('#output'), /Aborted\(/, 'the runtime\'s own words');
       await page.close();
     });
   }
+
+  test('a screen too large asked for by the program: the note says so, with a size that works', async () => {
+    const page = await open('/test-site/fail_probe.html');
+    await page.waitForFunction(() => Module.genv.waiting);
+    await key(page, { key: 'o', code: 'KeyO', vk: 79, text: 'o' });
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.equal((await page.textContent('#status')).trim(), 'The program has ended (exit status 1).');
+    assert.match(await page.textContent('#note'),
+                 new RegExp('^The program asked for a 12000 × 9000 screen, which this page cannot give it: ' +
+                            '.*8192 × 8192.*\\. A size that works: \\?size=9459x7094\\.$'));
+    assert.equal(await page.getAttribute('#note a', 'href'), '?size=9459x7094');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 
   test('a screen larger than the page can show: open fails, the demo says so', async () => {
     const page = await open('/site/spring.html?size=16383x16383');
@@ -476,7 +492,8 @@ describe('the page\'s controls', { timeout: 120000 }, () => {
       if (path.includes('sprites')) {
         await page.waitForFunction(() => Module.genv.waiting);
         assert.equal(await page.textContent('.title'),
-                     'sprites: a picture drawn once on an off-screen canvas, then copied onto the screen many times.');
+                     'sprites: one picture copied onto the screen many times.');
+        assert.equal(await page.title(), await page.textContent('.title'), 'the tab');
         assert.equal(await page.getAttribute('link[rel=icon]', 'href'), 'favicon.svg');
       } else {
         assert.match(await page.textContent('body'), /\?step/, 'the index tells of ?step');
@@ -524,7 +541,7 @@ describe('the input probe', { timeout: 60000 }, () => {
     await settle(page);
     assert.deepEqual(await lines(page), ['screen 1023 611']);
     assert.equal(await page.textContent('#caption'), 'input probe ő', 'the caption');
-    assert.equal(await page.title(), 'input probe ő — genv');
+    assert.equal(await page.title(), 'input probe ő', 'the tab shows the program\'s caption');
     // [key, what the program reads]: characters as Windows-1250 codes on the press only,
     // special keys with their own codes on press and release.
     const table = [
