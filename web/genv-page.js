@@ -82,6 +82,10 @@
     if (w * h > largestPixels) why.push('the page shows at most 8192 × 8192 pixels (' + largestPixels + ')');
     return why.join(', and ');
   }
+  // The screen size the page gives a program: ?size=, or the device's.
+  function pageSize() {
+    return Module.genvScreen || [Math.round(screen.width * ratio), Math.round(screen.height * ratio)];
+  }
   // A note of why the screen could not be had, with a link to the page at a size of the
   // same shape that it can show.
   function explainSize(w, h, asked) {
@@ -128,10 +132,7 @@
           $('restart').focus({preventScroll: true});
         }
       });
-      if (!opened && !refused) {
-        explainSize(Module.genvScreen ? Module.genvScreen[0] : Math.round(screen.width * ratio),
-                    Module.genvScreen ? Module.genvScreen[1] : Math.round(screen.height * ratio));
-      }
+      if (!opened && !refused) explainSize(pageSize()[0], pageSize()[1]);
       hint();
       fit();  // the status may have grown: it stays in sight
     }
@@ -505,9 +506,11 @@
     printErr: print,
     printText: printText,
     filesChanged: filesChanged,
+    // A screen of the page's own size (?size=, or the device's) is the page's to
+    // explain; one of another size is the program's own request.
     screenRefused: function (w, h) {
       refused = true;
-      explainSize(w, h, true);
+      explainSize(w, h, w !== pageSize()[0] || h !== pageSize()[1]);
     },
     screenOpened: function () {
       opened = true;

@@ -7,7 +7,8 @@
 // that are there.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/page_ui_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -112,7 +113,7 @@ describe('titles and links', () => {
 // The keyboard alone
 // ---------------------------------------------------------------------------
 
-describe('keyboard users', { timeout: 60000 }, () => {
+describe('keyboard users', () => {
   test('Tab is the program\'s; Shift+Tab reaches End and releases Shift; Enter on End', async () => {
     const page = await open('/test-site/input_probe.html?step');
     await waiting(page);
@@ -173,7 +174,7 @@ describe('keyboard users', { timeout: 60000 }, () => {
 // The end in full screen
 // ---------------------------------------------------------------------------
 
-describe('the end in full screen', { timeout: 60000 }, () => {
+describe('the end in full screen', () => {
   // [the page, how the program ends, what the page then says]
   const table = [
     ['/site/spring.html?size=300x200', 'close', /^The program has ended\.$/],
@@ -201,11 +202,12 @@ describe('the end in full screen', { timeout: 60000 }, () => {
 // Sizes
 // ---------------------------------------------------------------------------
 
-describe('sizes', { timeout: 120000 }, () => {
+describe('sizes', () => {
   // [?size, the reasons the note gives, the size it offers]
   const table = [
-    ['16383x16383', new RegExp(': its pixels need 2048 MB of the program\'s memory, which holds 2048 MB at ' +
-                               'most, the program included, and the page shows at most 8192 × 8192 pixels'),
+    ['16383x16383', new RegExp(': its pixels need 2048 MB of memory, more than the 1984 MB a page\'s program ' +
+                               'can have for them \\(2048 MB in all, less what the program itself takes\\), ' +
+                               'and the page shows at most 8192 × 8192 pixels'),
      '8192x8192'],
     ['8193x8192', /: the page shows at most 8192 × 8192 pixels \(67108864\)\./, '8192x8191'],
   ];
@@ -247,7 +249,7 @@ describe('sizes', { timeout: 120000 }, () => {
 // Phones
 // ---------------------------------------------------------------------------
 
-describe('phones', { timeout: 120000 }, () => {
+describe('phones', () => {
   // [device pixel ratio, the screen the program gets, what the page says of its units]
   const table = [
     [3, '390x844', /counts in CSS pixels \(3 device pixels each\)/],

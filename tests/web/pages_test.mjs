@@ -13,7 +13,8 @@
 //
 //     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 //     node --test tests/web/pages_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -176,7 +177,7 @@ async function endsOnEscape(page) {
 // The demo
 // ---------------------------------------------------------------------------
 
-describe('the demo page', { timeout: 120000 }, () => {
+describe('the demo page', () => {
   // Each case: the page's size (none: the default) and a script of ticks and keys.
   const cases = [
     { size: null, native: 'device', steps: ['t1'] },
@@ -294,7 +295,7 @@ async function assertEachFramePainted(page, ms) {
                `frames replaced before they could be shown, of ${framesAfter - frames}`);
 }
 
-describe('slow frames', { timeout: 120000 }, () => {
+describe('slow frames', () => {
   const ticks = async (page) => (await page.textContent('#output')).split('\n')
     .filter((l) => l.startsWith('tick')).map((l) => Number(l.split(' ')[1]));
 
@@ -372,7 +373,7 @@ describe('slow frames', { timeout: 120000 }, () => {
 // Failures shown on the page
 // ---------------------------------------------------------------------------
 
-describe('failures', { timeout: 120000 }, () => {
+describe('failures', () => {
   // [key, what the page says after "The program has stopped with an error: "]
   const table = [
     ['t', /an uncaught exception of type std::runtime_error, what\(\): the fail probe's own error$/],
@@ -445,7 +446,7 @@ describe('failures', { timeout: 120000 }, () => {
 // The page's controls
 // ---------------------------------------------------------------------------
 
-describe('the page\'s controls', { timeout: 120000 }, () => {
+describe('the page\'s controls', () => {
   test('saved files to download, a PNG screenshot, the source as text, Run again', async () => {
     const page = await open('/site/save_load.html?step&size=640x480');
     await settle(page);
@@ -532,7 +533,7 @@ describe('the page\'s controls', { timeout: 120000 }, () => {
 // What a program reads: the input probe
 // ---------------------------------------------------------------------------
 
-describe('the input probe', { timeout: 60000 }, () => {
+describe('the input probe', () => {
   const lines = async (page) => (await page.textContent('#output')).split('\n').filter((l) => l);
   const events = async (page) => (await lines(page)).filter((l) => !l.startsWith('timer'));
 
@@ -712,7 +713,7 @@ test('copies, lines and text: the frame and a saved BMP file equal the desktop\'
 // TrueType text
 // ---------------------------------------------------------------------------
 
-describe('TrueType text', { timeout: 60000 }, () => {
+describe('TrueType text', () => {
   test('draws in the packed fonts with the desktop\'s metrics and pixels', async () => {
     const file = join(scratch, 'text_probe.bmp');
     const native = execFileSync(withXvfb, ['640x480', textProbe, '--once', file], { encoding: 'utf8' });
@@ -829,7 +830,7 @@ function withoutFonts(page) {
   });
 }
 
-describe('the examples', { timeout: 180000 }, () => {
+describe('the examples', () => {
   const scripts = readScripts(join(sourceDir, 'tests/examples/scripts.txt'));
   test('every example page has a script, and every script a page', () => {
     const pages = readdirSync(join(webBuild, 'site')).filter((f) => f.endsWith('.html'))
@@ -896,7 +897,7 @@ describe('the examples', { timeout: 180000 }, () => {
 // Every page of the site
 // ---------------------------------------------------------------------------
 
-describe('every page', { timeout: 180000 }, () => {
+describe('every page', () => {
   const site = join(webBuild, 'site');
   const pages = readdirSync(site).filter((f) => f.endsWith('.html') && f !== 'index.html').sort();
 

@@ -7,7 +7,8 @@
 // served from this machine.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/worker_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -83,7 +84,7 @@ const seen = (page) => page.evaluate(() => ({
   files: document.querySelectorAll('#files a').length, ended: Module.genv.ended,
 }));
 
-describe('a program that never waits again', { timeout: 120000 }, () => {
+describe('a program that never waits again', () => {
   // [the key that starts it, whether it goes on showing frames, End pressed twice, what
   // the page then says, the line it prints first, if any]
   const late = 'The page stopped the program: it did not end within a second of the close request.';
@@ -148,7 +149,7 @@ async function endsOnEnd(page, said) {
   assert.equal((await page.textContent('#status')).trim(), said);
 }
 
-describe('a program that prints a lot or saves many files', { timeout: 180000 }, () => {
+describe('a program that prints a lot or saves many files', () => {
   const flood = () => open(`${server.origin}/test-site/flood_probe.html?size=320x200`);
   const lastLines = (page) => page.evaluate(() => document.getElementById('output').textContent.split('\n'));
 
@@ -239,7 +240,7 @@ const hideable = (page) => page.addInitScript(() => {
   };
 });
 
-describe('a hidden page', { timeout: 120000 }, () => {
+describe('a hidden page', () => {
   // [page, what starts it, whether the ticks wait while it is hidden]
   const cases = [
     ['/site/spring.html?size=643x487', null, true],

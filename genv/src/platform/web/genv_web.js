@@ -431,18 +431,33 @@ mergeInto(LibraryManager.library, {
     // that has kept the worker busy for longer than a display frame waits for the next
     // animation frame (the canvas's frame is then shown); otherwise the next task will
     // do, without a timer's delay.
+    // Each yield's message on the channel is paired with its own callback (a queue, in
+    // the order posted): an animation frame that comes after its yield went on by the
+    // timeout posts one more message with a spent callback, which then wakes nothing,
+    // and takes no later yield's place.
     yieldFrame: function(done) {
       var busy = performance.now() - GenvWeb.resumed > 16;
       var ch = GenvWeb.channel;
       if (!ch) {
         ch = GenvWeb.channel = new MessageChannel();
-        ch.port1.onmessage = function() { var f = ch.pending; ch.pending = null; if (f) f(); };
+        ch.queue = [];
+        ch.port1.onmessage = function() { ch.queue.shift()(); };
       }
-      var once = function() { if (done) { var f = done; done = null; f(); } };
-      var next = function() { ch.pending = once; ch.port2.postMessage(0); };
+      var frame = null, late = null;
+      var once = function() {
+        if (frame !== null) cancelAnimationFrame(frame);
+        if (late !== null) clearTimeout(late);
+        frame = late = null;
+        if (done) { var f = done; done = null; f(); }
+      };
+      var next = function() {
+        frame = null;
+        ch.queue.push(once);
+        ch.port2.postMessage(0);
+      };
       if (busy && GenvWeb.visible && typeof requestAnimationFrame === 'function') {
-        requestAnimationFrame(next);
-        setTimeout(once, 100);  // no animation frames after all: go on anyway
+        frame = requestAnimationFrame(next);
+        late = setTimeout(once, 100);  // no animation frames after all: go on anyway
       } else {
         next();
       }

@@ -430,6 +430,13 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     std::vector<Uint32>().swap(shown);
     std::vector<Uint32>().swap(rgba);
     shown_valid = false;
+    // More pixels than a page shows (its canvas's limit, genv-page.js's largestPixels)
+    // are refused before the memory for them is asked for, which takes long to be refused.
+    if (static_cast<long long>(width) * height > 8192LL * 8192LL) {
+        SDL_SetError("The page cannot show a %dx%d screen", width, height);
+        genv_web_refused(width, height);
+        return nullptr;
+    }
     SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
     if (s == nullptr) {
         genv_web_refused(width, height);
