@@ -161,17 +161,25 @@
       });
     };
 
-    // What the program printed and the files it saved reach the page's script once an
-    // animation frame (the page does its work once, however many batches came), when the
-    // program waits, and when it ends.
+    // What the program printed and the files it saved reach the page's script with the
+    // next animation frame, and then at most ten times a second while more comes (the page
+    // does its work once, however many batches came: a program that prints without end
+    // leaves its thread mostly idle), when the program waits, and when it ends.
     var printed = [], printedLines = 0;  // the batches' text, and its lines
-    var changed = new Set(), delivering = null;
+    var changed = new Set(), delivering = null, deliveredAt = -1e9;
     function later() {
-      if (delivering === null) delivering = requestAnimationFrame(deliver);
+      if (delivering !== null) return;
+      var wait = deliveredAt + 100 - performance.now();
+      delivering = wait > 0 ? { timeout: setTimeout(deliver, wait) } : { frame: requestAnimationFrame(deliver) };
     }
     function deliver() {
-      if (delivering !== null) cancelAnimationFrame(delivering);
+      if (delivering !== null) {
+        if (delivering.frame !== undefined) cancelAnimationFrame(delivering.frame);
+        else clearTimeout(delivering.timeout);
+      }
       delivering = null;
+      if (!printed.length && !changed.size) return;
+      deliveredAt = performance.now();
       if (printed.length) {
         var text = printed.length === 1 ? printed[0] : printed.join(''), lines = printedLines;
         printed = [];
