@@ -56,8 +56,8 @@ mergeInto(LibraryManager.library, {
     changed: {},        // files written, moved or removed since the last batch, by path
     changes: 0,         // how many
     sentAt: 0,          // when the last batch went (performance.now)
-    burstAt: -1e9,      // when the current 20 ms of printing and saving began
-    burst: 0,           // lines and files since
+    lastAt: -1e9,       // when the last line was printed or file changed
+    burst: 0,           // lines and files since the last 20 ms without any
     flushing: null,     // the timeout that sends a batch the program left behind
     aborting: false,    // the runtime is aborting: its own "Aborted(...)" line is not printed
 
@@ -183,15 +183,13 @@ mergeInto(LibraryManager.library, {
       GenvWeb.due();
     },
 
-    // The first few lines and files of each 20 ms go at once (a program that then never
-    // waits again has shown them); more go in a batch when it is 20 ms old or large, or
-    // soon after, if the program lets the worker run before it prints again.
+    // The first few lines and files after 20 ms without any go at once (a program that
+    // then never waits again has shown them); more go in a batch every 20 ms or when it
+    // is large, or soon after, if the program lets the worker run before it prints again.
     due: function() {
       var t = performance.now();
-      if (t - GenvWeb.burstAt > 20) {
-        GenvWeb.burstAt = t;
-        GenvWeb.burst = 0;
-      }
+      if (t - GenvWeb.lastAt > 20) GenvWeb.burst = 0;
+      GenvWeb.lastAt = t;
       if (++GenvWeb.burst <= 8 || GenvWeb.printedBytes > (1 << 20) || GenvWeb.changes > 256 ||
           t - GenvWeb.sentAt > 20) {
         GenvWeb.flush(false);
