@@ -1,5 +1,5 @@
-// sprites.cpp - sprites: a picture drawn once on an off-screen canvas, then copied
-// onto the screen many times.
+// sprites.cpp - sprites: one picture copied onto the screen many times.
+// The picture is drawn once on an off-screen canvas.
 //
 // Shows:  a canvas of its own, transparency (the black pixels of a transparent
 //         canvas are not copied), copies that lie partly off the window's edges

@@ -7,8 +7,13 @@
 //   canvas         the screen's <canvas>; the worker draws on it (transferControlToOffscreen)
 //   genv           the state object below, with `stepping` set for ?step
 //   genvScreen     [width, height] for primary_screen_size(), or null: the device's
-//   print(text), setStatus(text), setCaption(text), screenOpened(width, height),
-//   onRuntimeInitialized(), onExit(code), onAbort(why), onStopped(why), onLoadFailed(text)
+//   print(text), printText(text, lines) (what the program printed since the last call,
+//   whole lines, each ending in a new line: a page's script gets it an animation frame at
+//   a time, not a line at a time), setStatus(text), setCaption(text),
+//   screenOpened(width, height), screenRefused(width, height) (the program asked for a
+//   screen that could not be had), filesChanged([path...]) (files saved, saved again or
+//   removed: Module.genv.saved() and read(path) give them), onRuntimeInitialized(),
+//   onExit(code), onAbort(why), onStopped(why), onLoadFailed(text)
 //   and, for tests: genvPresent ('webgl' or '2d'), genvSetup(FS) (run in the worker
 //   before main, with its file system).
 // The program is the page's <script type="text/plain" id="genv-program">: its text (a
@@ -22,7 +27,8 @@
 //                  {frames, draw, compare, copy, show}; visible: the program knows the
 //                  page is shown (false once it knows it is hidden: it draws no more)
 //   step(n), close(), focus(), stop(why) (why: for the page's message, or none),
-//   saved(), read(path), pixels()
+//   saved() ([{path, mtime}], in the order first saved), count() (how many), read(path),
+//   pixels()
 //   ended, exitStatus (the page's script sets these)
 (function () {
   'use strict';
@@ -95,7 +101,7 @@
     var worker = null, canvas = Module.canvas, keys = null;
     var sent = 0;           // messages sent to the worker after its first
     var mirror = {};        // the worker's last state
-    var files = [];         // the files the program saved: [{path, mtime, bytes}]
+    var files = new Map();  // the files the program saved, by path: {path, mtime, bytes}
     var asked = {}, asking = 0;  // pixels() waiting for the worker, by number
     var pressed = 0;        // mouse buttons pressed on the screen, by DOM button number
     var touching = false;   // a finger or a pen is down on the screen
@@ -136,9 +142,12 @@
     s.focus = function () {
       if (keys && document.activeElement !== keys) keys.focus({ preventScroll: true });
     };
-    s.saved = function () { return files.map(function (f) { return { path: f.path, mtime: f.mtime }; }); };
+    s.saved = function () {
+      return Array.from(files.values(), function (f) { return { path: f.path, mtime: f.mtime }; });
+    };
+    s.count = function () { return files.size; };
     s.read = function (path) {
-      var f = files.find(function (g) { return g.path === path; });
+      var f = files.get(path);
       return f ? f.bytes : null;
     };
     // The screen as the canvas shows it: a promise of an ImageBitmap, or of the canvas
@@ -152,7 +161,41 @@
       });
     };
 
+    // What the program printed and the files it saved reach the page's script with the
+    // next animation frame, and then at most ten times a second while more comes (the page
+    // does its work once, however many batches came: a program that prints without end
+    // leaves its thread mostly idle), when the program waits, and when it ends.
+    var printed = [], printedLines = 0;  // the batches' text, and its lines
+    var changed = new Set(), delivering = null, deliveredAt = -1e9;
+    function later() {
+      if (delivering !== null) return;
+      var wait = deliveredAt + 100 - performance.now();
+      delivering = wait > 0 ? { timeout: setTimeout(deliver, wait) } : { frame: requestAnimationFrame(deliver) };
+    }
+    function deliver() {
+      if (delivering !== null) {
+        if (delivering.frame !== undefined) cancelAnimationFrame(delivering.frame);
+        else clearTimeout(delivering.timeout);
+      }
+      delivering = null;
+      if (!printed.length && !changed.size) return;
+      deliveredAt = performance.now();
+      if (printed.length) {
+        var text = printed.length === 1 ? printed[0] : printed.join(''), lines = printedLines;
+        printed = [];
+        printedLines = 0;
+        if (Module.printText) Module.printText(text, lines);
+        else text.slice(0, -1).split('\n').forEach(function (line) { Module.print(line); });
+      }
+      if (changed.size) {
+        var paths = Array.from(changed);
+        changed.clear();
+        if (Module.filesChanged) Module.filesChanged(paths);
+      }
+    }
+
     function finish() {
+      deliver();
       if (closing !== null) clearTimeout(closing);
       closing = null;
       s.waiting = false;
@@ -319,9 +362,22 @@
         });
         s.waiting = mirror.waiting && mirror.got === sent && !s.ended;
       }
-      if (m.print !== undefined) Module.print(m.print);
+      if (m.print !== undefined) {
+        printed.push(m.print);
+        printedLines += m.lines;
+        later();
+      }
       if (m.started && Module.onRuntimeInitialized) Module.onRuntimeInitialized();
-      if (m.saved) files = m.saved;
+      if (m.saved) {
+        m.saved.forEach(function (f) {
+          if (f.gone) files.delete(f.path);
+          else files.set(f.path, f);  // saved again: it keeps its place in the list
+          changed.add(f.path);
+        });
+        later();
+      }
+      if (s.waiting) deliver();  // all the program has done is on the page when it waits
+      if (m.refused && Module.screenRefused) Module.screenRefused(m.refused[0], m.refused[1]);
       if (m.fresh) {
         var off = freshCanvas().transferControlToOffscreen();
         sent++;

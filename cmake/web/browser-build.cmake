@@ -18,7 +18,10 @@ if(NOT GENV_WEB_SDL_INCLUDE_DIR OR NOT EXISTS ${GENV_WEB_SDL_INCLUDE_DIR}/SDL_tt
 endif()
 
 # C++ exceptions are caught as on the desktop (Emscripten leaves that out by default).
-set(GENV_WEB_COMPILE_OPTIONS -fexceptions)
+# A loop without side effects runs as written (`for (;;) n++;` spins until End stops
+# it, as g++'s build spins on the desktop) instead of being assumed to end, which clang
+# makes a trap.
+set(GENV_WEB_COMPILE_OPTIONS -fexceptions -fno-finite-loops)
 add_compile_options(${GENV_WEB_COMPILE_OPTIONS})
 
 # The program runs in a Web Worker of its page (genv_web.js says why). Asyncify lets

@@ -10,22 +10,15 @@ include_guard(GLOBAL)
 set(_genv_web_page_cmake_dir ${CMAKE_CURRENT_LIST_DIR})  # single-file.cmake is beside it
 
 # genv_web_title(OUT SOURCE): the program's title as its banner gives it - the text
-# after " - " in a first line "// main.cpp - a ball game", with the comment lines that
-# follow up to the first empty one - or "" when there is none. The source is read as
+# after " - " in a first line "// main.cpp - a ball game" (that line alone: the lines
+# after it describe the program) - or "" when there is none. The source is read as
 # UTF-8 (a byte order mark and CR line ends are dropped), so accented letters stay whole.
 function(genv_web_title out source)
   set(title "")
   if(EXISTS "${source}" AND NOT IS_DIRECTORY "${source}")
-    file(STRINGS "${source}" banner LIMIT_COUNT 8 ENCODING UTF-8)
-    list(POP_FRONT banner first)
-    if(first MATCHES "^// *[^ ]+ +- +(.+)$")
-      set(title "${CMAKE_MATCH_1}")
-      foreach(line IN LISTS banner)
-        if(NOT line MATCHES "^// +(.+)$")
-          break()
-        endif()
-        string(APPEND title " ${CMAKE_MATCH_1}")
-      endforeach()
+    file(STRINGS "${source}" banner LIMIT_COUNT 1 ENCODING UTF-8)
+    if(banner MATCHES "^// *[^ ]+ +- +(.+)$")
+      string(STRIP "${CMAKE_MATCH_1}" title)
     endif()
   endif()
   set(${out} "${title}" PARENT_SCOPE)
@@ -125,7 +118,9 @@ function(genv_web_write_page dir page name title index)
       get_filename_component(file "${source}" NAME)
       configure_file("${source}" "${dir}/source/${name}/${file}.txt" COPYONLY)
       genv_web_html(file "${file}")
-      string(APPEND PAGE_SOURCES " <a href=\"source/${name}/${file}.txt\">${file}</a>")
+      # In a tab of its own: the running program stays.
+      string(APPEND PAGE_SOURCES
+             " <a href=\"source/${name}/${file}.txt\" target=\"_blank\" rel=\"noopener\">${file}</a>")
     endif()
   endforeach()
   if(PAGE_SOURCES)

@@ -8,9 +8,11 @@
 //
 //     node tests/web/bench_cpu.mjs BUILD-WEB [SECONDS [WIDTHxHEIGHT [webgl|2d]]]
 //
-// Prints four lines:
+// Prints five lines:
 //   page <cpu ms per s> <percent of a core> <frames per s> <how frames are shown>
 //   bare <cpu ms per s> <percent of a core> <frames per s>
+//   light <cpu ms per s> <percent of a core> <frames per s>    (the lightest bare page: a
+//          desynchronized 2D context, the canvas shown at the demo screen's size on its page)
 //   hidden <cpu ms per s> <percent of a core> <frames per s>
 //   frame <draw ms> <compare ms> <copy ms> <show ms>      (each per frame, on average)
 // The last argument makes the page show frames one way (default: the page's own choice).
@@ -89,13 +91,17 @@ try {
   const demo = {
     ready: () => window.Module && Module.genv && Module.genv.frames > 0,
     frames: () => Module.genv.frames,
-    after: () => ({ presenter: Module.genv.presenter, cost: Module.genv.cost }),
+    after: () => {
+      const r = Module.canvas.getBoundingClientRect();
+      return { presenter: Module.genv.presenter, cost: Module.genv.cost, shown: `${r.width}x${r.height}` };
+    },
   };
   const url = `${server.origin}/site/spring.html?size=${size}`;
   const [pageMs, pageFps, state] = await measure(url, { ...demo, prepare: choose });
-  const [bareMs, bareFps] = await measure(`${bareServer.origin}/bare_page.html`, {
-    ready: () => window.frames_shown > 0, frames: () => window.frames_shown,
-  });
+  const bare = { ready: () => window.frames_shown > 0, frames: () => window.frames_shown };
+  const [bareMs, bareFps] = await measure(`${bareServer.origin}/bare_page.html`, bare);
+  const [lightMs, lightFps] = await measure(`${bareServer.origin}/bare_page.html?light&shown=${state.shown}`,
+                                            bare);
   // Hidden: the page is told so as a browser tells a background tab.
   const hide = async (page) => {
     await choose(page);
@@ -117,6 +123,7 @@ try {
     console.log(`${name} ${ms.toFixed(0)} ${(ms / 10).toFixed(1)} ${fps.toFixed(1)}${more}`);
   line('page', pageMs, pageFps, ` ${state.presenter}`);
   line('bare', bareMs, bareFps);
+  line('light', lightMs, lightFps);
   line('hidden', hiddenMs, hiddenFps);
   const c = state.cost, per = (v) => (c.frames ? v / c.frames : 0).toFixed(2);
   console.log(`frame ${per(c.draw)} ${per(c.compare)} ${per(c.copy)} ${per(c.show)}`);

@@ -1,7 +1,8 @@
 // busy_probe.cpp - a genv program for the browser tests that stops waiting for good on a
 // key: b saves busy.bmp and then counts for ever, neither waiting nor drawing; d draws
 // frames for ever (a box that changes colour) without waiting. Until then it waits, with
-// a 40 ms timer whose ticks each draw a frame; Esc ends it.
+// a 40 ms timer whose ticks each draw a frame; Esc ends it. l runs `for (;;) n++;`, a
+// loop without side effects, which spins as on the desktop.
 #include <cstdio>  // std::printf, std::fflush
 
 #include "graphics.hpp"  // genv::gout, gin, event, canvas
@@ -28,6 +29,12 @@ int main()
             std::fflush(stdout);
             volatile unsigned long n = 0;
             for (;;) n = n + 1;
+        }
+        if (ev.keycode == 'l') {
+            std::printf("looping\n");
+            std::fflush(stdout);
+            int n = 0;
+            for (;;) n++;
         }
         if (ev.keycode == 'd') {
             for (unsigned n = 0;; ++n)

@@ -1,7 +1,8 @@
 // fail_probe.cpp - a genv program for the browser tests that fails on a key, after it
 // has waited: t throws an exception no one catches, v reads past a vector's end with
-// at(), i throws an int, a calls abort(), m allocates until the memory runs out. Other
-// keys are printed ("key 97").
+// at(), i throws an int, a calls abort(), m allocates until the memory runs out, u
+// reaches a trap (as a function without its return does), o asks for a 12000x9000 screen
+// and ends with status 1 when it cannot have it. Other keys are printed ("key 97").
 #include <cstdio>     // std::printf
 #include <cstdlib>    // std::abort
 #include <memory>     // std::unique_ptr
@@ -25,6 +26,8 @@ int main()
         if (ev.keycode == 'v') std::printf("%d\n", std::vector<int>(3).at(5));
         if (ev.keycode == 'i') throw 42;
         if (ev.keycode == 'a') std::abort();
+        if (ev.keycode == 'u') __builtin_trap();
+        if (ev.keycode == 'o' && !gout.open(12000, 9000)) return 1;
         if (ev.keycode == 'm') {
             for (;;) {
                 hoard.emplace_back(new char[64 << 20]);

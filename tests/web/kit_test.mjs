@@ -7,7 +7,8 @@
 //
 //     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 //     node --test tests/web/kit_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -83,7 +84,7 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-describe('the installed web kit', { timeout: 300000 }, () => {
+describe('the installed web kit', () => {
   let desktop, desktopOutput;
   before(() => {
     const shot = join(scratch, 'desktop.bmp');
@@ -128,7 +129,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     await page.close();
   }
 
-  test('genv-web makes a page of two sources, a packed picture and a font: the desktop\'s screen', async () => {
+  test('genv-web makes a page of two sources, a packed picture and a font: the desktop\'s screen',
+       { timeout: 300000 }, async () => {
     const title = 'a <learner\'s> page & more';
     // The picture from elsewhere, packed under the name the program opens.
     const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '--file', '../art/tile-13x7.bmp@pictures/tile.bmp',
@@ -143,7 +145,8 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     await showsTheDesktopScreen('/genv-web-page/index.html', title);
   });
 
-  test('find_package(genv) and genv_web_page make the page: the desktop\'s screen, the program\'s title', async () => {
+  test('find_package(genv) and genv_web_page make the page: the desktop\'s screen, the program\'s title',
+       { timeout: 300000 }, async () => {
     const build = join(scratch, 'cmake-build');
     run('emcmake', [cmake, '-S', '.', '-B', build, `-DCMAKE_PREFIX_PATH=${kit}`,
                     '-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH', '-DCMAKE_BUILD_TYPE=Release']);
@@ -155,7 +158,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
   });
 
   test('genv-web makes one file by default, which works opened as a file: screen, font, picture, ' +
-       'saved file, source', async () => {
+       'saved file, source', { timeout: 300000 }, async () => {
     const said = run(join(kit, 'bin/genv-web'), ['main.cpp', 'more.cpp', '-o', '../one-file',
                                                  '--file', '../art/tile-13x7.bmp@pictures/tile.bmp']);
     assert.match(said, /made \.\.\/one-file\/index\.html, one file/);
@@ -188,7 +191,7 @@ describe('the installed web kit', { timeout: 300000 }, () => {
     await page.close();
   });
 
-  test('a served page opened as a file says what happened and what to do', async () => {
+  test('a served page opened as a file says what happened and what to do', { timeout: 300000 }, async () => {
     const page = await context.newPage();
     await page.goto(pathToFileURL(join(scratch, 'genv-web-page/index.html')).href);
     await page.waitForFunction(() => Module.genv.ended);

@@ -7,7 +7,8 @@
 // that are there.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/page_ui_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -59,13 +60,15 @@ const focused = (page) => page.evaluate(() => {
 // ---------------------------------------------------------------------------
 
 describe('titles and links', () => {
-  test('the title comes whole from a UTF-8 banner; the header links an index only when there is one', () => {
+  test('the title is a UTF-8 banner\'s first line, in the header and the tab; the header links an index ' +
+       'only when there is one', () => {
     // [the source's first bytes, the title]
     const table = [
       ['// main.cpp - árvíztűrő tükörfúrógép\n', 'árvíztűrő tükörfúrógép'],
-      ['// main.cpp - Labda játék a képernyőn\n// ŐŰ & <más> a második sorban\n\nint main() {}\n',
-       'Labda játék a képernyőn ŐŰ &amp; &lt;más&gt; a második sorban'],
-      ['\ufeff// labda.cpp - Pattogó labda\r\n// két sorban\r\n\r\n', 'Pattogó labda két sorban'],
+      // The banner's first line alone: the lines after it describe the program.
+      ['// main.cpp - Labda & <játék> a képernyőn \n// ŐŰ a második sorban\n\nint main() {}\n',
+       'Labda &amp; &lt;játék&gt; a képernyőn'],
+      ['\ufeff// labda.cpp - Pattogó labda\r\n// két sorban\r\n\r\n', 'Pattogó labda'],
       ['#include "graphics.hpp"\n// x.cpp - not a banner\n', 'prog'],
     ];
     const lines = ['cmake_minimum_required(VERSION 3.16)',
@@ -83,6 +86,7 @@ describe('titles and links', () => {
     table.forEach(([, title], i) => {
       const html = readFileSync(join(scratch, 'titles', `page${i}.html`), 'utf8');
       assert.equal(/<span class="title">(.*)<\/span>/.exec(html)?.[1], title, `page${i}: the title`);
+      assert.equal(/<title>(.*)<\/title>/.exec(html)?.[1], title, `page${i}: the tab's title`);
       const header = /<header>([\s\S]*?)<\/header>/.exec(html)[1];
       const links = [...header.matchAll(/href="([^"]*)"/g)].map((m) => m[1]);
       assert.deepEqual(links, i ? [] : ['index.html'], `page${i}: the header's links`);
@@ -109,7 +113,7 @@ describe('titles and links', () => {
 // The keyboard alone
 // ---------------------------------------------------------------------------
 
-describe('keyboard users', { timeout: 60000 }, () => {
+describe('keyboard users', () => {
   test('Tab is the program\'s; Shift+Tab reaches End and releases Shift; Enter on End', async () => {
     const page = await open('/test-site/input_probe.html?step');
     await waiting(page);
@@ -170,7 +174,7 @@ describe('keyboard users', { timeout: 60000 }, () => {
 // The end in full screen
 // ---------------------------------------------------------------------------
 
-describe('the end in full screen', { timeout: 60000 }, () => {
+describe('the end in full screen', () => {
   // [the page, how the program ends, what the page then says]
   const table = [
     ['/site/spring.html?size=300x200', 'close', /^The program has ended\.$/],
@@ -198,11 +202,12 @@ describe('the end in full screen', { timeout: 60000 }, () => {
 // Sizes
 // ---------------------------------------------------------------------------
 
-describe('sizes', { timeout: 120000 }, () => {
+describe('sizes', () => {
   // [?size, the reasons the note gives, the size it offers]
   const table = [
-    ['16383x16383', new RegExp(': its pixels need 2048 MB of the program\'s memory, which holds 2048 MB at ' +
-                               'most, the program included, and the page shows at most 8192 × 8192 pixels'),
+    ['16383x16383', new RegExp(': its pixels need 2048 MB of memory, more than the 1984 MB a page\'s program ' +
+                               'can have for them \\(2048 MB in all, less what the program itself takes\\), ' +
+                               'and the page shows at most 8192 × 8192 pixels'),
      '8192x8192'],
     ['8193x8192', /: the page shows at most 8192 × 8192 pixels \(67108864\)\./, '8192x8191'],
   ];
@@ -244,7 +249,7 @@ describe('sizes', { timeout: 120000 }, () => {
 // Phones
 // ---------------------------------------------------------------------------
 
-describe('phones', { timeout: 120000 }, () => {
+describe('phones', () => {
   // [device pixel ratio, the screen the program gets, what the page says of its units]
   const table = [
     [3, '390x844', /counts in CSS pixels \(3 device pixels each\)/],
@@ -269,6 +274,23 @@ describe('phones', { timeout: 120000 }, () => {
         assert.ok(look.lowest <= look.height, `the controls end at ${look.lowest} of ${look.height}`);
         assert.ok(look.wide <= 390, `the page is ${look.wide} px wide`);
         assert.match(await page.textContent('#shown'), units);
+        // Fingers' targets; no keyboard hint; the status in the first screen, also once
+        // the program has ended and says so.
+        const small = await page.evaluate(() => [...document.querySelectorAll('button, a')]
+          .filter((e) => e.getClientRects().length)
+          .map((e) => [e.id || e.textContent, e.getBoundingClientRect()])
+          .filter(([, r]) => r.width < 44 || r.height < 44)
+          .map(([what, r]) => `${what} ${r.width}x${r.height}`));
+        assert.deepEqual(small, [], 'targets smaller than 44 CSS px');
+        assert.equal(await page.isVisible('#hint'), false, 'a keyboard hint on a touch device');
+        const statusAt = () => page.evaluate(() => [document.getElementById('status').textContent,
+          document.getElementById('status').getBoundingClientRect().bottom, window.innerHeight]);
+        let [said, bottom, height] = await statusAt();
+        assert.ok(bottom <= height, `the status "${said}" ends at ${bottom} of ${height}`);
+        await page.tap('#end');
+        await page.waitForFunction(() => Module.genv.ended);
+        [said, bottom, height] = await statusAt();
+        assert.ok(bottom <= height, `the status "${said}" ends at ${bottom} of ${height}`);
         await page.close();
 
         // The index fits too; the Keyboard button asks for the device's keyboard, and

@@ -13,7 +13,8 @@
 //
 //     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 //     node --test tests/web/pages_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -176,7 +177,7 @@ async function endsOnEscape(page) {
 // The demo
 // ---------------------------------------------------------------------------
 
-describe('the demo page', { timeout: 120000 }, () => {
+describe('the demo page', () => {
   // Each case: the page's size (none: the default) and a script of ticks and keys.
   const cases = [
     { size: null, native: 'device', steps: ['t1'] },
@@ -294,7 +295,7 @@ async function assertEachFramePainted(page, ms) {
                `frames replaced before they could be shown, of ${framesAfter - frames}`);
 }
 
-describe('slow frames', { timeout: 120000 }, () => {
+describe('slow frames', () => {
   const ticks = async (page) => (await page.textContent('#output')).split('\n')
     .filter((l) => l.startsWith('tick')).map((l) => Number(l.split(' ')[1]));
 
@@ -372,7 +373,7 @@ describe('slow frames', { timeout: 120000 }, () => {
 // Failures shown on the page
 // ---------------------------------------------------------------------------
 
-describe('failures', { timeout: 120000 }, () => {
+describe('failures', () => {
   // [key, what the page says after "The program has stopped with an error: "]
   const table = [
     ['t', /an uncaught exception of type std::runtime_error, what\(\): the fail probe's own error$/],
@@ -380,6 +381,7 @@ describe('failures', { timeout: 120000 }, () => {
     ['i', /an uncaught exception of type int$/],
     ['a', /abort/],
     ['m', /out of memory/],
+    ['u', /the program reached code that should be unreachable: .*a return statement.* \(unreachable\)$/],
   ];
   for (const [letter, why] of table) {
     test(`the program fails on ${letter}: the page says why, and input stops`, async () => {
@@ -391,9 +393,24 @@ describe('failures', { timeout: 120000 }, () => {
       assert.match(status, /^The program has stopped with an error: /);
       assert.match(status, why);
       assert.ok(await page.isVisible('#restart'), 'Run again is offered');
+      assert.doesNotMatch(await page.textContent('#output'), /Aborted\(/, 'the runtime\'s own words');
       await page.close();
     });
   }
+
+  test('a screen too large asked for by the program: the note says so, with a size that works', async () => {
+    const page = await open('/test-site/fail_probe.html');
+    await page.waitForFunction(() => Module.genv.waiting);
+    await key(page, { key: 'o', code: 'KeyO', vk: 79, text: 'o' });
+    await page.waitForFunction(() => Module.genv.ended);
+    assert.equal((await page.textContent('#status')).trim(), 'The program has ended (exit status 1).');
+    assert.match(await page.textContent('#note'),
+                 new RegExp('^The program asked for a 12000 × 9000 screen, which this page cannot give it: ' +
+                            '.*8192 × 8192.*\\. A size that works: \\?size=9459x7094\\.$'));
+    assert.equal(await page.getAttribute('#note a', 'href'), '?size=9459x7094');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 
   test('a screen larger than the page can show: open fails, the demo says so', async () => {
     const page = await open('/site/spring.html?size=16383x16383');
@@ -429,7 +446,7 @@ describe('failures', { timeout: 120000 }, () => {
 // The page's controls
 // ---------------------------------------------------------------------------
 
-describe('the page\'s controls', { timeout: 120000 }, () => {
+describe('the page\'s controls', () => {
   test('saved files to download, a PNG screenshot, the source as text, Run again', async () => {
     const page = await open('/site/save_load.html?step&size=640x480');
     await settle(page);
@@ -476,7 +493,8 @@ describe('the page\'s controls', { timeout: 120000 }, () => {
       if (path.includes('sprites')) {
         await page.waitForFunction(() => Module.genv.waiting);
         assert.equal(await page.textContent('.title'),
-                     'sprites: a picture drawn once on an off-screen canvas, then copied onto the screen many times.');
+                     'sprites: one picture copied onto the screen many times.');
+        assert.equal(await page.title(), await page.textContent('.title'), 'the tab');
         assert.equal(await page.getAttribute('link[rel=icon]', 'href'), 'favicon.svg');
       } else {
         assert.match(await page.textContent('body'), /\?step/, 'the index tells of ?step');
@@ -515,7 +533,7 @@ describe('the page\'s controls', { timeout: 120000 }, () => {
 // What a program reads: the input probe
 // ---------------------------------------------------------------------------
 
-describe('the input probe', { timeout: 60000 }, () => {
+describe('the input probe', () => {
   const lines = async (page) => (await page.textContent('#output')).split('\n').filter((l) => l);
   const events = async (page) => (await lines(page)).filter((l) => !l.startsWith('timer'));
 
@@ -524,7 +542,7 @@ describe('the input probe', { timeout: 60000 }, () => {
     await settle(page);
     assert.deepEqual(await lines(page), ['screen 1023 611']);
     assert.equal(await page.textContent('#caption'), 'input probe ő', 'the caption');
-    assert.equal(await page.title(), 'input probe ő — genv');
+    assert.equal(await page.title(), 'input probe ő', 'the tab shows the program\'s caption');
     // [key, what the program reads]: characters as Windows-1250 codes on the press only,
     // special keys with their own codes on press and release.
     const table = [
@@ -695,7 +713,7 @@ test('copies, lines and text: the frame and a saved BMP file equal the desktop\'
 // TrueType text
 // ---------------------------------------------------------------------------
 
-describe('TrueType text', { timeout: 60000 }, () => {
+describe('TrueType text', () => {
   test('draws in the packed fonts with the desktop\'s metrics and pixels', async () => {
     const file = join(scratch, 'text_probe.bmp');
     const native = execFileSync(withXvfb, ['640x480', textProbe, '--once', file], { encoding: 'utf8' });
@@ -816,7 +834,7 @@ function withoutFonts(page) {
   });
 }
 
-describe('the examples', { timeout: 180000 }, () => {
+describe('the examples', () => {
   const scripts = readScripts(join(sourceDir, 'tests/examples/scripts.txt'));
   test('every step genv-run knows is a page action or left to the desktop', () => {
     const known = JSON.parse(execFileSync(genvRun, ['--print-steps'], { encoding: 'utf8' })).map((f) => f.step);
@@ -888,7 +906,7 @@ describe('the examples', { timeout: 180000 }, () => {
 // Every page of the site
 // ---------------------------------------------------------------------------
 
-describe('every page', { timeout: 180000 }, () => {
+describe('every page', () => {
   const site = join(webBuild, 'site');
   const pages = readdirSync(site).filter((f) => f.endsWith('.html') && f !== 'index.html').sort();
 

@@ -1,12 +1,16 @@
 // worker_test.mjs - the page whatever its program does: a program that never waits
-// again (counting, or drawing without end) leaves the page answering and is ended by the
-// End button; a hidden page draws nothing and its ticks wait; a loading page shows the
-// bytes that came, and what the loader says stays out of the program's output. Headless
-// chromium on pages served from this machine.
+// again (counting, `for (;;) n++;`, or drawing without end) leaves the page answering and
+// is ended by the End button; so does one that prints half a million lines, prints for
+// ever or saves ten thousand files, and what it printed and saved is all there; a hidden
+// page draws nothing and its ticks wait; a loading page shows the bytes that came, and
+// what the loader says stays out of the program's output. Headless chromium on pages
+// served from this machine.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/worker_test.mjs
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { test } from './browser.mjs';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join, resolve } from 'node:path';
@@ -47,13 +51,47 @@ const paints = (page, n) => page.evaluate((n) => new Promise((done) => {
 
 const press = (page, letter) => page.keyboard.press(letter);
 
-describe('a program that never waits again', { timeout: 120000 }, () => {
+// Asks the page `question` (run in it) and resolves to its answer; fails, saying `what`
+// the test waited for, when the page has not answered within a second.
+async function answer(page, question, what, arg) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`the page did not answer within a second (${what})`)), 1000);
+  });
+  try {
+    return await Promise.race([page.evaluate(question, arg), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Asks the page `question` until its answer is true, each time within a second; fails
+// with `what` it waited for and `seen(page)` (its last state) after `ms`.
+async function keepsAnswering(page, question, what, ms = 60000) {
+  const until = Date.now() + ms;
+  for (let asked = 0; ; asked++) {
+    if (await answer(page, question, `${what}, question ${asked + 1}`)) return asked;
+    if (Date.now() > until) {
+      assert.fail(`waited ${ms / 1000} s for ${what}; the page: ${JSON.stringify(await seen(page))}`);
+    }
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+const seen = (page) => page.evaluate(() => ({
+  status: document.getElementById('status').textContent,
+  earlier: document.getElementById('earlier-count').textContent,
+  last: document.getElementById('output').textContent.slice(-60),
+  files: document.querySelectorAll('#files a').length, ended: Module.genv.ended,
+}));
+
+describe('a program that never waits again', () => {
   // [the key that starts it, whether it goes on showing frames, End pressed twice, what
-  // the page then says]
+  // the page then says, the line it prints first, if any]
   const late = 'The page stopped the program: it did not end within a second of the close request.';
-  const cases = [['b', false, false, late], ['d', true, false, late],
-                 ['d', true, true, 'The page stopped the program.']];
-  for (const [letter, draws, twice, said] of cases) {
+  const cases = [['b', false, false, late, 'saved 1'], ['d', true, false, late],
+                 ['d', true, true, 'The page stopped the program.'],
+                 ['l', false, false, late, 'looping']];  // for (;;) n++; spins
+  for (const [letter, draws, twice, said, printed] of cases) {
     const what = `${letter}: the page answers and End${twice ? ' twice' : ''} stops it` +
                  (draws ? ', frames still shown' : '');
     test(what, async () => {
@@ -63,7 +101,8 @@ describe('a program that never waits again', { timeout: 120000 }, () => {
         const first = await page.evaluate(() => Module.genv.frames);
         await page.waitForFunction((f) => Module.genv.frames > f + 20, first);
       } else {
-        await page.waitForFunction(() => /saved 1/.test(document.getElementById('output').textContent));
+        await page.waitForFunction((p) => document.getElementById('output').textContent.includes(p + '\n'),
+                                   printed);
       }
       // The page's own thread runs: it paints, its controls answer.
       await paints(page, 20);
@@ -77,7 +116,7 @@ describe('a program that never waits again', { timeout: 120000 }, () => {
       const frames = await page.evaluate(() => Module.genv.frames);
       await paints(page, 10);
       assert.equal(await page.evaluate(() => Module.genv.frames), frames);
-      if (!draws) {
+      if (letter === 'b') {
         // A file it wrote before it stopped waiting is offered all the same.
         assert.equal(await page.textContent('#files a'), 'Download busy.bmp');
       }
@@ -100,6 +139,91 @@ describe('a program that never waits again', { timeout: 120000 }, () => {
 });
 
 // ---------------------------------------------------------------------------
+// A program that prints a lot, or saves many files
+// ---------------------------------------------------------------------------
+
+// Presses End; the program ends and the page says `said`.
+async function endsOnEnd(page, said) {
+  await page.click('#end');
+  await page.waitForFunction(() => Module.genv.ended);
+  assert.equal((await page.textContent('#status')).trim(), said);
+}
+
+describe('a program that prints a lot or saves many files', () => {
+  const flood = () => open(`${server.origin}/test-site/flood_probe.html?size=320x200`);
+  const lastLines = (page) => page.evaluate(() => document.getElementById('output').textContent.split('\n'));
+
+  test('500000 lines: the page answers throughout, shows the last 2000, the whole output downloads; ' +
+       'End ends it', async () => {
+    const page = await flood();
+    await press(page, 'p');
+    await keepsAnswering(page, () => document.getElementById('output').textContent.endsWith('\nprinted\n'),
+                         'the line "printed" after 500000 lines');
+    const shown = await lastLines(page);
+    assert.equal(shown.length, 2001, 'the output area: 2000 lines and the end of the last');
+    assert.deepEqual([shown[0], shown[1998], shown[1999]], ['line 498001', 'line 499999', 'printed']);
+    assert.equal(await page.textContent('#earlier-count'), '498001 earlier lines not shown.');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-output')]);
+    assert.equal(download.suggestedFilename(), 'flood_probe-output.txt');
+    const all = readFileSync(await download.path(), 'utf8').split('\n');
+    assert.equal(all.length, 500002, 'every line downloaded');
+    const wrong = all.findIndex((l, i) => l !== (i < 500000 ? `line ${i}` : i === 500000 ? 'printed' : ''));
+    assert.equal(wrong, -1, `the downloaded line ${wrong}: ${all[wrong]}`);
+    await endsOnEnd(page, 'The program has ended.');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('10000 files: the page answers throughout, links the first 200, every file is in the ZIP; End ends it',
+       async () => {
+    const page = await flood();
+    await press(page, 'f');
+    await keepsAnswering(page, () => document.getElementById('output').textContent.includes('wrote 10000\n'),
+                         'the line "wrote 10000"');
+    await keepsAnswering(page, () => Module.genv.count() === 10000, '10000 files');
+    await endsOnEnd(page, 'The program has ended.');
+    const files = await page.evaluate(async () => {
+      const links = [...document.querySelectorAll('#files a')];
+      return { names: links.map((a) => a.download), first: await (await fetch(links[0].href)).text(),
+               last: await (await fetch(links[199].href)).text() };
+    });
+    assert.deepEqual(files.names, Array.from({ length: 200 }, (_, i) => `out${i}.txt`), 'the links, in order');
+    assert.deepEqual([files.first, files.last], ['file 0\n', 'file 199\n'], 'the linked bytes');
+    assert.equal(await page.textContent('#more-files-count'), '9800 more files not listed.');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-files')]);
+    assert.equal(download.suggestedFilename(), 'flood_probe-files.zip');
+    const zip = await download.path();
+    execFileSync('unzip', ['-tq', zip]);  // every entry's CRC checked
+    const listed = execFileSync('unzip', ['-Z1', zip], { encoding: 'utf8', maxBuffer: 1 << 24 }).trim().split('\n');
+    assert.deepEqual(listed, Array.from({ length: 10000 }, (_, i) => `out${i}.txt`), 'the ZIP\'s files, in order');
+    for (const i of [0, 4321, 9999]) {
+      assert.equal(execFileSync('unzip', ['-p', zip, `out${i}.txt`], { encoding: 'utf8' }), `file ${i}\n`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('lines printed without end: the page answers, shows whole lines, and End stops the program',
+       async () => {
+    const page = await flood();
+    await press(page, 'P');
+    // Without a second's bound on each answer: the page's memory grows with the output
+    // it keeps for download, and its collections may take longer on a loaded machine.
+    await page.waitForFunction(() => /^[1-9][0-9]* earlier/.test(document.getElementById('earlier-count')
+      .textContent));
+    await paints(page, 10);
+    await endsOnEnd(page, 'The page stopped the program: it did not end within a second of the close request.');
+    const shown = await lastLines(page);
+    assert.ok(shown.length <= 2001, `${shown.length - 1} lines shown`);
+    const first = Number(shown[0].split(' ')[1]);
+    assert.deepEqual(shown.slice(0, -1), shown.slice(0, -1).map((_, i) => `line ${first + i}`),
+                     'whole lines, in order');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
 // Hidden pages
 // ---------------------------------------------------------------------------
 
@@ -116,7 +240,7 @@ const hideable = (page) => page.addInitScript(() => {
   };
 });
 
-describe('a hidden page', { timeout: 120000 }, () => {
+describe('a hidden page', () => {
   // [page, what starts it, whether the ticks wait while it is hidden]
   const cases = [
     ['/site/spring.html?size=643x487', null, true],

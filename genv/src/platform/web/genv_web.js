@@ -16,8 +16,17 @@
 // Messages from the page: {init} (once: the canvas, the screen's size, stepping...),
 // {input: [kind, sym, unicode, x, y, button, mod]}, {step: n}, {visible: bool},
 // {canvas} (a fresh canvas asked for with {fresh}), {pixels: id}. To the page:
-// {state}, {print}, {opened}, {fresh}, {cursor}, {caption}, {saved}, {exit}, {abort},
+// {state}, {print: text, lines: n} (n whole lines, each ending in a new line), {opened}, {refused: [width, height]}, {fresh}, {cursor},
+// {caption}, {saved: [{path, mtime, bytes} or {path, gone: true}]}, {exit}, {abort},
 // {pixels: id, bitmap}.
+//
+// What the program prints and the files it writes reach the page in batches, not a
+// message per line or per file: printing a line costs the program about what it costs on
+// the desktop, and a program that writes ten thousand files sends each once. A batch
+// goes when it is some milliseconds old or large, whenever the program waits or shows a
+// frame, and at its end; the first few lines of a while go at once. Only the last
+// milliseconds of a burst of printing can be missing when the page has to end a program
+// that never waits again.
 
 mergeInto(LibraryManager.library, {
   $GenvWeb__deps: ['$FS', '$ExceptionInfo'],
@@ -42,32 +51,57 @@ mergeInto(LibraryManager.library, {
     unshown: false,     // the last frame has had no animation frame (a chance to be shown) yet
     painted: null,      // called when it has
     granted: 0,         // timer steps granted and not yet used (stepping)
-    packed: {},         // the files packed into the page, by path: their times
-    filesSent: '',      // the saved files as last sent: "path mtime" lines
-    filesAt: 0,         // when they were last looked at
+    printed: [],        // lines printed and not yet sent
+    printedBytes: 0,    // their length
+    changed: {},        // files written, moved or removed since the last batch, by path
+    changes: 0,         // how many
+    sentAt: 0,          // when the last batch went (performance.now)
+    lastAt: -1e9,       // when the last line was printed or file changed
+    burst: 0,           // lines and files since the last 20 ms without any
+    flushing: null,     // the timeout that sends a batch the program left behind
+    aborting: false,    // the runtime is aborting: its own "Aborted(...)" line is not printed
 
     init: function() {
       // Printed before main starts (the loader's messages) goes to the console only.
-      out = function(text) { if (GenvWeb.running) GenvWeb.post({print: text}); else console.log(text); };
+      out = function(text) { if (GenvWeb.running) GenvWeb.print(text); else console.log(text); };
       err = function(text) {
-        if (GenvWeb.running && !ABORT) GenvWeb.post({print: text});
+        if (GenvWeb.running && !ABORT && !GenvWeb.aborting) GenvWeb.print(text);
         else console.warn(text);
       };
       Module['noInitialRun'] = true;
       Module['onExit'] = function(code) {
-        GenvWeb.sendFiles(true);
+        GenvWeb.flush(true);
         GenvWeb.post({exit: code});
       };
+      // The runtime calls this before it prints its own "Aborted(why)", which the page says
+      // in its words instead.
       Module['onAbort'] = function(why) {
-        GenvWeb.sendFiles(true);
+        GenvWeb.aborting = true;
+        GenvWeb.flush(true);
         GenvWeb.post({abort: String(why === undefined ? '' : why)});
       };
-      // A file the program has written goes to the page when it is closed: the page
-      // keeps it even when it has to end the worker of a program that never waits again.
-      var close = FS.close;
+      // A file the program has written goes to the page when it is closed (with the next
+      // batch), and a file it moved or removed goes or moves there too: the page keeps
+      // what was sent even when it has to end the worker of a program that never waits.
+      var close = FS.close, unlink = FS.unlink, rename = FS.rename;
       FS.close = function(stream) {
         var result = close.apply(this, arguments);
-        if (GenvWeb.running && (stream.flags & 3) !== 0) GenvWeb.sendFiles(true);
+        if (GenvWeb.running && (stream.flags & 3) !== 0) GenvWeb.change(stream.path);
+        return result;
+      };
+      FS.unlink = function(path) {
+        var where = GenvWeb.running ? GenvWeb.where(path) : null;
+        var result = unlink.apply(this, arguments);
+        if (where) GenvWeb.change(where);
+        return result;
+      };
+      FS.rename = function(from, to) {
+        var was = GenvWeb.running ? GenvWeb.where(from) : null;
+        var result = rename.apply(this, arguments);
+        if (was) {
+          GenvWeb.change(was);
+          GenvWeb.change(GenvWeb.where(to));
+        }
         return result;
       };
       self.onmessage = function(e) { GenvWeb.receive(e.data); };
@@ -119,41 +153,91 @@ mergeInto(LibraryManager.library, {
     // main starts once the runtime is up and the page has sent the canvas.
     start: function() {
       if (!GenvWeb.ready || !GenvWeb.config || GenvWeb.running) return;
-      GenvWeb.files().forEach(function(f) { GenvWeb.packed[f.path] = f.mtime; });
       if (GenvWeb.config.setup) new Function('return (' + GenvWeb.config.setup + ')')()(FS);
       GenvWeb.running = true;
       GenvWeb.post({started: true});
       GenvWeb.runMain();
     },
 
-    // The program's files, [{path, mtime}], outside the system's folders.
-    files: function() {
-      var found = [];
-      var walk = function(dir) {
-        FS.readdir(dir).forEach(function(name) {
-          if (name === '.' || name === '..' || (dir === '/' && /^(dev|proc|tmp)$/.test(name))) return;
-          var path = (dir === '/' ? '' : dir) + '/' + name, st = FS.stat(path);
-          if (FS.isDir(st.mode)) walk(path);
-          else if (FS.isFile(st.mode)) found.push({path: path, mtime: +st.mtime});
-        });
-      };
-      walk('/');
-      return found;
+    // A path as the file system names it (absolute, normalised), or null.
+    where: function(path) {
+      try {
+        return FS.lookupPath(path, {parent: false}).path;
+      } catch (e) {
+        return null;  // no such file: nothing changes on the page
+      }
     },
 
-    // Sends the page the files the program has written, with their bytes, when they
-    // changed: at most once a second while it runs (a page whose worker is ended keeps
-    // the last), and at its end.
-    sendFiles: function(now) {
+    // A line the program printed: it goes with the next batch.
+    print: function(text) {
+      GenvWeb.printed.push(text);
+      GenvWeb.printedBytes += text.length;
+      GenvWeb.due();
+    },
+
+    // A file at `path` was written, moved or removed: it goes with the next batch.
+    change: function(path) {
+      if (!path || /^\/(dev|proc|tmp)(\/|$)/.test(path)) return;
+      if (!GenvWeb.changed[path]) GenvWeb.changes++;
+      GenvWeb.changed[path] = true;
+      GenvWeb.due();
+    },
+
+    // The first few lines and files after 20 ms without any go at once (a program that
+    // then never waits again has shown them); more go in a batch every 20 ms or when it
+    // is large, or soon after, if the program lets the worker run before it prints again.
+    due: function() {
       var t = performance.now();
-      if (!now && t - GenvWeb.filesAt < 1000) return;
-      GenvWeb.filesAt = t;
-      var saved = GenvWeb.files().filter(function(f) { return GenvWeb.packed[f.path] !== f.mtime; });
-      var list = saved.map(function(f) { return f.path + ' ' + f.mtime; }).join('\n');
-      if (list === GenvWeb.filesSent) return;
-      GenvWeb.filesSent = list;
-      saved.forEach(function(f) { f.bytes = FS.readFile(f.path); });
-      GenvWeb.post({saved: saved});
+      if (t - GenvWeb.lastAt > 20) GenvWeb.burst = 0;
+      GenvWeb.lastAt = t;
+      if (++GenvWeb.burst <= 8 || GenvWeb.printedBytes > (1 << 20) || GenvWeb.changes > 256 ||
+          t - GenvWeb.sentAt > 20) {
+        GenvWeb.flush(false);
+      } else if (GenvWeb.flushing === null) {
+        GenvWeb.flushing = setTimeout(function() { GenvWeb.flush(false); }, 20);
+      }
+    },
+
+    // Sends what was printed and the files that changed; `last`: the program has ended,
+    // and the files still open for writing go too.
+    flush: function(last) {
+      if (!last && !GenvWeb.printed.length && !GenvWeb.changes) return;
+      if (GenvWeb.flushing !== null) clearTimeout(GenvWeb.flushing);
+      GenvWeb.flushing = null;
+      GenvWeb.sentAt = performance.now();
+      if (last) {
+        FS.streams.forEach(function(stream) {
+          if (stream && (stream.flags & 3) !== 0 && stream.path) GenvWeb.change(stream.path);
+        });
+        if (GenvWeb.flushing !== null) clearTimeout(GenvWeb.flushing);
+        GenvWeb.flushing = null;
+      }
+      if (GenvWeb.printed.length) {
+        var lines = GenvWeb.printed;
+        GenvWeb.printed = [];
+        GenvWeb.printedBytes = 0;
+        GenvWeb.post({print: lines.join('\n') + '\n', lines: lines.length});
+      }
+      if (!GenvWeb.changes) return;
+      var saved = [], transfer = [];
+      Object.keys(GenvWeb.changed).forEach(function(path) {
+        var st = null;
+        try {
+          st = FS.stat(path);
+        } catch (e) {
+          // removed (or moved away): the page drops it
+        }
+        if (st && FS.isFile(st.mode)) {
+          var bytes = FS.readFile(path);
+          saved.push({path: path, mtime: +st.mtime, bytes: bytes});
+          transfer.push(bytes.buffer);
+        } else {
+          saved.push({path: path, gone: true});
+        }
+      });
+      GenvWeb.changed = {};
+      GenvWeb.changes = 0;
+      GenvWeb.post({saved: saved}, transfer);
     },
 
     runMain: function() {
@@ -345,18 +429,33 @@ mergeInto(LibraryManager.library, {
     // that has kept the worker busy for longer than a display frame waits for the next
     // animation frame (the canvas's frame is then shown); otherwise the next task will
     // do, without a timer's delay.
+    // Each yield's message on the channel is paired with its own callback (a queue, in
+    // the order posted): an animation frame that comes after its yield went on by the
+    // timeout posts one more message with a spent callback, which then wakes nothing,
+    // and takes no later yield's place.
     yieldFrame: function(done) {
       var busy = performance.now() - GenvWeb.resumed > 16;
       var ch = GenvWeb.channel;
       if (!ch) {
         ch = GenvWeb.channel = new MessageChannel();
-        ch.port1.onmessage = function() { var f = ch.pending; ch.pending = null; if (f) f(); };
+        ch.queue = [];
+        ch.port1.onmessage = function() { ch.queue.shift()(); };
       }
-      var once = function() { if (done) { var f = done; done = null; f(); } };
-      var next = function() { ch.pending = once; ch.port2.postMessage(0); };
+      var frame = null, late = null;
+      var once = function() {
+        if (frame !== null) cancelAnimationFrame(frame);
+        if (late !== null) clearTimeout(late);
+        frame = late = null;
+        if (done) { var f = done; done = null; f(); }
+      };
+      var next = function() {
+        frame = null;
+        ch.queue.push(once);
+        ch.port2.postMessage(0);
+      };
       if (busy && GenvWeb.visible && typeof requestAnimationFrame === 'function') {
-        requestAnimationFrame(next);
-        setTimeout(once, 100);  // no animation frames after all: go on anyway
+        frame = requestAnimationFrame(next);
+        late = setTimeout(once, 100);  // no animation frames after all: go on anyway
       } else {
         next();
       }
@@ -412,6 +511,7 @@ mergeInto(LibraryManager.library, {
     c.compare += compare;
     c.copy += copy;
     c.show += performance.now() - t;
+    GenvWeb.flush(false);
     GenvWeb.post({});
   },
 
@@ -467,7 +567,7 @@ mergeInto(LibraryManager.library, {
         };
         return;
       }
-      GenvWeb.sendFiles(false);
+      GenvWeb.flush(false);
       if (ms === -2) {
         GenvWeb.yieldFrame(resume);
         return;
@@ -485,6 +585,11 @@ mergeInto(LibraryManager.library, {
       if (ms >= 0) timeout = setTimeout(GenvWeb.wake, ms);
     });
   },
+
+  // The program asked for a width x height screen that could not be had: the page says
+  // why, with a size that works.
+  genv_web_refused__deps: ['$GenvWeb'],
+  genv_web_refused: function(width, height) { GenvWeb.post({refused: [width, height]}); },
 
   genv_web_cursor__deps: ['$GenvWeb'],
   genv_web_cursor: function(on) { GenvWeb.post({cursor: !!on}); },

@@ -30,6 +30,7 @@ extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
 int genv_web_open(int width, int height);  // 0: cannot; 1: shows the screen's words; 2: rgba's bytes
+void genv_web_refused(int width, int height);  // a screen asked for could not be had
 void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height, double since,
                       double compare_ms, double copy_ms, const void* rgba);
 int genv_web_visible();
@@ -429,14 +430,25 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     std::vector<Uint32>().swap(shown);
     std::vector<Uint32>().swap(rgba);
     shown_valid = false;
+    // More pixels than a page shows (its canvas's limit, genv-page.js's largestPixels)
+    // are refused before the memory for them is asked for, which takes long to be refused.
+    if (static_cast<long long>(width) * height > 8192LL * 8192LL) {
+        SDL_SetError("The page cannot show a %dx%d screen", width, height);
+        genv_web_refused(width, height);
+        return nullptr;
+    }
     SDL_Surface* s = new_surface(width, height, 0, 0, 0, 0);
-    if (s == nullptr) return nullptr;
+    if (s == nullptr) {
+        genv_web_refused(width, height);
+        return nullptr;
+    }
     const std::size_t words = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     try {
         shown.resize(words);
     } catch (const std::bad_alloc&) {
         release(s);
         SDL_SetError("Out of memory");
+        genv_web_refused(width, height);
         return nullptr;
     }
     // The page shows the screen on a canvas, whose size the browser limits.
@@ -453,6 +465,7 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
         release(s);
         std::vector<Uint32>().swap(shown);
         SDL_SetError("The page cannot show a %dx%d screen", width, height);
+        genv_web_refused(width, height);
         return nullptr;
     }
     s->flags |= flags & (SDL_FULLSCREEN | SDL_DOUBLEBUF);
