@@ -640,14 +640,16 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
             }
             wrap.insert(wrap.end(), {"--ro-bind", from, to});
         };
+        // A library folder or genv-run's file inside a hidden folder (a lab's genv unpacked
+        // beside the script) is shown alone; one that holds a hidden folder is not.
         std::vector<std::string> exposed = library_places(path);
         exposed.insert(exposed.end(), {path, own_executable(), sys_->dir});
         for (const std::string& p : exposed) {
-            bool system = false, hidden = false;
+            bool system = false, holds_hidden = false;
             for (const char* d : system_folders) system = system || within(p, d);
             for (const std::string& h : box.hidden)
-                hidden = hidden || within(host::absolute(p), host::absolute(h));
-            if (!system && (!hidden || p == path || p == sys_->dir)
+                holds_hidden = holds_hidden || within(host::absolute(h), host::absolute(p));
+            if (!system && (!holds_hidden || p == path || p == sys_->dir)
                 && host::kind_of(p) != host::kind::missing)
                 bind(p, p);
         }
