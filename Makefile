@@ -29,6 +29,8 @@
 #   make deb     Debian packages (dpkg-buildpackage with debian/, checked by lintian) into
 #                build-deb/: libgenv1, libgenv-dev, genv-tools, genv-spring
 #   make clean   remove the build trees
+#
+# SPDX-License-Identifier: Zlib
 
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)

@@ -3,6 +3,8 @@
 //
 // Runs on the screen canvas of a 1920 x 1080 virtual X server (make bench starts one):
 // drawing is into the display surface in memory; BM_Flip puts it on the X server.
+//
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
 #include <cstring>  // std::memset

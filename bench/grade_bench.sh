@@ -5,6 +5,8 @@
 # submission (it never waits for an event) costs against its --timeout.
 #
 #   bench/grade_bench.sh GENV_GRADE
+#
+# SPDX-License-Identifier: Zlib
 set -euo pipefail
 (( $# == 1 )) || { echo "usage: grade_bench.sh GENV_GRADE" >&2; exit 2; }
 grade=$(realpath "$1")

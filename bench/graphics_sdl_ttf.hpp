@@ -1,5 +1,7 @@
 // graphics_sdl_ttf.hpp - genv's public header once more, its namespace renamed
 // genv_sdl_ttf: the canvas of the copy of genv built on SDL_ttf for text_bench.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_BENCH_GRAPHICS_SDL_TTF_HPP
 #define GENV_BENCH_GRAPHICS_SDL_TTF_HPP
 

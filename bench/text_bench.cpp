@@ -5,6 +5,8 @@
 //
 // Needs an X server (the font service starts with the screen): make bench runs it on
 // a virtual one.
+//
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
 #include <cstdio>  // std::printf

@@ -11,6 +11,8 @@
 #
 # The static library needs SDL and the text library at link time, so the CMake package finds
 # them again through pkg-config.
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
 

@@ -10,6 +10,8 @@
 # outside the list stops the build at compile time, on the desktop, before the
 # browser's link would. GENV_SDL_CALLS_HEADER names the header. Only native builds
 # check (a cross build's headers are the same SDL's).
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 
 function(genv_limit_sdl_calls list_file)

@@ -36,6 +36,8 @@
 # unless LABELS says `slow`. For each label L the target tests_L builds what its tests
 # run. genv_check_test_places() stops the configuration when a test of any folder of
 # the project did not say where it runs, or is neither `check` nor `slow`.
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 
 # Environment of every test. In a sanitized build, the sanitizers print stacks, and

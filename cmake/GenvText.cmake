@@ -17,6 +17,8 @@
 # and genv_text_target names the text library's target (PkgConfig::<genv_text_prefix>,
 # pkg-config module genv_text_module, named genv_text_name), genv_text_sources genv's
 # sources for it.
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 
 set(GENV_TEXT freetype CACHE STRING

@@ -3,6 +3,8 @@
 // Shows:  the timer (one event every 20 milliseconds), moving something a little
 //         on every tick, clearing and redrawing the whole frame each time.
 // Keys:   Space pauses and continues, Esc (or closing the window) ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include <cmath>   // std::sqrt
 #include <string>  // std::string, std::to_string
 

@@ -4,6 +4,8 @@
 //         release stops it), a score, and starting over.
 // Keys:   Left and Right arrows move the basket, Space starts a new game after
 //         the last apple was lost, Esc (or closing the window) ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include <algorithm>  // std::max, std::min
 #include <cmath>      // std::sqrt
 #include <string>     // std::string, std::to_string

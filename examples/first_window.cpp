@@ -3,6 +3,8 @@
 // Shows:  opening the screen, choosing colours, moving the pen, drawing lines,
 //         boxes and single dots, and putting the finished picture on the screen.
 // Keys:   Esc (or closing the window) ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 using namespace genv;

@@ -5,6 +5,8 @@
 // Mouse:  hold the left button and move to paint.
 // Keys:   1 red, 2 green, 3 blue, 4 white pen; Space clears the picture;
 //         Esc (or closing the window) ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 using namespace genv;

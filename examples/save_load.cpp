@@ -6,6 +6,8 @@
 // Keys:   Space draws a new picture, S saves it to picture.bmp, L loads
 //         picture.bmp and shows it on the right, Esc (or closing the window)
 //         ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include <string>  // std::string, std::to_string
 
 #include "graphics.hpp"

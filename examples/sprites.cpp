@@ -6,6 +6,8 @@
 //         (only the part inside is drawn), and a timer animation.
 // Keys:   T switches the transparency on and off, Esc (or closing the window)
 //         ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 using namespace genv;

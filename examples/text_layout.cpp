@@ -3,6 +3,8 @@
 // Shows:  measuring text with twidth, cascent and cdescent; centring text in the
 //         window and in a button; a TrueType heading written on a canvas of its own.
 // Keys:   Esc (or closing the window) ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include <string>  // std::string
 
 #include "graphics.hpp"

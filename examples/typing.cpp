@@ -7,6 +7,8 @@
 // Keys:   letters, digits and signs type (á, é, ő, ű ... too, on a Hungarian
 //         keyboard); Backspace deletes the last letter; Enter clears the line;
 //         Esc (or closing the window) ends the program.
+//
+// SPDX-License-Identifier: Zlib
 #include <string>  // std::string
 
 #include "graphics.hpp"

@@ -4,6 +4,8 @@
 // colour, transparency); one that succeeds must give a canvas of at most the
 // largest size, the pen in its centre, colour and transparency kept, and a picture
 // that comes back pixel for pixel after save and load. Seeds: fuzz/bmp_corpus.
+//
+// SPDX-License-Identifier: Zlib
 #include <unistd.h>    // mkdtemp
 #include <cstdint>     // std::uint8_t
 #include <cstdio>      // std::fprintf, std::perror

@@ -5,6 +5,8 @@
 // Run it on an X server: with-xvfb 320x240 canvas_fuzzer -max_total_time=60 CORPUS.
 // With GENV_FUZZ_DUMP set, each operation is printed (as a regression-table row)
 // before it runs: canvas_fuzzer crash-file prints the steps of a finding.
+//
+// SPDX-License-Identifier: Zlib
 #include <unistd.h>    // mkdtemp
 #include <climits>     // INT_MAX, INT_MIN
 #include <cmath>       // NAN, INFINITY

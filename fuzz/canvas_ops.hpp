@@ -8,6 +8,8 @@
 //     std::string broken = w.apply(step);    // empty, or what went wrong
 //
 // Header-only; the program must link genv and tests/support/probe.cpp.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_FUZZ_CANVAS_OPS_HPP
 #define GENV_FUZZ_CANVAS_OPS_HPP
 

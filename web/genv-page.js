@@ -32,6 +32,8 @@
 // synchronous as before), and pixels() (a promise of the screen as shown).
 // Module.canvas is the screen's canvas; it may be replaced by a fresh one when a screen
 // of another kind is opened.
+//
+// SPDX-License-Identifier: Zlib
 (function () {
   'use strict';
   var params = new URLSearchParams(window.location.search);

@@ -30,6 +30,8 @@
 //   saved() ([{path, mtime}], in the order first saved), count() (how many), read(path),
 //   pixels()
 //   ended, exitStatus (the page's script sets these)
+//
+// SPDX-License-Identifier: Zlib
 (function () {
   'use strict';
 

@@ -4,6 +4,8 @@
 #
 # genv compiles against SDL 1.2's own headers (Debian's libsdl1.2-dev) and implements
 # the calls it makes itself (genv/src/platform/web/), so Emscripten's JavaScript SDL is left out.
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 
 if(GENV_BUILD_TESTS)

@@ -8,6 +8,8 @@
 # into the build tree (scripts/fetch-source) while configuring. FreeType is built once,
 # with the page's compiler and without its optional libraries (zlib, bzip2, png,
 # harfbuzz, brotli): TrueType and OpenType fonts need none of them.
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 include(ExternalProject)
 

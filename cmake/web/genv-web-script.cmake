@@ -10,6 +10,8 @@
 #   GENV_WEB_TITLE    the page's title; empty: the program's own, or NAME
 #   GENV_WEB_OUT      the folder that gets index.html and the page's files
 #   GENV_WEB_ARGS     the file of em++'s arguments
+#
+# SPDX-License-Identifier: Zlib
 cmake_minimum_required(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/genvWebKit.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/web-page.cmake)

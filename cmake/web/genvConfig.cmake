@@ -8,6 +8,8 @@
 #
 # Configure with emcmake cmake -DCMAKE_PREFIX_PATH=KIT -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH:
 # Emscripten's toolchain file looks for packages only inside its own sysroot otherwise.
+#
+# SPDX-License-Identifier: Zlib
 if(NOT EMSCRIPTEN)
   set(genv_FOUND FALSE)
   set(genv_NOT_FOUND_MESSAGE "this is genv's web kit, for Emscripten builds (emcmake cmake)")

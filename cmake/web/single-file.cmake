@@ -10,6 +10,8 @@
 #
 # The page's style, scripts and icon go inside it, the program as a text the page runs
 # in its worker (a Blob), and the program's sources, which its links then show.
+#
+# SPDX-License-Identifier: Zlib
 cmake_minimum_required(VERSION 3.16)
 
 foreach(var GENV_WEB_DIR GENV_WEB_PAGE GENV_WEB_NAME GENV_WEB_OUT)

@@ -5,6 +5,8 @@
 # GENV_WEB_ASSETS_DIR, set by whoever includes this file, is the folder of the page's
 # template (page.html.in) and of the files every page needs beside it (its script, its
 # style and whatever else the folder holds): web/ in genv's tree, share/genv/web in the kit.
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 
 set(_genv_web_page_cmake_dir ${CMAKE_CURRENT_LIST_DIR})  # single-file.cmake is beside it

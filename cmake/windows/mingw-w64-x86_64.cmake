@@ -13,6 +13,8 @@
 #
 # Nothing here is specific to one test or program: any project can use this file (the
 # Windows package has a copy in lib/cmake/genv/).
+#
+# SPDX-License-Identifier: Zlib
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

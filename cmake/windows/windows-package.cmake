@@ -22,6 +22,8 @@
 #
 # GENV_WINDOWS_DEPS is the prefix of the cross-built SDL and FreeType (see
 # cmake/windows/mingw-w64-x86_64.cmake).
+#
+# SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
 
 set(genv_deps ${GENV_WINDOWS_DEPS})

@@ -27,6 +27,8 @@
 // other string genv takes as text (TrueType text, the window's caption, utf8_to_latin2's
 // argument) is read as UTF-8 when it is valid UTF-8, else as Windows-1250, the whole
 // string; file names so on Windows, with the system's code page for Windows-1250.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_GRAPHICS_HPP
 #define GENV_GRAPHICS_HPP
 

@@ -1,5 +1,7 @@
 // backlog_test.cpp - a program that falls behind its timer still hears the user: after
 // 15 s of 100 ms frames on a 40 ms timer, Esc and a window close still end it.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <chrono>   // std::chrono::seconds

@@ -2,6 +2,8 @@
 // fonts, sizes no font or surface can have, files that cannot be written, canvases
 // without pixels, bytes that are no text, coordinates that are no numbers, timer
 // periods out of range. Each gives the promised false result or has no effect.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>       // SDL_PushEvent, SDL_Delay

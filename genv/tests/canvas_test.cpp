@@ -1,4 +1,5 @@
 // canvas_test.cpp - the canvas: construction, colour, pen, dots, copies, BMP files.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>        // SDL_LoadBMP, SDL_ConvertSurface

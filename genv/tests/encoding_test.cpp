@@ -1,6 +1,8 @@
 // encoding_test.cpp - UTF-8 to the built-in font's bytes and back, and key codes to
 // UTF-8: over every character the font draws and every row of the key table; deleting
 // the last character of UTF-8 text.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <climits>  // INT_MIN, INT_MAX

@@ -1,5 +1,7 @@
 // fallback_size_test.cpp - a video driver that knows no desktop size (SDL's dummy
 // driver, run without any X server) still gives a usable primary screen size.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include "graphics.hpp"

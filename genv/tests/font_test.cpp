@@ -5,6 +5,8 @@
 // Each glyph is read by drawing its byte in white on a black canvas with the pen at
 // row 13, so glyph row j is canvas row j: intensity 15 shows as white, 0 as black and
 // anything between as grey.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <array>    // std::array

@@ -3,6 +3,8 @@
 // program: font metrics, glyph metrics, kerning, text sizes and every pixel of solid
 // and blended texts, over a table of texts x sizes x Debian fonts, and the widest
 // texts either makes.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>      // SDL_Surface, SDL_FreeSurface

@@ -3,6 +3,8 @@
 // Events are posted into SDL's queue exactly as the video driver would post them,
 // so every translation case runs through the real wait loop. Tests run in order;
 // the last one ends the input for good.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>     // SDL_PushEvent, SDL_Delay, SDL_PeepEvents

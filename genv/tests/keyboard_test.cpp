@@ -1,4 +1,5 @@
 // keyboard_test.cpp - real key presses and mouse actions, typed by xdotool into a real window.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <algorithm>  // std::find

@@ -4,6 +4,8 @@
 // loaded through LD_LIBRARY_PATH). GENV_EXPECT_SDL names the library a run is meant
 // for ("classic" or "compat"), so that a run that loaded the wrong one fails here
 // instead of passing unnoticed.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>  // SDL_Linked_Version, SDL_VERSIONNUM

@@ -1,4 +1,5 @@
 // lines_test.cpp - lines, boxes, blits and the size-to-step helper.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>      // SDL_RLEACCEL

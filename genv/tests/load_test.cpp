@@ -1,5 +1,7 @@
 // load_test.cpp - loading BMP files into a canvas: what save writes, the BMP layouts
 // other programs write, and files that are no picture a canvas can hold.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>  // mkfifo, mkdir

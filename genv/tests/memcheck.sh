@@ -7,6 +7,8 @@
 # Fails when a program fails or memcheck reports an error in it: an invalid read or
 # write, a jump on uninitialised memory, a bad free. Leaks are not errors here. The
 # output of every program that failed is shown.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 
 (( $# >= 3 )) || { echo "usage: memcheck.sh WITH_XVFB SUPPRESSIONS {WIDTHxHEIGHT|dummy}:program..." >&2; exit 2; }

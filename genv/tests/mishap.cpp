@@ -8,6 +8,8 @@
 //     mishap throw      opens a screen, then throws a std::runtime_error no one catches
 //
 // The screen is 160 x 100 and titled by genv's default (the program's name).
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 #include <cstdio>     // std::printf, std::fflush

@@ -7,6 +7,8 @@
 #     mishap_test.sh MISHAP
 #
 # Runs on $DISPLAY (with-xvfb).
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 1 )) || { echo "usage: mishap_test.sh MISHAP" >&2; exit 2; }
 program=$1

@@ -7,6 +7,8 @@
 # leave the terminal alone: no escape sequences.
 #
 #     no_display_test.sh program...
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# >= 1 )) || { echo "usage: no_display_test.sh program..." >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/no_display_test.XXXXXX") || exit 2

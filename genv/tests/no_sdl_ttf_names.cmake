@@ -1,5 +1,7 @@
 # no_sdl_ttf_names.cmake - genv's libraries define no name of SDL_ttf's (TTF_...), so a
 # program can link SDL_ttf beside them. Run with -DNM=<nm> -DLIBRARIES=<files;...>.
+#
+# SPDX-License-Identifier: Zlib
 foreach(library IN LISTS LIBRARIES)
   if(library MATCHES "\\.a$")
     set(options --defined-only)

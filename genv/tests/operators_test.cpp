@@ -1,4 +1,5 @@
 // operators_test.cpp - the drawing operators streamed into a canvas.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cmath>    // NAN, INFINITY

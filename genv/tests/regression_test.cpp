@@ -3,6 +3,8 @@
 // (fuzz/canvas_ops.hpp): every step's result and every canvas afterwards are checked.
 // A finding's steps come from `GENV_FUZZ_DUMP=1 canvas_fuzzer crash-file`. And every
 // public drawing call of the header is a kind of step the fuzzer makes.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <unistd.h>    // mkdtemp

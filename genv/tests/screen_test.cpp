@@ -2,6 +2,8 @@
 //
 // Runs on a 1000 x 700 X server. Tests run in order: the first looks at the screen
 // before any video mode is set.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>     // SDL_Surface, SDL_LoadBMP

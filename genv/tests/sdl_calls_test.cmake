@@ -6,6 +6,8 @@
 #   cmake -DCXX=<compiler> -DHEADER=<generated sdl_calls.h> -DLIST=<sdl_calls.txt>
 #         -DSDL_WEB=<sdl_web.cpp> -DFLAGS=<SDL's cflags>
 #         -DWORK=<scratch dir> -P sdl_calls_test.cmake
+#
+# SPDX-License-Identifier: Zlib
 
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 foreach(var CXX HEADER LIST SDL_WEB WORK)

@@ -1,5 +1,7 @@
 // sdl_settings.cpp - prints, once genv has started, the SDL 1.2 version that was loaded
 // and the two hints genv may choose on sdl12-compat: "1.2.60 software 0".
+//
+// SPDX-License-Identifier: Zlib
 #include <SDL.h>  // SDL_Linked_Version
 
 #include <cstdio>   // std::printf

@@ -2,6 +2,8 @@
 // itself: SDL_ttf's calls are SDL_ttf's (shaded text included, which genv never
 // makes), genv's text is genv's own, and each goes on when the other is shut down.
 // Built twice, with genv's shared library and SDL_ttf's, and with both static.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>      // SDL_Surface, SDL_FreeSurface

@@ -1,5 +1,7 @@
 // slow_loop.cpp - a program whose frames take longer than its timer period: every
 // 40 ms tick costs 100 ms. Ends with status 0 on Esc or when its window is closed.
+//
+// SPDX-License-Identifier: Zlib
 #include <chrono>   // std::chrono::milliseconds
 #include <thread>   // std::this_thread::sleep_for
 

@@ -5,6 +5,8 @@
 #
 #   cmake -DCXX=<compiler> [-DCLANG=<clang++>] -DINCLUDE=<dir of graphics.hpp> -DWORK=<scratch dir>
 #         -P stream_misuse_test.cmake
+#
+# SPDX-License-Identifier: Zlib
 
 foreach(var CXX INCLUDE WORK)
   if(NOT DEFINED ${var})

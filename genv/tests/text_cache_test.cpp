@@ -2,6 +2,8 @@
 // a sweep over every character of the Basic Multilingual Plane below the surrogates,
 // one text each, in a large font at a large size, grows the cache and the heap by at
 // most the budget, and the glyphs used last are the ones kept.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <malloc.h>  // mallinfo2

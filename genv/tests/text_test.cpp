@@ -1,5 +1,7 @@
 // text_test.cpp - text: placement and pen of the built-in font, blending, measuring,
 // TrueType fonts and what they are handed.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>  // mkdir

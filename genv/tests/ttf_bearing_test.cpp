@@ -4,6 +4,8 @@
 // and blended. SDL_ttf 2.0.11 draws such a glyph before its image's row (before the
 // image's memory on the top row), and genv's own text is laid out as it; this program
 // also runs under valgrind's memcheck.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>       // SDL_FreeSurface

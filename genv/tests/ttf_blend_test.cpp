@@ -1,6 +1,8 @@
 // ttf_blend_test.cpp - how TrueType text's pixels meet the canvas: antialiased text
 // mixes by each pixel's alpha, solid text puts its colour, and both are cut off at
 // the canvas's edges, with the same result on every SDL 1.2 the program runs on.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <SDL.h>       // SDL_FreeSurface, SDL_LockSurface

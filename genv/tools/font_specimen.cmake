@@ -2,6 +2,8 @@
 #
 #   cmake -DWITH_XVFB=<with-xvfb> -DSPECIMEN=<font_specimen> -DCONVERT=<convert>
 #         -DBMP=<out.bmp> -DPNG=<out.png> -P font_specimen.cmake
+#
+# SPDX-License-Identifier: Zlib
 foreach(var WITH_XVFB SPECIMEN BMP PNG)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "font_specimen.cmake: ${var} is not set")

@@ -7,6 +7,8 @@
 //
 // Exit status 0 when the file was written, 1 when it could not be, 2 on bad usage.
 // Like every genv program it needs an X display: the video system starts before main.
+//
+// SPDX-License-Identifier: Zlib
 #include <SDL.h>       // SDL_Surface, SDL_LockSurface
 #include <cstdint>     // std::uint32_t, std::uint8_t
 #include <cstdio>      // std::snprintf

@@ -5,6 +5,8 @@
 // Lengths are screen pixels from the top-left corner, x to the right, y down. Time is
 // counted in ticks: one tick is one integration step, one per timer event. Velocities
 // are pixels per tick, accelerations pixels per tick per tick.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef SPRING_SPRING_HPP
 #define SPRING_SPRING_HPP
 

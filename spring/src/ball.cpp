@@ -1,5 +1,7 @@
 // ball.cpp - drawing the ball and its spring: a white line from the top edge down to
 // the centre, then a disc of radius r shaded by each pixel's distance from the centre.
+//
+// SPDX-License-Identifier: Zlib
 #include "spring.hpp"
 
 #include <climits>  // INT_MIN, INT_MAX

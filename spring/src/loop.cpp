@@ -1,5 +1,7 @@
 // loop.cpp - the demo's start and what its main loop does per event: one frame per
 // timer tick, and the four key commands.
+//
+// SPDX-License-Identifier: Zlib
 #include "spring.hpp"
 
 #include "graphics.hpp"  // genv::event, ev_timer

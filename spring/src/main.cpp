@@ -1,5 +1,7 @@
 // main.cpp - the damped-spring demo: opens the full screen, then draws one frame per
 // 40 ms timer tick and applies the key commands until Esc or the window is closed.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"  // genv::gout, gin, event, refresh, primary_screen_size
 #include "spring.hpp"    // Demo, start_demo, step
 

@@ -3,6 +3,8 @@
 //
 // All arithmetic is double precision, evaluated in the order written; nothing is
 // checked, so values that leave the normal range simply propagate.
+//
+// SPDX-License-Identifier: Zlib
 #include "spring.hpp"
 
 #include "graphics.hpp"  // genv::primary_screen_size

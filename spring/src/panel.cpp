@@ -4,6 +4,8 @@
 // The texts are Windows-1250 bytes (the built-in font draws them: it agrees with
 // Windows-1250 on every Hungarian letter), written as \x escapes: \xF6 = ö, \xED = í,
 // \xF3 = ó, \xE9 = é, \xE1 = á.
+//
+// SPDX-License-Identifier: Zlib
 #include "spring.hpp"
 
 #include <climits>  // INT_MIN, INT_MAX

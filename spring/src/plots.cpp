@@ -13,6 +13,8 @@
 // moved to nor drawn, and everything else is drawn as usual. This happens on the
 // frame whose history holds a single sample (its second difference divides by a zero
 // column step) and once the motion diverges.
+//
+// SPDX-License-Identifier: Zlib
 #include "spring.hpp"
 
 #include <algorithm>  // std::copy

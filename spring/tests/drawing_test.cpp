@@ -1,5 +1,7 @@
 // drawing_test.cpp - ball and spring, trace plots and screen clearing, read back from
 // the screen canvas on a 1920x1080 display.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_F, TEST
 
 #include <algorithm>  // std::min, std::max

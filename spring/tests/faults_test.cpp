@@ -3,6 +3,8 @@
 //
 // The program's own screen here is 1920x1080; the X server that is killed is a second,
 // private one started by the test.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_F
 
 #include <fcntl.h>   // fcntl, F_SETFD, O_CLOEXEC

@@ -1,6 +1,8 @@
 // identity_test.cpp - the bounded history draws exactly what the full history draws:
 // whole frames compared pixel by pixel after every frame, long enough for samples to
 // scroll past the left edge, with key commands that make the motion diverge.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cmath>   // std::isfinite, std::sin, NAN, INFINITY

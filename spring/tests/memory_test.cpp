@@ -1,5 +1,7 @@
 // memory_test.cpp - however long the demo runs, the history stays bounded, resident
 // memory does not grow, and a frame allocates nothing once running.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <atomic>   // std::atomic

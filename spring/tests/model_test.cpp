@@ -1,5 +1,7 @@
 // model_test.cpp - the ball's integration step and commands on a 1920x1080 screen
 // (rest length 360, start-up ball at (960, 590)).
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST, TEST_P
 
 #include <algorithm>  // std::min, std::max

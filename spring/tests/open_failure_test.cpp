@@ -2,6 +2,8 @@
 // wider than any canvas can be (16400 pixels) it cannot open its display; on a display
 // no X server runs on, or with a video driver SDL does not have, the video service
 // cannot start. Each time it says so in one line and ends with 1.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST
 
 #include <sys/wait.h>  // WIFEXITED, WEXITSTATUS

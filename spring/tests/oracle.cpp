@@ -1,4 +1,5 @@
 // oracle.cpp - the straightforward trace plots (see oracle.hpp).
+// SPDX-License-Identifier: Zlib
 #include "oracle.hpp"
 
 #include "graphics.hpp"  // genv::gout, move_to, color, dot, primary_screen_size

@@ -1,6 +1,8 @@
 // oracle.hpp - the straightforward trace plots, kept as the reference the bounded
 // history must match pixel for pixel: every sample ever appended, walked three times
 // per frame, with both difference series built in full.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef SPRING_TESTS_ORACLE_HPP
 #define SPRING_TESTS_ORACLE_HPP
 

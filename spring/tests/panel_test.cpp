@@ -1,5 +1,7 @@
 // panel_test.cpp - the text panel on a 1920-pixel-wide screen: the texts, where they
 // stand, their colours, and the mass and damping texts after key presses.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_P, TEST
 
 #include <cmath>    // INFINITY, std::ldexp

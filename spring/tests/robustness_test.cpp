@@ -1,6 +1,8 @@
 // robustness_test.cpp - whole frames on a 160x120 screen while the motion diverges:
 // positions beyond the int range, infinite and not a number. Every frame must
 // complete; the spring still shows where the ball went.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_P
 
 #include <climits>  // INT_MAX

@@ -7,6 +7,8 @@
 // of 0 or infinity cannot come back); the history runs on through all of them. The
 // number of frames comes from SPRING_SOAK_FRAMES (default 1,000,000), so that a slower
 // build can run fewer.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST
 
 #include <chrono>   // std::chrono::steady_clock

@@ -1,6 +1,8 @@
 // spring_e2e_test.cpp - the real spring program on a screen of its own, read back from
 // the X server: the frame's spring, ball, plots and panel, the key commands' effects,
 // and the ways it ends. Registered for 1920x1080 and for 1366x768.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_F
 
 #include <algorithm>  // std::min, std::max

@@ -1,6 +1,8 @@
 // window_test.cpp - the real spring program on a 1920x1080 screen of its own:
 // it fills the screen with a full-screen window, Esc and a window-manager close
 // request end it with status 0, and other input (a click, an upper-case W) does not.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_F, TEST_P
 
 #include <chrono>    // std::chrono_literals

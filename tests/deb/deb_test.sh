@@ -16,6 +16,8 @@
 #     deb_test.sh SOURCE_DIR OUT_DIR [JOBS]
 #
 # OUT_DIR receives the packages and the build's logs (build.log, lintian.log).
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 2 || $# == 3 )) || { echo "usage: deb_test.sh SOURCE_DIR OUT_DIR [JOBS]" >&2; exit 2; }
 src=$(realpath "$1") out=$2 jobs=${3:-2}

@@ -20,6 +20,8 @@
 #     without it, and must fail to compile with that line alone put back.
 # Errors point at the documentation's file and line (#line). Warnings are errors, except
 # unused variables in fragments. The programs are linked, not run.
+#
+# SPDX-License-Identifier: Zlib
 set -euo pipefail
 
 cxx=$1 cxxflags=$2 include_dir=$3 library=$4

@@ -9,6 +9,8 @@
 # guide's run_autograder for Gradescope runs in a folder that stands for /autograder.
 #
 #   grading_ci_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX [CXXFLAGS]
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 usage="usage: grading_ci_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX [CXXFLAGS]"
 (( $# == 4 || $# == 5 )) || { echo "$usage" >&2; exit 2; }

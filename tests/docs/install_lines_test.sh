@@ -5,6 +5,8 @@
 # library a build of genv with genv-run needs, and bubblewrap where genv-grade sandboxes.
 #
 #     install_lines_test.sh SOURCE_DIR
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 1 )) || { echo "usage: install_lines_test.sh SOURCE_DIR" >&2; exit 2; }
 guide=$1/docs/guide.md setup=$1/scripts/setup-deps

@@ -5,6 +5,8 @@
 # into OUT/pkgconfig/. Warnings are errors: the examples are read by beginners.
 #
 #   build_examples.sh BUILD_DIR EXAMPLES_DIR OUT CMAKE CXX [CXXFLAGS]
+#
+# SPDX-License-Identifier: Zlib
 set -euo pipefail
 
 build_dir=$1 examples=$2 out=$3 cmake=$4 cxx=$5 cxxflags=${6:-}

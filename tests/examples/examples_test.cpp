@@ -13,6 +13,8 @@
 //
 // With GENV_UPDATE_REFERENCES=1 in the environment the CMake-built runs write their
 // frames to the reference files instead of comparing.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_P, INSTANTIATE_TEST_SUITE_P
 
 #include <chrono>      // std::chrono_literals

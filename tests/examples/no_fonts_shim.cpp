@@ -2,6 +2,8 @@
 // LD_PRELOAD, it makes FreeType open no face (genv's own text) and SDL_ttf's
 // TTF_OpenFont open no font (genv built with GENV_TEXT=sdl_ttf), so that the program's
 // fallback to the built-in font shows.
+//
+// SPDX-License-Identifier: Zlib
 struct _TTF_Font;
 struct FT_LibraryRec_;
 struct FT_Open_Args_;

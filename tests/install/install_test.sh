@@ -9,6 +9,8 @@
 # off, as a library-only install does, and checks that GoogleTest is not needed.
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR CONSUMER_SOURCE_DIR WITH_XVFB CMAKE CXX [CXXFLAGS]
+#
+# SPDX-License-Identifier: Zlib
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 consumer=$3 with_xvfb=$4 cmake=$5 cxx=$6 cxxflags=${7:-}

@@ -6,6 +6,8 @@
 #
 #   cmake -DVERSION=X.Y.Z -DSOURCE=<source dir> -DBUILD=<build dir> -DLIBRARY=<libgenv.so>
 #         -DOBJDUMP=<objdump> -DTOOLS=<genv-run;genv-grade> -P version_test.cmake
+#
+# SPDX-License-Identifier: Zlib
 set(failures 0)
 macro(fail)
   message(SEND_ERROR "version_test: " ${ARGN})

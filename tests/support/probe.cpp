@@ -1,4 +1,5 @@
 // probe.cpp - test access to canvas pixels and fields; readable pixel comparisons.
+// SPDX-License-Identifier: Zlib
 #include "probe.hpp"
 
 #include <SDL.h>     // SDL_Surface

@@ -1,4 +1,5 @@
 // probe.hpp - test access to a canvas's pixels and fields, and readable pixel checks.
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TESTS_PROBE_HPP
 #define GENV_TESTS_PROBE_HPP
 

@@ -1,4 +1,5 @@
 // process.cpp - child processes for tests: posix_spawn, bounded waiting, SIGKILL.
+// SPDX-License-Identifier: Zlib
 #include "process.hpp"
 
 #include <signal.h>    // kill, SIGKILL, sigset_t

@@ -1,4 +1,5 @@
 // process.hpp - starts a program under test, waits (bounded) for it to end, kills it.
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TESTS_PROCESS_HPP
 #define GENV_TESTS_PROCESS_HPP
 

@@ -1,4 +1,5 @@
 // xserver.cpp - Xlib helpers for tests: screen capture, window lookup, close requests.
+// SPDX-License-Identifier: Zlib
 #include "xserver.hpp"
 
 #include <X11/Xatom.h>  // XA_CARDINAL, XA_ATOM

@@ -7,6 +7,8 @@
 // _NET_WM_PID, WM_PROTOCOLS with WM_DELETE_WINDOW). In full-screen mode the classic
 // SDL 1.2 also maps an override-redirect window over the whole screen that holds the
 // drawing area; sdl12-compat puts the managed window itself over the screen.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TESTS_XSERVER_HPP
 #define GENV_TESTS_XSERVER_HPP
 

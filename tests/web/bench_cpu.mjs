@@ -16,6 +16,8 @@
 //   hidden <cpu ms per s> <percent of a core> <frames per s>
 //   frame <draw ms> <compare ms> <copy ms> <show ms>      (each per frame, on average)
 // The last argument makes the page show frames one way (default: the page's own choice).
+//
+// SPDX-License-Identifier: Zlib
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';

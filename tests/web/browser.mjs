@@ -2,6 +2,8 @@
 // directory on 127.0.0.1 (a free port), Debian's chromium, headless, in a fresh profile,
 // whose pages say, when a wait for them times out, what it waited for and what the page
 // showed, and a page's screen as pixels.
+//
+// SPDX-License-Identifier: Zlib
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';

@@ -3,6 +3,8 @@
 // frames for ever (a box that changes colour) without waiting. Until then it waits, with
 // a 40 ms timer whose ticks each draw a frame; Esc ends it. l runs `for (;;) n++;`, a
 // loop without side effects, which spins as on the desktop.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>  // std::printf, std::fflush
 
 #include "graphics.hpp"  // genv::gout, gin, event, canvas

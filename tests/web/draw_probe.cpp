@@ -3,6 +3,8 @@
 // lines, boxes and built-in text on an odd-sized screen, and a canvas saved as BMP. It
 // prints the BMP file's size and checksum; natively, with --once FILE, it also saves the
 // screen to FILE and ends, so the page's frame and file can be compared with these.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdint>  // std::uint32_t
 #include <cstdio>   // std::printf, std::fopen
 #include <cstring>  // std::strcmp

@@ -3,6 +3,8 @@
 // at(), i throws an int, a calls abort(), m allocates until the memory runs out, u
 // reaches a trap (as a function without its return does), o asks for a 12000x9000 screen
 // and ends with status 1 when it cannot have it. Other keys are printed ("key 97").
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>     // std::printf
 #include <cstdlib>    // std::abort
 #include <memory>     // std::unique_ptr

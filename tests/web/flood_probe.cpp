@@ -3,6 +3,8 @@
 // 10000 files out0.txt ... out9999.txt ("file N" in each) and then "wrote"; P prints
 // lines for ever without waiting. In between it waits, with a 40 ms timer whose ticks
 // each draw a frame; Esc ends it.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>  // std::printf, std::fopen
 
 #include "graphics.hpp"  // genv::gout, gin, event

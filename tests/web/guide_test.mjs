@@ -9,6 +9,8 @@
 // on the timer that shows nothing before its first tick gets that tick. Examples whose
 // first frame comes from input (a key, the mouse) are listed in FIRST_FRAME_FROM_INPUT;
 // their pages are opened and their start compared with a black screen.
+//
+// SPDX-License-Identifier: Zlib
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';

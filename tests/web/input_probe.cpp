@@ -1,6 +1,8 @@
 // input_probe.cpp - a genv program for the browser tests: it prints every event it
 // reads, one line each ("key 245", "mouse 10 20 1", "timer 1234"), and ends on Esc.
 // Its caption is "input probe ő". The key o opens the screen again, at 150x90, green.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>  // std::printf
 
 #include "graphics.hpp"  // genv::gout, gin, event

@@ -7,6 +7,8 @@
 // that are there.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/page_ui_test.mjs
+//
+// SPDX-License-Identifier: Zlib
 import { after, before, describe } from 'node:test';
 import { test } from './browser.mjs';
 import assert from 'node:assert/strict';

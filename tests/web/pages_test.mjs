@@ -13,6 +13,8 @@
 //
 //     GENV_WEB_BUILD=build-web NATIVE_BUILD=build WITH_XVFB=scripts/with-xvfb \
 //     node --test tests/web/pages_test.mjs
+//
+// SPDX-License-Identifier: Zlib
 import { after, before, describe } from 'node:test';
 import { test } from './browser.mjs';
 import assert from 'node:assert/strict';

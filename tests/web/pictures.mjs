@@ -1,5 +1,7 @@
 // pictures.mjs - pictures for the browser tests: BMP files read as { width, height, rgb }
 // (3 bytes per pixel, rows top down) and a compare that names the first differing pixel.
+//
+// SPDX-License-Identifier: Zlib
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 

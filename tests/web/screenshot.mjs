@@ -2,6 +2,8 @@
 // default screen size after 150 ticks with some damping, taken from headless chromium.
 //
 //     node tests/web/screenshot.mjs [BUILD-WEB [OUT.png]]     (after make web)
+//
+// SPDX-License-Identifier: Zlib
 import { resolve } from 'node:path';
 import { launch, serve } from './browser.mjs';
 

@@ -2,6 +2,8 @@
 // its timer's period: every 30 ms tick works for 90 ms, then shows a frame in the next
 // of three colours. It prints "tick T" for each tick (T: the tick's time in ms) and
 // ends on Esc or the close request.
+//
+// SPDX-License-Identifier: Zlib
 #include <chrono>  // std::chrono::steady_clock, the busy work's clock
 #include <cstdio>  // std::printf
 

@@ -4,6 +4,8 @@
 // and saves the screen as a BMP file.
 //
 //     spring_frame OUT.bmp STEP...     STEP: tN = N timer ticks, kC = a key with code C
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>   // std::fprintf
 #include <cstdlib>  // std::strtol
 #include <string>   // std::string

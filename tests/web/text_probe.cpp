@@ -4,6 +4,8 @@
 // metrics and where the pen ended ("font 1 width 123 ascent 19 descent 5 pen 133 10");
 // it ends on Esc, or natively, with --once FILE, at once after saving the screen to
 // FILE, so the page's frame and numbers can be compared with the desktop's.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>   // std::printf
 #include <cstring>  // std::strcmp
 

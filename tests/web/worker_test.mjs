@@ -7,6 +7,8 @@
 // served from this machine.
 //
 //     GENV_WEB_BUILD=build-web node --test tests/web/worker_test.mjs
+//
+// SPDX-License-Identifier: Zlib
 import { after, before, describe } from 'node:test';
 import { test } from './browser.mjs';
 import assert from 'node:assert/strict';

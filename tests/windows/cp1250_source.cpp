@@ -1,4 +1,5 @@
 // cp1250_source.cpp - the words in a source saved in Windows-1250 (see source_encoding.hpp).
+// SPDX-License-Identifier: Zlib
 #include "source_encoding.hpp"
 
 int main(int argc, char** argv)

@@ -9,6 +9,8 @@
 # and no dialog or debugger left.
 #
 #     crash_dialog_test.sh WITH_XVFB WINE_RUN GENV_RUN.exe GENV_GRADE.exe CRASH.exe HANG_PROBE.exe
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 usage="usage: crash_dialog_test.sh WITH_XVFB WINE_RUN GENV_RUN.exe GENV_GRADE.exe CRASH.exe HANG_PROBE.exe"
 if [[ ${1:-} != --inside ]]; then

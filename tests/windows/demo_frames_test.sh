@@ -9,6 +9,8 @@
 #     demo_frames_test.sh WITH_XVFB NATIVE_SPRING_FRAME WINE_RUN SPRING_FRAME.exe SPRING.exe
 #
 # Runs on $DISPLAY, the X server Wine draws on, whose size is $GENV_SCREEN (WxH).
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 5 )) || { echo "usage: demo_frames_test.sh WITH_XVFB NATIVE_SPRING_FRAME WINE_RUN SPRING_FRAME.exe SPRING.exe" >&2; exit 2; }
 with_xvfb=$1 native=$2 wine_run=$3 frame_exe=$4 spring_exe=$5

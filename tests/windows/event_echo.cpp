@@ -7,6 +7,8 @@
 // and "end" once the input has ended (the window was closed); Esc ends it too.
 //
 //     event_echo [TIMER_MS]
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdlib>   // std::atoi
 #include <iostream>  // std::cout
 

@@ -15,6 +15,8 @@
 #     genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe CRASH.exe PACKAGE_DIR STANDIN_GXX.exe
 #
 # genv-run.exe is beside GENV_GRADE.exe, as in the package's bin folder.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 usage="usage: genv_grade_test.sh WINE_RUN GENV_GRADE.exe HOMEWORK.exe CRASH.exe PACKAGE_DIR STANDIN_GXX.exe"
 (( $# == 6 )) || { echo "$usage" >&2; exit 2; }

@@ -16,6 +16,8 @@
 #
 # NATIVE_BUILD is a native build tree with bin/genv-run, spring/spring and
 # genv/tools/run/tests/genv_run_input_probe (make test-windows builds them).
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 usage="usage: genv_run_test.sh WINE_RUN GENV_RUN.exe SPRING.exe INPUT_PROBE.exe HANG_PROBE.exe LIMIT_PROBE.exe"
 (( $# == 7 )) || { echo "$usage NATIVE_BUILD" >&2; exit 2; }

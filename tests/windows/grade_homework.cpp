@@ -2,6 +2,8 @@
 // program that behaves as its file is named: "correct" draws a red 20x10 box at (5, 7)
 // on a blue 41x29 screen and ends on Esc, "off_by_one" draws the red one off, "returns"
 // ends at once.
+//
+// SPDX-License-Identifier: Zlib
 #include <string>  // std::string
 
 #include "graphics.hpp"

@@ -2,6 +2,8 @@
 // arguments, one a line between brackets ("[a b]"), takes its first event and then
 // hangs (it sleeps for ten minutes without asking for another); with the one argument
 // "crash" it writes through a null pointer instead.
+//
+// SPDX-License-Identifier: Zlib
 #include <chrono>    // std::chrono::minutes
 #include <iostream>  // std::cout
 #include <string>    // std::string

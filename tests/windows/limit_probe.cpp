@@ -4,6 +4,8 @@
 //   limit_probe processes   starts 32 copies of itself that sleep, then sleeps;
 //   limit_probe sleep       sleeps for a minute.
 // Each prints what it did; it is to be ended by a limit well before it ends itself.
+//
+// SPDX-License-Identifier: Zlib
 #include <windows.h>  // CreateProcessW, GetModuleFileNameW, Sleep
 
 #include <cstdio>   // std::printf

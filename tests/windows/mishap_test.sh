@@ -10,6 +10,8 @@
 #     mishap_test.sh WINE_RUN MISHAP.exe
 #
 # Runs on $DISPLAY, the X server Wine draws on.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 2 )) || { echo "usage: mishap_test.sh WINE_RUN MISHAP.exe" >&2; exit 2; }
 wine_run=$(realpath "$1") exe=$(realpath "$2")

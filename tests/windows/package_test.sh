@@ -12,6 +12,8 @@
 #     package_test.sh WINE_RUN PACKAGE_DIR TOOLCHAIN_FILE SOURCE_DIR
 #
 # Runs on $DISPLAY, the X server Wine draws on.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 4 )) || { echo "usage: package_test.sh WINE_RUN PACKAGE_DIR TOOLCHAIN_FILE SOURCE_DIR" >&2; exit 2; }
 wine_run=$(realpath "$1") pkg=$(realpath "$2") toolchain=$(realpath "$3") src=$(realpath "$4")

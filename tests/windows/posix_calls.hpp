@@ -1,6 +1,8 @@
 // posix_calls.hpp - the few POSIX calls genv's tests use to make their fixtures, for
 // the Windows build of the tests (force-included there; Windows has no FIFOs and no
 // symbolic links a test can make, so those two fail as on a file system without them).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TESTS_POSIX_CALLS_HPP
 #define GENV_TESTS_POSIX_CALLS_HPP
 

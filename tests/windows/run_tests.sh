@@ -8,6 +8,8 @@
 # The locale hu_HU.UTF-8 is used when the machine has it (locale -a); otherwise it is
 # made from glibc's sources with localedef into BUILD_DIR/locale, which LOCPATH then
 # names (no root, and the machine's locales stay as they are).
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# >= 1 )) || { echo "usage: run_tests.sh BUILD_DIR [ctest arguments...]" >&2; exit 2; }
 build=$(cd "$1" && pwd) || exit 2

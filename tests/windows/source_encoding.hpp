@@ -7,6 +7,8 @@
 // Opens a 360 x 60 window, sets the caption, draws the text in the built-in font (through
 // utf8_to_latin2) and in the TrueType font, saves the screen to OUT.bmp, says "ready",
 // and waits until the window is closed.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_SOURCE_ENCODING_HPP
 #define GENV_SOURCE_ENCODING_HPP
 

@@ -7,6 +7,8 @@
 #     source_encoding_test.sh WINE_RUN X_CLOSE UTF8_SOURCE.exe CP1250_SOURCE.exe FONT.ttf
 #
 # Runs on $DISPLAY, the X server Wine draws on.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 5 )) || { echo "usage: source_encoding_test.sh WINE_RUN X_CLOSE UTF8.exe CP1250.exe FONT" >&2; exit 2; }
 wine_run=$(realpath "$1") x_close=$(realpath "$2") font=$(realpath "$5")

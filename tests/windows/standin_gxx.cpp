@@ -11,6 +11,8 @@
 //
 // The arguments are appended to the file STANDIN_GXX_LOG names, one a line, with an
 // empty line after each call. A missing path ends it with status 1 and g++'s message.
+//
+// SPDX-License-Identifier: Zlib
 #include <windows.h>  // GetFileAttributesA, CreateFileA, CopyFileA
 
 #include <cstdio>   // std::fopen, std::fprintf

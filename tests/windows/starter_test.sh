@@ -28,6 +28,8 @@
 #     starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe
 #
 # PACKAGE_DIR.zip is the zip. Runs on $DISPLAY, the X server Wine draws on.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 3 )) || { echo "usage: starter_test.sh WINE_RUN PACKAGE_DIR STANDIN_GXX.exe" >&2; exit 2; }
 wine_run=$(realpath "$1") pkg=$(realpath "$2") standin=$(realpath "$3")

@@ -14,6 +14,8 @@
 #                       writes some spaces as cursor moves)
 #   make_work NAME      a temporary folder in $work, removed at exit, when the
 #                       program $pid (if any) is also killed
+#
+# SPDX-License-Identifier: Zlib
 failed=0
 make_work() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 2

@@ -1,4 +1,5 @@
 // utf8_source.cpp - the words in a source saved in UTF-8 (see source_encoding.hpp).
+// SPDX-License-Identifier: Zlib
 #include "source_encoding.hpp"
 
 int main(int argc, char** argv)

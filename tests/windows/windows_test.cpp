@@ -5,6 +5,8 @@
 //
 // Run with the ANSI code page 1250 (under Wine: LANG=hu_HU.UTF-8) and GENV_SCREEN set
 // to the X screen's size, WIDTHxHEIGHT.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <windows.h>  // GetSystemMetrics, GetACP, GetFileAttributesW, CopyFileW

@@ -9,6 +9,8 @@
 #
 # Runs on $DISPLAY, the X server Wine draws on; the keyboard layout is set back to
 # "us" at the end.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 4 )) || { echo "usage: wine_session_test.sh WINE_RUN EVENT_ECHO.exe OPEN_WINDOW.exe X_CLOSE" >&2; exit 2; }
 wine_run=$(realpath "$1") echo_exe=$(realpath "$2") open_exe=$(realpath "$3") x_close=$(realpath "$4")

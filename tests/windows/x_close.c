@@ -2,7 +2,9 @@
  * ClientMessage carrying WM_DELETE_WINDOW (xdotool's windowclose sends nothing Wine
  * listens to). Built for the machine the X server runs on.
  *
- *     x_close WINDOW_ID       status 0 when sent, 1 when not */
+ *     x_close WINDOW_ID       status 0 when sent, 1 when not
+ *
+ * SPDX-License-Identifier: Zlib */
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -7,6 +7,8 @@
 // and OS/2 headers (12, 40, 52, 56, 108 and 124 bytes), 1, 4 and 8 bits per pixel
 // with a palette, 16 and 32 bits with or without channel masks, 24 bits, rows bottom
 // up or top down. Compressed (RLE, JPEG, PNG) pictures are refused.
+//
+// SPDX-License-Identifier: Zlib
 #include "bmp.hpp"
 
 #include <cstdint>  // std::uint8_t, std::uint32_t

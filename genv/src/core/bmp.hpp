@@ -1,4 +1,5 @@
 // bmp.hpp - reading BMP files into canvas surfaces (library-internal).
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_BMP_HPP
 #define GENV_BMP_HPP
 

@@ -1,4 +1,5 @@
 // canvas.cpp - the pixel canvas: surfaces, pen, colour, dots, lines, boxes, blits, BMP files.
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW

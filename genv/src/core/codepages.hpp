@@ -1,5 +1,7 @@
 // codepages.hpp - the character sets genv meets (library-internal): Windows-1250,
 // in which key presses arrive, and ISO-8859-2, which the built-in font draws.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_CODEPAGES_HPP
 #define GENV_CODEPAGES_HPP
 

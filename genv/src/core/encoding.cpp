@@ -1,5 +1,7 @@
 // encoding.cpp - text across encodings: UTF-8, the built-in font's ISO-8859-2 and the
 // Windows-1250 key codes.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 #include "codepages.hpp"

@@ -1,5 +1,7 @@
 // errors.hpp - the reason for the last failure that genv::last_error() gives
 // (library-internal): set by canvas::load_font and groutput::open.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_ERRORS_HPP
 #define GENV_ERRORS_HPP
 

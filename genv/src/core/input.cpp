@@ -1,5 +1,7 @@
 // input.cpp - the input: keyboard, mouse, window close and the periodic timer's ticks,
 // as the backend delivers them, turned into genv's events.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 #include <SDL.h>  // SDL_Event, SDL_keysym, SDLK_*

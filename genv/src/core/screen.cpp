@@ -1,5 +1,7 @@
 // screen.cpp - the screen: the display window as a canvas, the video and font services,
 // and the primary screen's size.
+//
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption

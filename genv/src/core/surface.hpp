@@ -4,6 +4,8 @@
 // Rows are addressed through the surface's pitch, and a surface that must be
 // locked for direct access (some display surfaces) is locked for the lifetime of
 // a `pixel_access`. Every writer in the library goes through it.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_SURFACE_HPP
 #define GENV_SURFACE_HPP
 

@@ -1,4 +1,5 @@
 // text.cpp - text on a canvas: the built-in 8x17 bitmap font and TrueType fonts.
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
 #include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface, SDL_PixelFormat

@@ -1,4 +1,5 @@
 // timer.hpp - the longest interval genv hands to SDL's timer at once (library-internal).
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TIMER_HPP
 #define GENV_TIMER_HPP
 

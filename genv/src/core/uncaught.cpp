@@ -1,4 +1,5 @@
 // uncaught.cpp - the words for an exception no one caught: its type and its what().
+// SPDX-License-Identifier: Zlib
 #include "uncaught.hpp"
 
 #include <cxxabi.h>  // abi::__cxa_current_exception_type, abi::__cxa_demangle

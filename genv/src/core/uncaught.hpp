@@ -1,5 +1,7 @@
 // uncaught.hpp - the words for an exception no one caught (library-internal), the same
 // on every platform whose terminate handler names it (platform/desktop.cpp, windows.cpp).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_UNCAUGHT_HPP
 #define GENV_UNCAUGHT_HPP
 

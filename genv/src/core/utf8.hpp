@@ -1,5 +1,7 @@
 // utf8.hpp - reading UTF-8 one character at a time (library-internal): the one decoder
 // behind TrueType text's checks and the conversion to the built-in font's bytes.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_UTF8_HPP
 #define GENV_UTF8_HPP
 

@@ -1,6 +1,8 @@
 // window.cpp - the window backend: the screen is a window (or the full screen) on the
 // system's display through SDL's video service, its events are SDL's, and the
 // periodic timer posts its ticks into SDL's event queue from SDL's timer thread.
+//
+// SPDX-License-Identifier: Zlib
 #include "platform/platform.hpp"
 
 #include <SDL.h>  // SDL_SetVideoMode, SDL_Flip, SDL_WarpMouse, SDL_WaitEvent, SDL_AddTimer

@@ -3,6 +3,8 @@
 // program at run time. libgenv.so links with --no-undefined; where genv is a static
 // library (Windows, the browser), genv_platform_contract, a program built with the
 // library, links this file's table (genv/CMakeLists.txt).
+//
+// SPDX-License-Identifier: Zlib
 #include <cstddef>  // std::size_t
 #include <iterator>  // std::size
 #include <string>   // std::string

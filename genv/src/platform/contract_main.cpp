@@ -2,6 +2,8 @@
 // platform item (contract.cpp) from a static genv, so that the build of a place whose
 // files miss an item stops at this link. Built, never run by the tests; run, it
 // prints how many function items it found.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstddef>  // std::size_t
 #include <cstdio>   // std::printf
 #include <string>   // std::string

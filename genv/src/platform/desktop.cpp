@@ -3,6 +3,8 @@
 // what a video service that cannot start had tried, the uncaught exception's line and
 // the program's name. (Which SDL 1.2 was loaded:
 // sdl_library.cpp; the screen's size: sdl_screen.cpp.)
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 #include <dlfcn.h>    // dlopen, dlsym, dlclose

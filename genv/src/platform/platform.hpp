@@ -27,6 +27,8 @@
 // events come from. It is chosen once, when the screen starts: a window on the system's
 // display (core/window.cpp), or genv-run's channel when genv-run started the program
 // (run/backend.cpp).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_PLATFORM_HPP
 #define GENV_PLATFORM_HPP
 

@@ -1,6 +1,8 @@
 // posix.cpp - files the POSIX way, on the desktop and in the browser: read
 // opened without blocking (a FIFO never stalls the reader) and with pread, written
 // through SDL's own file stream unless the name is a FIFO.
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 #include <SDL.h>       // SDL_RWFromFile

@@ -1,5 +1,7 @@
 // sdl_library.cpp - which SDL 1.2 was loaded, on the desktop and on Windows: the
 // classic library or sdl12-compat, told apart by the version the library reports.
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 #include <SDL.h>  // SDL_Linked_Version, SDL_VERSIONNUM

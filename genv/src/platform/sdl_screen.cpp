@@ -1,5 +1,7 @@
 // sdl_screen.cpp - the primary screen's size as SDL's video service reports it before
 // a mode is set: the desktop's on X11, the page's canvas in the browser.
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 #include <SDL.h>  // SDL_GetVideoInfo

@@ -2,6 +2,8 @@
 // draw into the page's canvas, so there is no library to tell apart, no driver or
 // hint to choose and no display connection that can be lost. (The page's canvas size,
 // which genv's own SDL_GetVideoInfo reports: sdl_screen.cpp; files: posix.cpp.)
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 namespace genv::platform {

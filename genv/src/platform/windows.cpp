@@ -7,6 +7,8 @@
 // SDL, whose headers rename main to SDL_main), so SDLmain is not linked and its one
 // piece of set-up that matters is done here, before the screen first calls SDL. No
 // video driver is forced: SDL 1.2 picks its own (windib).
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 #include <SDL.h>        // SDL_SetModuleHandle, SDL_VERSION

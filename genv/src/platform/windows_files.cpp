@@ -2,6 +2,8 @@
 // ASCII) read as UTF-8, any other in the ANSI code page, and opened with the wide file
 // calls; only files on a disk read or written (a device or a pipe never is), read at
 // an offset with ReadFile, written through SDL's stream over the C library's FILE.
+//
+// SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
 #include <SDL.h>      // SDL_RWFromFP

@@ -1,5 +1,7 @@
 // backend.cpp - the scripted run as a backend: when genv-run starts the program, the
 // screen's frames go to genv-run and the events come from it (scripted.cpp).
+//
+// SPDX-License-Identifier: Zlib
 #include "platform/platform.hpp"
 
 #include "scripted.hpp"

@@ -9,6 +9,8 @@
 // Windows; the program opens them as plain files). Every message is one `message`,
 // in the byte order of the machine both run on; a frame message is followed by its
 // pixels.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_CHANNEL_HPP
 #define GENV_RUN_CHANNEL_HPP
 

@@ -7,6 +7,8 @@
 // a wait message and reads one event from the other. Ticks are counted, not timed: one comes only when
 // genv-run sends it, and its time is the sum of the timer periods so far, so a run is the same on any
 // machine. Only standard C++ file I/O is used, so the same code serves every platform.
+//
+// SPDX-License-Identifier: Zlib
 #include "scripted.hpp"
 
 #include <algorithm>  // std::copy

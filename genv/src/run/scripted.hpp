@@ -1,6 +1,8 @@
 // scripted.hpp - a scripted run (library-internal): when genv-run starts the program,
 // the screen is a plain surface without a window, every frame shown goes to genv-run,
 // and the events, timer ticks among them, come from genv-run one per wait.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_SCRIPTED_HPP
 #define GENV_SCRIPTED_HPP
 

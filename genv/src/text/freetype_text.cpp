@@ -3,6 +3,8 @@
 // glyphs placed at their bearings on one baseline, images one font height high or as
 // deep as the lowest glyph reaches. Glyphs are cached within a budget, least recently
 // used out first; the font file is read through a FreeType stream.
+//
+// SPDX-License-Identifier: Zlib
 #include "freetype_text.hpp"
 
 #include <ft2build.h>

@@ -4,6 +4,8 @@
 //
 // Sizes are in pixels (a point is a pixel: SDL_ttf's 72 dpi), y grows downwards in
 // images and upwards in glyph metrics, as in FreeType and SDL_ttf.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_FREETYPE_TEXT_HPP
 #define GENV_FREETYPE_TEXT_HPP
 

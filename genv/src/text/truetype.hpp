@@ -6,6 +6,8 @@
 //
 // Sizes are in pixels (a point is a pixel), y grows downwards in images and upwards in
 // glyph metrics. UTF-8 texts end at their first NUL.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TRUETYPE_HPP
 #define GENV_TRUETYPE_HPP
 

@@ -4,6 +4,8 @@
 // Sizes, metrics, pixels and surface formats are SDL_ttf 2.0.11's on outline fonts,
 // except in the browser, whose SDL has only 32-bit surfaces: there solid text is a
 // 32-bit surface with a colour key, which blits to the same pixels as the 8-bit one.
+//
+// SPDX-License-Identifier: Zlib
 #include "truetype.hpp"
 
 #include <memory>  // std::unique_ptr

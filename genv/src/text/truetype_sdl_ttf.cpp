@@ -1,5 +1,7 @@
 // truetype_sdl_ttf.cpp - the canvas's TrueType calls on SDL_ttf 2.0 (GENV_TEXT=sdl_ttf,
 // a build option on Linux): each one SDL_ttf's call of the same meaning.
+//
+// SPDX-License-Identifier: Zlib
 #include "truetype.hpp"
 
 #include <SDL_ttf.h>  // TTF_Init, TTF_OpenFont, TTF_SizeUTF8, TTF_RenderUTF8_Blended, ...

@@ -1,6 +1,8 @@
 // text.hpp - text that every reader of genv-run's and genv-grade's files and messages
 // takes: the one sanitiser of strings that come from anywhere (a program's output, a
 // compiler's messages, names, paths, a script), and the one JSON string writer on it.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TOOLS_TEXT_HPP
 #define GENV_TOOLS_TEXT_HPP
 

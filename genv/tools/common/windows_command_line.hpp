@@ -1,6 +1,8 @@
 // windows_command_line.hpp - one argument of a Windows command line, written so that
 // the C runtime's parser of the started program reads it back unchanged (genv-run and
 // genv-grade start programs with CreateProcessW, which takes one line).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TOOLS_WINDOWS_COMMAND_LINE_HPP
 #define GENV_TOOLS_WINDOWS_COMMAND_LINE_HPP
 

@@ -2,6 +2,8 @@
 // console as text, whatever its code page: standard output and error, when they are a
 // console, go through a pipe to a thread that writes them with WriteConsoleW; redirected
 // to a file or a pipe they stay UTF-8 bytes.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TOOLS_WINDOWS_CONSOLE_HPP
 #define GENV_TOOLS_WINDOWS_CONSOLE_HPP
 

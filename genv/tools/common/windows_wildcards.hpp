@@ -1,6 +1,8 @@
 // windows_wildcards.hpp - `*` and `?` in a command-line word matched against the file
 // system, as a POSIX shell does before a program starts and cmd.exe does not (genv-run's
 // program words and genv-grade's submissions on Windows).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TOOLS_WINDOWS_WILDCARDS_HPP
 #define GENV_TOOLS_WINDOWS_WILDCARDS_HPP
 

@@ -1,4 +1,5 @@
 // compile.cpp - a small reader of pkg-config files: variables, Cflags and Libs.
+// SPDX-License-Identifier: Zlib
 #include "compile.hpp"
 
 #include <fstream>    // std::ifstream

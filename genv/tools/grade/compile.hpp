@@ -1,6 +1,8 @@
 // compile.hpp - the flags a genv program is built with: read from the genv.pc of the
 // genv that genv-grade belongs to (its own folder's ../lib/pkgconfig, as installed; the
 // build tree has one of the same form).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_GRADE_COMPILE_HPP
 #define GENV_GRADE_COMPILE_HPP
 

@@ -1,5 +1,7 @@
 // grade.cpp - from a script's steps to planned checks, and from genv-run's verdict to a
 // submission's checks, score and one-line summary.
+//
+// SPDX-License-Identifier: Zlib
 #include "grade.hpp"
 
 #include <cmath>      // std::isfinite

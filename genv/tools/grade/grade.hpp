@@ -1,6 +1,8 @@
 // grade.hpp - what genv-grade knows of a script and of each submission's run: the
 // checks it plans from the script's steps (genv-run --print-steps), and the outcome it
 // reads back from genv-run's verdict (--result), as checks with points.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_GRADE_GRADE_HPP
 #define GENV_GRADE_GRADE_HPP
 

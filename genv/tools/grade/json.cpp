@@ -1,4 +1,5 @@
 // json.cpp - JSON values: a recursive-descent parser over the whole text, and quoting.
+// SPDX-License-Identifier: Zlib
 #include "json.hpp"
 
 #include <cmath>    // std::isfinite

@@ -1,5 +1,7 @@
 // json.hpp - the little JSON genv-grade reads (genv-run's verdicts and step lists) and
 // writes (its reports): a value tree, a strict parser and string quoting.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_GRADE_JSON_HPP
 #define GENV_GRADE_JSON_HPP
 

@@ -3,6 +3,8 @@
 // genv's flags, copied into a working folder of its own and run by genv-run from the
 // teacher's script against the teacher's reference shots, several at once; then come
 // an HTML report, JUnit XML and a results.json.
+//
+// SPDX-License-Identifier: Zlib
 #include <algorithm>   // std::sort
 #include <atomic>      // std::atomic
 #include <cstdio>      // std::printf, std::fprintf

@@ -1,5 +1,7 @@
 // reports.cpp - the HTML report, JUnit XML and results.json, each written whole under a
 // temporary name and then renamed.
+//
+// SPDX-License-Identifier: Zlib
 #include "reports.hpp"
 
 #include <cstdio>        // std::fprintf

@@ -1,6 +1,8 @@
 // reports.hpp - what genv-grade writes once a class is graded: an HTML report for the
 // teacher (readable offline), JUnit XML for CI test reporters, and a results.json in
 // the autograder form course systems read.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_GRADE_REPORTS_HPP
 #define GENV_GRADE_REPORTS_HPP
 

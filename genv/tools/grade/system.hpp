@@ -1,5 +1,7 @@
 // system.hpp - what genv-grade needs from the operating system, and what differs
 // between them (system_posix.cpp, system_windows.cpp; CMake builds the one that fits).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_GRADE_SYSTEM_HPP
 #define GENV_GRADE_SYSTEM_HPP
 

@@ -1,5 +1,7 @@
 // system_posix.cpp - genv-grade on Linux and other POSIX systems: commands in a process
 // group of their own (posix_spawnp), killed as a group; /proc/self/exe; mkdtemp.
+//
+// SPDX-License-Identifier: Zlib
 #include "system.hpp"
 
 #include <fcntl.h>     // O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC

@@ -1,5 +1,7 @@
 // system_windows.cpp - genv-grade on Windows: commands in a Job object that kills all
 // they started when closed (CreateProcessW), Unicode arguments and paths, Ctrl+C.
+//
+// SPDX-License-Identifier: Zlib
 #include "system.hpp"
 
 #include <windows.h>   // CreateProcessW, job objects, GetModuleFileNameW, CommandLineToArgvW

@@ -1,6 +1,8 @@
 // child.hpp - the program genv-run runs, the two pipes to it and its output: what
 // differs between operating systems (child_posix.cpp, child_windows.cpp; CMake builds
 // the one that fits).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_CHILD_HPP
 #define GENV_RUN_CHILD_HPP
 

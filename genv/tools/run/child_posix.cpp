@@ -9,6 +9,8 @@
 // program leaves, and when the program ends, or genv-run does, it kills them all and
 // tells genv-run through the status pipe how the program ended. genv-run watches the
 // processes and the folder of the program for the limits the system does not keep.
+//
+// SPDX-License-Identifier: Zlib
 #include "child.hpp"
 #include "host.hpp"
 

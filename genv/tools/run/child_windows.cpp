@@ -9,6 +9,8 @@
 // dialog (Windows' or Wine's) holds it; the same thread counts its processes and
 // measures their memory and processor time. And genv-run's files and arguments through
 // the wide (UTF-16) calls.
+//
+// SPDX-License-Identifier: Zlib
 #include "child.hpp"
 #include "host.hpp"
 

@@ -2,6 +2,8 @@
 // files by their UTF-8 names (wide calls on Windows), files written under a temporary
 // name and renamed once complete, and the signals that interrupt it
 // (child_posix.cpp, child_windows.cpp).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_HOST_HPP
 #define GENV_RUN_HOST_HPP
 

@@ -8,6 +8,8 @@
 // it has handled the one before, so a script gives the same frames on every machine.
 // The verdict is genv-run's own (verdict.hpp): success only when everything the script
 // asked for happened.
+//
+// SPDX-License-Identifier: Zlib
 #include <cerrno>     // errno
 #include <cmath>      // std::isfinite
 #include <cstdint>    // std::uint32_t

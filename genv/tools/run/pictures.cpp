@@ -1,6 +1,8 @@
 // pictures.cpp - PNG files through libpng (written by its simplified interface, read
 // in full by the other one), the comparison of two pictures within a tolerance, and the
 // GIF animation through giflib, its frames of many colours reduced by libimagequant.
+//
+// SPDX-License-Identifier: Zlib
 #include "pictures.hpp"
 
 #include <gif_lib.h>  // EGifOpenFileName, EGifPutImageDesc, GifQuantizeBuffer

@@ -1,6 +1,8 @@
 // pictures.hpp - genv-run's pictures: frames as PNG files (libpng), their comparison
 // within a tolerance, and the animated GIF of a run (giflib; libimagequant reduces the
 // colours of a frame that has more than 256).
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_PICTURES_HPP
 #define GENV_RUN_PICTURES_HPP
 

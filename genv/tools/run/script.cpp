@@ -1,5 +1,7 @@
 // script.cpp - reading genv-run's scripts, the table of their steps, and X key names
 // as SDL 1.2 keys.
+//
+// SPDX-License-Identifier: Zlib
 #include "script.hpp"
 
 #include <SDL_keysym.h>  // SDLK_* (header only: genv-run links no SDL)

@@ -1,6 +1,8 @@
 // script.hpp - genv-run's scripts: one step a line, read and checked before the
 // program starts; the table of steps that the parser, --help and the guide share; and
 // the X key names the steps use.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_SCRIPT_HPP
 #define GENV_RUN_SCRIPT_HPP
 

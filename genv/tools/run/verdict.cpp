@@ -1,4 +1,5 @@
 // verdict.cpp - the gravity of genv-run's statuses, and the verdict as JSON.
+// SPDX-License-Identifier: Zlib
 #include "verdict.hpp"
 
 #include <cstdio>  // std::snprintf, std::fputs

@@ -1,6 +1,8 @@
 // verdict.hpp - genv-run's verdict on a run: its exit status (its own, never the
 // program's), each shot and each end step, how the program ended, and the verdict as
 // the JSON that --result writes.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_VERDICT_HPP
 #define GENV_RUN_VERDICT_HPP
 

@@ -2,6 +2,8 @@
 // canvas, saves it as BMP and reads the file back to check size and pixels.
 //
 //     genv_consumer OUT.bmp      exits 0 when the file holds exactly that picture
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdint>   // std::uint8_t, std::uint32_t
 #include <fstream>   // std::ifstream
 #include <iostream>  // std::cerr

@@ -7,6 +7,8 @@
 // page's build does not find it in the source), and names a TrueType font, which the
 // build packs by itself; it prints what it could read. With --once FILE it saves its
 // screen to FILE and ends; the key s saves it to screen.bmp.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>   // std::printf
 #include <cstring>  // std::strcmp
 

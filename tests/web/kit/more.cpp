@@ -1,4 +1,5 @@
 // more.cpp - the second source of the web kit's test program: its frame of lines.
+// SPDX-License-Identifier: Zlib
 #include "graphics.hpp"  // genv::gout, operators
 
 void draw_frame(int w, int h)

@@ -27,6 +27,8 @@
 // frame, and at its end; the first few lines of a while go at once. Only the last
 // milliseconds of a burst of printing can be missing when the page has to end a program
 // that never waits again.
+//
+// SPDX-License-Identifier: Zlib
 
 mergeInto(LibraryManager.library, {
   $GenvWeb__deps: ['$FS', '$ExceptionInfo'],

@@ -7,6 +7,8 @@
 // The declarations are SDL 1.2's own headers, so genv's sources compile unchanged.
 // Everything a pixel depends on is computed here, in the same integer arithmetic as
 // on the desktop; the page only receives finished frames (genv_web.js).
+//
+// SPDX-License-Identifier: Zlib
 #include <SDL.h>         // the SDL 1.2 types and declarations implemented here
 #include <emscripten.h>  // emscripten_get_now
 

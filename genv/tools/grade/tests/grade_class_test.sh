@@ -17,6 +17,8 @@
 #
 # CXXFLAGS (a sanitized build's) are what programs linked with this tree's genv need;
 # given, the submissions are compiled through --compile with them.
+#
+# SPDX-License-Identifier: Zlib
 set -uo pipefail
 (( $# == 2 || $# == 3 )) || { echo "usage: grade_class_test.sh GENV_GRADE CHROMIUM [CXXFLAGS]" >&2; exit 2; }
 grade=$(realpath "$1") chromium=$2 cxxflags=${3:-}

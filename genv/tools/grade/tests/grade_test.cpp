@@ -1,6 +1,8 @@
 // grade_test.cpp - genv-grade without running anything: its JSON reader, the checks it
 // plans from a script's steps, the checks, scores and summaries it reads from recorded
 // genv-run verdicts, the flags it reads from a genv.pc, and the reports' escaping.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <filesystem>  // std::filesystem

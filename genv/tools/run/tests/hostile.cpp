@@ -29,6 +29,8 @@
 //     memory, file, folder, processes, cpu
 //                    correct, then takes more and more of it without waiting: memory,
 //                    one file (SIGXFSZ ignored), files, processes, processor time
+//
+// SPDX-License-Identifier: Zlib
 #include <signal.h>      // kill, signal, SIGXFSZ
 #include <sys/socket.h>  // socket, connect
 #include <sys/un.h>      // sockaddr_un

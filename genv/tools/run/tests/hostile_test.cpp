@@ -3,6 +3,8 @@
 // input and output boxed, its children ended), a refused invocation never runs, a
 // signal leaves nothing behind, and the script's steps have one definition that the
 // guide and --help show. Also the GIF's options and its colours against ImageMagick's.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_P, TEST_F
 
 #include <gif_lib.h>    // DGifOpenFileName, DGifSlurp, DGifSavedExtensionToGCB

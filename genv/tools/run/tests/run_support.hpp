@@ -1,5 +1,7 @@
 // run_support.hpp - what genv-run's tests share: a scratch folder, a file's bytes, and
 // genv-run run with a script and arguments, its status and messages kept.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_TESTS_RUN_SUPPORT_HPP
 #define GENV_RUN_TESTS_RUN_SUPPORT_HPP
 

@@ -4,6 +4,8 @@
 // changed one; bad scripts, programs that cannot start, fail or hang. The Native tests
 // run on an X server: the demo's native window shows what genv-run's shots show at the
 // same tick.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST, TEST_P
 
 #include <gif_lib.h>  // DGifOpenFileName, DGifSlurp, DGifSavedExtensionToGCB

@@ -1,5 +1,7 @@
 // warp_probe.cpp - a genv program for genv-run's tests: it prints every mouse event it
 // reads ("mouse 10 20 1"), moves the pointer to (33, 44) on the key m, and ends on Esc.
+//
+// SPDX-License-Identifier: Zlib
 #include <cstdio>  // std::printf
 
 #include "graphics.hpp"  // genv::gout, gin, event
