@@ -188,7 +188,7 @@ Panel_number damping_text(double csillap);
 // (shifting the history), advances the ball one step, draws ball and spring, draws the panel.
 void frame(Ball& b, Wave& wave);
 
-// Every text of the panel lies above this row; the plots scroll below it.
+// On a wide screen every text of the panel lies above this row; the plots scroll below it.
 constexpr int panel_rows = 150;
 
 // A line of the panel as Ball::sz_ki draws it: its pen position, its colour and its
@@ -203,13 +203,28 @@ struct Panel_line {
     const char* label;
     Value value;
     const char* after;
+    int narrow_x;    // pen column on a narrow screen, from the left edge
+    int narrow_row;  // place in the narrow screen's column of lines, 0 the topmost
 };
 // The panel's lines in the order sz_ki draws them (the commands, then the legend).
 // Constant-initialised: usable from any other file's static initialisers.
 constexpr int panel_line_count = 8;
 extern const Panel_line panel_lines[panel_line_count];
-// A line's pen column on a screen `width` pixels wide.
+// A line's pen column on a screen `width` pixels wide, in the wide layout.
 int panel_x(const Panel_line& line, int width);
+
+// Whether a screen takes the narrow layout: taller than wide (a phone upright, where the commands
+// in the top-right corner would cross the spring and the legend). A square or landscape screen,
+// 160x120 and 16400x200 among them, takes the wide layout.
+bool narrow_screen(int width, int height);
+// A pen position in pixels.
+struct Panel_pen {
+    int x, y;
+};
+// A line's pen on a screen width x height. Wide layout: (panel_x, y). Narrow layout: one column of
+// lines 20 rows apart at the bottom left, the legend above the commands, the last pen row 10 above the
+// bottom edge (the first no higher than row 30 on a screen too low for all of them).
+Panel_pen panel_pen(const Panel_line& line, int width, int height);
 
 // What the demo's loop works on: the ball, the plots' history and the screen's size.
 // Made only by start_demo, so that every demo starts as the program's does; a key

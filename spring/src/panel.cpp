@@ -1,5 +1,7 @@
 // panel.cpp - the text panel of every frame: the commands with the current mass and
-// damping in the top-right corner, the legend of the three plots in the top-left.
+// damping in the top-right corner, the legend of the three plots in the top-left; on a
+// portrait screen (a phone's) both in one column at the bottom left, clear of the
+// spring, which hangs from the top edge in the middle.
 //
 // The texts are Windows-1250 bytes (the built-in font draws them: it agrees with
 // Windows-1250 on every Hungarian letter), written as \x escapes: \xF6 = ö, \xED = í,
@@ -8,10 +10,11 @@
 // SPDX-License-Identifier: Zlib
 #include "spring.hpp"
 
-#include <climits>  // INT_MIN, INT_MAX
-#include <cstddef>  // std::size_t
-#include <cstdio>   // std::snprintf
-#include <vector>   // std::vector
+#include <algorithm>  // std::max
+#include <climits>    // INT_MIN, INT_MAX
+#include <cstddef>    // std::size_t
+#include <cstdio>     // std::snprintf
+#include <vector>     // std::vector
 
 #include "graphics.hpp"  // genv::gout, move_to, color, text, primary_screen_size
 
@@ -29,8 +32,6 @@ int per_cent(double csillap)
     if (p != p) return 0;
     return static_cast<int>(p);
 }
-
-int screen_width() { return genv::primary_screen_size().width; }
 
 // One text of each panel line, made once.
 std::vector<genv::text> texts_of(const char* Panel_line::*part)
@@ -60,18 +61,28 @@ Panel_number damping_text(double csillap)
 
 constexpr Panel_line panel_lines[panel_line_count] = {
     // The mass line comes before the heading above it; the whole block is white.
-    {200, true, 70, Color(255, 255, 255), "t\xF6meg: ", Panel_line::mass, ""},
-    {220, true, 50, Color(255, 255, 255), "PARANCSOK:", Panel_line::none, ""},
-    {200, true, 90, Color(255, 255, 255), "n\xF6vel: '+' cs\xF6kkent: '-'", Panel_line::none, ""},
-    {200, true, 120, Color(255, 255, 255), "csillap\xEDt\xE1s: ", Panel_line::damping, "%"},
-    {200, true, 140, Color(255, 255, 255), "n\xF6vel: 'w' cs\xF6kkent: 's'", Panel_line::none, ""},
+    {200, true, 70, Color(255, 255, 255), "t\xF6meg: ", Panel_line::mass, "", 30, 4},
+    {220, true, 50, Color(255, 255, 255), "PARANCSOK:", Panel_line::none, "", 10, 3},
+    {200, true, 90, Color(255, 255, 255), "n\xF6vel: '+' cs\xF6kkent: '-'", Panel_line::none, "", 30, 5},
+    {200, true, 120, Color(255, 255, 255), "csillap\xEDt\xE1s: ", Panel_line::damping, "%", 30, 6},
+    {200, true, 140, Color(255, 255, 255), "n\xF6vel: 'w' cs\xF6kkent: 's'", Panel_line::none, "", 30, 7},
     // The legend, each line in its plot's colour ("Poz\xED" is split: c would extend the escape).
-    {30, false, 30, Color(255, 100, 100), "Poz\xED" "ci\xF3    --  q", Panel_line::none, ""},
-    {30, false, 60, Color(100, 255, 100), "Sebess\xE9g   --  Dq/Dt", Panel_line::none, ""},
-    {30, false, 90, Color(100, 100, 255), "Gyorsul\xE1s  --  DDq/DDt", Panel_line::none, ""},
+    {30, false, 30, Color(255, 100, 100), "Poz\xED" "ci\xF3    --  q", Panel_line::none, "", 10, 0},
+    {30, false, 60, Color(100, 255, 100), "Sebess\xE9g   --  Dq/Dt", Panel_line::none, "", 10, 1},
+    {30, false, 90, Color(100, 100, 255), "Gyorsul\xE1s  --  DDq/DDt", Panel_line::none, "", 10, 2},
 };
 
 int panel_x(const Panel_line& line, int width) { return line.from_right ? width - line.x : line.x; }
+
+bool narrow_screen(int width, int height) { return height > width; }
+
+Panel_pen panel_pen(const Panel_line& line, int width, int height)
+{
+    if (!narrow_screen(width, height)) return {panel_x(line, width), line.y};
+    const int last = panel_line_count - 1;
+    const int top = std::max(30, height - 10 - 20 * last);
+    return {line.narrow_x, top + 20 * line.narrow_row};
+}
 
 void Ball::sz_ki() const
 {
@@ -82,10 +93,11 @@ void Ball::sz_ki() const
     static const std::vector<text> labels = texts_of(&Panel_line::label);
     static const std::vector<text> afters = texts_of(&Panel_line::after);
 
-    const int width = screen_width();
+    const screen_size screen = primary_screen_size();
     for (int i = 0; i < panel_line_count; ++i) {
         const Panel_line& line = panel_lines[i];
-        gout << move_to(panel_x(line, width), line.y) << color(line.colour.r, line.colour.g, line.colour.b)
+        const Panel_pen pen = panel_pen(line, screen.width, screen.height);
+        gout << move_to(pen.x, pen.y) << color(line.colour.r, line.colour.g, line.colour.b)
              << labels[static_cast<std::size_t>(i)];
         if (line.value == Panel_line::mass) gout << text(mass_text(m).str);
         if (line.value == Panel_line::damping) gout << text(damping_text(csillap).str);

@@ -122,3 +122,32 @@ TEST(PanelText, DampingIsTheTruncatedPerCent)
 }
 
 }  // namespace
+
+// Which screens take the narrow layout, and that every other one keeps each line's wide pen.
+TEST(PanelLayout, OnlyUprightScreensAreNarrow)
+{
+    struct screen_case {
+        int w, h;
+        bool narrow;
+    };
+    for (const screen_case c : {screen_case{1920, 1080, false}, screen_case{640, 480, false},
+                                screen_case{160, 120, false}, screen_case{16400, 200, false},
+                                screen_case{480, 480, false}, screen_case{390, 844, true},
+                                screen_case{1170, 2532, true}, screen_case{100, 101, true}}) {
+        EXPECT_EQ(narrow_screen(c.w, c.h), c.narrow) << c.w << "x" << c.h;
+        if (c.narrow) continue;
+        for (const Panel_line& line : panel_lines) {
+            const Panel_pen pen = panel_pen(line, c.w, c.h);
+            EXPECT_EQ(pen.x, panel_x(line, c.w)) << c.w << "x" << c.h << " " << line.label;
+            EXPECT_EQ(pen.y, line.y) << c.w << "x" << c.h << " " << line.label;
+        }
+    }
+    // Upright: one column at the bottom left, the legend first, 20 rows apart, the last 10 above the edge;
+    // a screen too low for all of them starts at row 30.
+    const int rows_844[] = {774, 754, 794, 814, 834, 694, 714, 734};
+    for (int i = 0; i < panel_line_count; ++i) {
+        EXPECT_EQ(panel_pen(panel_lines[i], 390, 844).y, rows_844[i]) << i;
+        EXPECT_EQ(panel_pen(panel_lines[i], 390, 844).x, panel_lines[i].from_right ? 10 + 20 * (i != 1) : 10);
+        EXPECT_EQ(panel_pen(panel_lines[i], 100, 101).y, rows_844[i] - 694 + 30) << i;
+    }
+}
