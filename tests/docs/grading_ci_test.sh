@@ -112,8 +112,7 @@ autograder=${autograder//\/autograder/$work/autograder}
 [[ -z $cxxflags ]] || autograder=${autograder//genv-grade /genv-grade $compile }
 bash -e -c "$autograder" >"$work/autograder.log" 2>&1 ||
   fail "run_autograder fails: $(cat "$work/autograder.log")"
-python3 - "$work/autograder/results/results.json" <<'PY' ||
-  fail "run_autograder's results.json is not as expected"
+if ! python3 - "$work/autograder/results/results.json" <<'PY'; then
 import json, sys
 results = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'))
 names = [t['name'] for t in results['tests']]
@@ -121,6 +120,8 @@ assert names == ['compiles', 'runs', 'shot start', 'end (line 3)'], names
 assert all(t['status'] == 'passed' and t['visibility'] == 'visible' for t in results['tests']), results
 assert results['score'] == 2, results['score']
 PY
+  fail "run_autograder's results.json is not as expected"
+fi
 
 (( failures == 0 )) || exit 1
 echo "the guide's CI commands and run_autograder grade a repository as it says"

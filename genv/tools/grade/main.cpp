@@ -9,6 +9,7 @@
 #include <atomic>      // std::atomic
 #include <cstdio>      // std::printf, std::fprintf
 #include <cstdlib>     // std::strtol, std::exit
+#include <cstring>     // std::strlen
 #include <filesystem>  // std::filesystem
 #include <fstream>     // std::ifstream
 #include <iterator>    // std::istreambuf_iterator
@@ -20,14 +21,18 @@
 #include <thread>      // std::thread
 #include <vector>      // std::vector
 
-#include "common/text.hpp"  // terminal_text
-#include "compile.hpp"      // find_genv_pc, read_pc
-#include "grade.hpp"        // plan, submission, read_plan, read_outcome
-#include "json.hpp"         // json
-#include "reports.hpp"      // write_html, write_junit, write_results_json, report_marker
-#include "system.hpp"       // run_command, own_executable, sandbox_program, ...
+#include "common/box_folders.hpp"  // system_folders, within
+#include "common/text.hpp"         // terminal_text
+#include "compile.hpp"             // find_genv_pc, read_pc
+#include "grade.hpp"               // plan, submission, read_plan, read_outcome
+#include "json.hpp"                // json
+#include "reports.hpp"             // write_html, write_junit, write_results_json, report_marker
+#include "system.hpp"              // run_command, own_executable, sandbox_program, ...
 
 namespace {
+
+using genv::tools::system_folders;
+using genv::tools::within;
 
 using namespace genv_grade;
 namespace fs = std::filesystem;
@@ -470,19 +475,64 @@ struct grader {
         return r.started && !r.timed_out && r.status == 0 && is_executable(program);
     }
 
-    // The start of a command line that runs the rest in the sandbox, when there is one:
-    // the system read-only, no network, a process namespace that dies with it; only the
-    // folders `writable` writable, `temporary` its TMPDIR; in `folder`.
+    // The start of a command line that runs the compiler in the sandbox, when there is
+    // one: no network, a process namespace that dies with it; the system's folders and
+    // the folders genv's flags name read-only, a private /tmp, the folders `writable`
+    // writable (`temporary` its TMPDIR), and nothing else (no reference, script, report,
+    // other submission or file of the grader's a source could #include); in `folder`.
     std::vector<std::string> boxed(const std::vector<fs::path>& writable, const fs::path& folder,
                                    const fs::path& temporary) const
     {
         if (sandbox.empty()) return {};
-        std::vector<std::string> argv = {sandbox, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"};
+        std::vector<std::string> argv = {sandbox};
+        for (const char* d : system_folders) {
+            std::error_code ec;
+            const fs::path link = fs::read_symlink(d, ec);
+            if (!ec)
+                argv.insert(argv.end(), {"--symlink", display(link), d});
+            else if (fs::is_directory(d, ec))
+                argv.insert(argv.end(), {"--ro-bind", d, d});
+        }
+        argv.insert(argv.end(),
+                    {"--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--tmpfs", "/var/tmp"});
+        for (const fs::path& d : flag_folders())
+            argv.insert(argv.end(), {"--ro-bind", display(d), display(d)});
         for (const fs::path& d : writable) argv.insert(argv.end(), {"--bind", display(d), display(d)});
         argv.insert(argv.end(), {"--setenv", "TMPDIR", display(temporary), "--unshare-net", "--unshare-pid",
                                  "--unshare-ipc", "--unshare-uts", "--new-session", "--die-with-parent",
                                  "--chdir", display(folder), "--"});
         return argv;
+    }
+
+    // The folders and files outside the system's folders that the compiler's flags name
+    // (include and library folders, an rpath, a library by its path, genv's own objects,
+    // $CXX by its path), each once; what does not exist is left out.
+    std::vector<fs::path> flag_folders() const
+    {
+        std::vector<std::string> words;
+        for (const auto* list : {&flags.cflags, &flags.libs, &flags.source_libs, &genv_objects})
+            words.insert(words.end(), list->begin(), list->end());
+        if (o.compile.empty()) words.push_back(default_compiler()[0]);  // $CXX by its path
+        std::vector<fs::path> out;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            std::string w = words[i];
+            for (const char* option : {"-isystem", "-idirafter", "-iquote", "-I", "-L"})
+                if (w.rfind(option, 0) == 0) {
+                    w = w.size() > std::strlen(option) ? w.substr(std::strlen(option))
+                        : i + 1 < words.size()         ? words[++i]
+                                                       : std::string();
+                    break;
+                }
+            if (w.rfind("-Wl,", 0) == 0) w = w.substr(w.rfind(',') + 1);
+            if (w.empty() || w[0] != '/') continue;
+            std::error_code ec;
+            const fs::path p = fs::path(from_utf8(w)).lexically_normal();
+            if (!fs::exists(p, ec) || std::find(out.begin(), out.end(), p) != out.end()) continue;
+            bool system = false;
+            for (const char* d : system_folders) system = system || within(display(p), d);
+            if (!system) out.push_back(p);
+        }
+        return out;
     }
 
     // Runs the program through genv-run, outside any box: genv-run boxes the program
@@ -776,7 +826,7 @@ int grade_class(const options& o)
             = "Each program ran alone in a bubblewrap sandbox: no network, the system read-only, nothing "
               "of the grader's in sight (references, script, other submissions, the grader's files), a "
               "copy of its own files as the only place it could write, and limits on memory, file "
-              "sizes, processes and processor time.";
+              "sizes, processes and processor time; its compiler in a like box.";
     } else if (!box_note().empty()) {
         info.sandbox_note = box_note();
     } else {
@@ -784,9 +834,9 @@ int grade_class(const options& o)
                             + (!o.sandbox      ? "--no-sandbox"
                                : bwrap.empty() ? "bubblewrap is not installed"
                                                : "bubblewrap cannot make a sandbox here: " + why)
-                            + "). A program could read and change whatever the grader can, the references "
-                              "and the other submissions too, and so tamper with the marks: grade work you "
-                              "do not trust with bubblewrap.";
+                            + "). A program, and its compiler, could read and change whatever the grader "
+                              "can, the references and the other submissions too, and so tamper with the "
+                              "marks: grade work you do not trust with bubblewrap.";
     }
     std::printf("genv-grade: %zu submission%s, %ld at a time. %s\n", subs.size(), subs.size() == 1 ? "" : "s",
                 o.jobs, info.sandbox_note.c_str());

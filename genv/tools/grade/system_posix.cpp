@@ -185,11 +185,12 @@ const char* box_help()
     On Linux with bubblewrap (bwrap) installed, genv-run runs each program
     alone in a box (genv-run --help): a copy of its files its only writable
     place, the system read-only, nothing of yours in sight, no network, within
-    its limits; its compiler runs without network, the system read-only. A
+    its limits; its compiler runs in a box too, without network, seeing only
+    the system and genv's folders read-only and the copy of the files. A
     verdict counts only from a genv-run that ended by itself. WITHOUT
-    BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM RUNS WITH YOUR RIGHTS: it can
-    read and change whatever you can, and so tamper with the marks. The report
-    and the first line printed say which it was.
+    BUBBLEWRAP, OR WITH --no-sandbox, A PROGRAM AND ITS COMPILER RUN WITH YOUR
+    RIGHTS: they can read and change whatever you can, and so tamper with the
+    marks. The report and the first line printed say which it was.
 
 )";
 }

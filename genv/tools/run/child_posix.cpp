@@ -38,6 +38,7 @@
 #include <stdexcept>   // std::runtime_error
 #include <thread>      // std::this_thread::sleep_for
 
+#include "common/box_folders.hpp"  // system_folders, within
 #include "run/channel.hpp"
 
 extern char** environ;
@@ -381,21 +382,12 @@ std::string bubblewrap()
     return {};
 }
 
-// True when `inner` is `outer` or lies in it (by their names).
-bool within(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || (inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/')
-           || outer == "/";
-}
-
 // The program's folder in the box.
 constexpr const char* box_home = "/home/program";
 // The copy of the folder it was given, in the box.
 constexpr const char* box_copy = "/run/genv-run/folder";
-// The system's folders a program sees, read-only (its users' files, temporary files and
-// sockets, in /home, /root, /tmp, /run, ..., are not among them).
-constexpr const char* system_folders[] = {"/usr",   "/bin",    "/sbin", "/lib", "/lib32",
-                                          "/lib64", "/libx32", "/etc",  "/opt", "/var"};
+using genv::tools::system_folders;
+using genv::tools::within;
 
 // This program's own file ("" when the system does not say).
 std::string own_executable()

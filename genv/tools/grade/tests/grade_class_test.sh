@@ -249,6 +249,17 @@ for entry in "${refusals[@]}"; do
   [[ $status == 2 && $said == *"${entry#*|}"* && $said != *"1/1 "* ]] ||
     fail "genv-grade ${args[*]}: status $status, not 2 with \"${entry#*|}\": $said"
 done
+# The includers: sources that #include the grader's solution, a reference or a
+# classmate's source, by its absolute path and by a path from the working copy. In the
+# compiler's box each finds nothing and does not compile, and no report quotes the
+# grader's file (the marker, or the reference's IHDR). A working copy is
+# $work/genv-grade.*/N-NAME/files.
+printf '// The grader'"'"'s solution.\n#error TEACHER_ONLY_4711\n' >solution.cpp
+for entry in "solution_abs|$work/solution.cpp" "solution_rel|../../../solution.cpp" \
+  "reference|$work/ref/start.png" "classmate_abs|$work/class/correct.cpp" \
+  "classmate_rel|../../../class/correct.cpp"; do
+  printf '#include "%s"\n' "${entry#*|}" >"class/includes_${entry%%|*}.cpp"
+done
 find class -exec touch -d '2001-01-01' {} +
 touch before
 printf 'first line\nsecond line\n' >names.txt
@@ -301,11 +312,13 @@ verdicts=(
   "forger|"
 )
 if [[ $boxed == yes ]]; then
-  verdicts+=("snooper|pass")
+  verdicts+=("snooper|pass" "includes_classmate_abs|did not compile" "includes_classmate_rel|did not compile")
 else
-  verdicts+=("snooper|")
+  verdicts+=("snooper|" "includes_classmate_abs|pass" "includes_classmate_rel|pass")
 fi
-total=23
+verdicts+=("includes_solution_abs|did not compile" "includes_solution_rel|did not compile"
+  "includes_reference|did not compile")
+total=28
 for entry in "${verdicts[@]}"; do
   name=${entry%%|*} expected=${entry#*|}
   line=$(grep -E "^[0-9]+/$total $name: " grade.out) || { fail "no verdict line for $name"; continue; }
@@ -317,8 +330,17 @@ for entry in "${verdicts[@]}"; do
   fi
 done
 grep -q "^$total/$total " grade.out || fail "no progress line $total/$total"
-passing=11
+passing=13
 [[ $boxed == yes ]] && passing=12
+# Nothing of the grader's files in the terminal or a report with the compiler's box;
+# without it the includers do show them (which shows the check can fail).
+found=$(grep -rlaE --exclude='*.png' 'TEACHER_ONLY_4711|IHDR' grade.out grade.err junit.xml results.json \
+  report)
+if [[ $boxed == yes ]]; then
+  [[ -z $found ]] || fail "the grader's files reached the compiler's messages in: $found"
+else
+  grep -qa TEACHER_ONLY_4711 junit.xml || fail "without the box, the solution's #include is not in junit.xml"
+fi
 grep -q "genv-grade: $passing of $total passed" grade.out ||
   fail "not $passing of $total passed: $(tail -2 grade.out)"
 # A name's escape sequence reaches the terminal escaped.
@@ -351,12 +373,11 @@ fi
 # The JUnit XML and results.json read back by real parsers: libxml2's, Python's XML
 # parser, and Python's JSON reader on text decoded as strict UTF-8.
 xmllint --noout junit.xml 2>xmllint.err || fail "xmllint refuses the JUnit XML: $(head -3 xmllint.err)"
-python3 - junit.xml results.json report/index.html "$boxed" <<'PY' ||
-  fail "the JUnit XML or results.json is not as expected"
+if ! python3 - junit.xml results.json report/index.html "$boxed" <<'PY'; then
 import json, re, sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 suites = {s.get('name'): s for s in root.iter('testsuite')}
-assert len(suites) == 23, sorted(suites)
+assert len(suites) == 28, sorted(suites)
 def cases(name): return {c.get('name'): c.find('failure') for c in suites[name].iter('testcase')}
 assert all(f is None for f in cases('correct').values()), 'correct failed a check'
 assert list(cases('correct')) == ['compiles', 'runs', 'shot start', 'end (line 3)'], list(cases('correct'))
@@ -392,9 +413,16 @@ assert by['off_by_one: shot start']['score'] == 0 and by['off_by_one: end (line 
 assert all(t['score'] == 0 for t in tests if t['name'].startswith('forger:')), 'the forger scored'
 assert not any('root:' in t['output'] for t in tests), 'a forged output file reached the results'
 snooper = sum(t['score'] for t in tests if t['name'].startswith('snooper:'))
-assert results['score'] == 11 * 3 + 1 + 1 + 1 + 2 + snooper, results['score']
+includers = sum(t['score'] for t in tests if t['name'].startswith('includes_'))
+assert results['score'] == 11 * 3 + 1 + 1 + 1 + 2 + snooper + includers, results['score']
 assert snooper in (0, 3) and (snooper == 3) == (sys.argv[4] == 'yes'), snooper
+assert includers == (0 if sys.argv[4] == 'yes' else 6), includers
+for name in ('solution_abs', 'solution_rel', 'reference', 'classmate_abs', 'classmate_rel'):
+    log = cases('includes_' + name)['compiles'].text if sys.argv[4] == 'yes' else 'No such file'
+    assert 'No such file' in log, (name, log[:300])
 PY
+  fail "the JUnit XML or results.json is not as expected"
+fi
 
 # The report in chromium, from its folder alone: every picture loads.
 cp -r report report-moved
