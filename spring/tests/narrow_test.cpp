@@ -1,5 +1,7 @@
 // narrow_test.cpp - the panel on an upright phone's screen (run at 390x844 and 1170x2532): the
 // legend and the commands apart, and neither the spring nor the ball under them.
+//
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST
 
 #include <algorithm>  // std::min, std::max

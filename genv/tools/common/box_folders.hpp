@@ -1,5 +1,7 @@
 // box_folders.hpp - what genv-run's and genv-grade's bubblewrap boxes show of the
 // system: its folders, read-only, and a test of whether a path lies in a folder.
+//
+// SPDX-License-Identifier: Zlib
 #ifndef GENV_TOOLS_BOX_FOLDERS_HPP
 #define GENV_TOOLS_BOX_FOLDERS_HPP
 
