@@ -296,8 +296,8 @@ verdicts=(
   "draws_nothing|shot start differs: "
   "segfaults|crashed: segmentation fault"
   "returns_at_once|"
-  "loops_without_waiting|timed out"
-  "loops_drawing|timed out"
+  "loops_without_waiting|timed out|the program used more than"
+  "loops_drawing|timed out|the program used more than"
   "ignores_esc|"
   "reads_stdin|pass"
   "prints_500_mb|pass"
@@ -326,7 +326,12 @@ for entry in "${verdicts[@]}"; do
   if [[ -z $expected ]]; then
     [[ $said != pass ]] || fail "$name passed"
   else
-    [[ $said == "$expected"* ]] || fail "$name: \"$said\", not \"$expected...\""
+    # Alternatives after further bars: a busy program whose GIF frames extend its time
+    # reaches the whole run's time and its processor time together, either first.
+    ok=no
+    IFS='|' read -r -a alternatives <<<"$expected"
+    for alternative in "${alternatives[@]}"; do [[ $said == "$alternative"* ]] && ok=yes; done
+    [[ $ok == yes ]] || fail "$name: \"$said\", not \"$expected...\""
   fi
 done
 grep -q "^$total/$total " grade.out || fail "no progress line $total/$total"
