@@ -417,7 +417,8 @@ describe('failures', () => {
   test('a screen larger than the page can show: open fails, the demo says so', async () => {
     const page = await open('/site/spring.html?size=16383x16383');
     await page.waitForFunction(() => Module.genv.ended);
-    assert.match(await page.textContent('#output'), /spring: cannot open a 16383x16383 full-screen display/);
+    assert.match(await page.textContent('#output'),
+                 /genv: cannot open a 16383x16383 screen \(full screen\): /);
     assert.equal((await page.textContent('#status')).trim(), 'The program has ended (exit status 1).');
     assert.deepEqual(page.errors, []);
     await page.close();
