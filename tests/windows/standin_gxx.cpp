@@ -59,9 +59,13 @@ bool ends_with(const std::string& s, const std::string& end)
 int main(int argc, char** argv)
 {
     if (const char* log_name = std::getenv("STANDIN_GXX_LOG")) {
+        // One write for the whole call: calls made at once must not interleave their lines.
+        std::string call;
+        for (int i = 1; i < argc; ++i) call += std::string(argv[i]) + "\n";
+        call += "\n";
         if (std::FILE* log = std::fopen(log_name, "ab")) {
-            for (int i = 1; i < argc; ++i) std::fprintf(log, "%s\n", argv[i]);
-            std::fprintf(log, "\n");
+            std::setvbuf(log, nullptr, _IOFBF, call.size() + 1);
+            std::fwrite(call.data(), 1, call.size(), log);
             std::fclose(log);
         }
     }
