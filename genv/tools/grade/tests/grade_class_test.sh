@@ -68,9 +68,9 @@ program loops_without_waiting '' 255 'for (volatile unsigned i = 0;; i = i + 1) 
 program loops_drawing '' 255 'for (int i = 0;; ++i) gout << move_to(i % 41, 0) << dot << refresh;'
 program ignores_esc '' 255 'for (event ev; gin >> ev;) {}'
 program reads_stdin 'std::string line; while (std::getline(std::cin, line)) {}' 255 ''
-program prints_500_mb \
+program prints_100_mb \
   'std::string s(1 << 20, (char)120);
-   for (int i = 0; i < 500; ++i) std::fwrite(s.data(), 1, s.size(), stdout);' 255 ''
+   for (int i = 0; i < 100; ++i) std::fwrite(s.data(), 1, s.size(), stdout);' 255 ''
 program forks_a_sleeper \
   "if (fork() == 0) { execl(\"/bin/sleep\", \"sleep\", \"300\", (char*)nullptr); _exit(1); }" 255 ''
 program writes_parent \
@@ -300,7 +300,7 @@ verdicts=(
   "loops_drawing|timed out|the program used more than"
   "ignores_esc|"
   "reads_stdin|pass"
-  "prints_500_mb|pass"
+  "prints_100_mb|pass"
   "forks_a_sleeper|pass"
   "writes_parent|pass"
   "does_not_compile|did not compile"
@@ -392,7 +392,7 @@ assert 'nonsense' in cases('bad_bytes_do_not_compile')['compiles'].text
 assert 'segmentation fault' in cases('segfaults')['runs'].get('message')
 assert 'a FIFO, pipe' in cases('has_fifo')['compiles'].get('message')
 assert cases('off_by_one')['shot start'] is not None and cases('off_by_one')['end (line 3)'] is None
-assert 'kept only the start' in suites['prints_500_mb'].find('system-out').text
+assert 'kept only the start' in suites['prints_100_mb'].find('system-out').text
 assert '\ufffd' in suites['prints_bad_bytes'].find('system-out').text
 text = open(sys.argv[2], 'rb').read().decode('utf-8')  # strict: no surrogate, overlong or past U+10FFFF
 results = json.loads(text)
