@@ -1,7 +1,7 @@
 // host.hpp - what genv-run needs of the operating system besides the program it runs:
 // files by their UTF-8 names (wide calls on Windows), files written under a temporary
 // name and renamed once complete, and the signals that interrupt it
-// (child_posix.cpp, child_windows.cpp).
+// (host_posix.cpp, host_windows.cpp).
 //
 // SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_HOST_HPP
@@ -78,7 +78,7 @@ const char* interrupted();
 
 // A file written under a temporary name beside its final one ("DIR/.NAME.PID.tmp")
 // and renamed to its final name by commit(), so that the final name never holds a
-// part of it; removed when it is destroyed uncommitted (child.cpp).
+// part of it; removed when it is destroyed uncommitted (host.cpp).
 class staged_file {
 public:
     explicit staged_file(std::string final_name) : final_(std::move(final_name)) {}

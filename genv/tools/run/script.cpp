@@ -16,6 +16,7 @@
 
 #include "common/text.hpp"  // genv::tools::json_quote, terminal_text
 #include "core/utf8.hpp"    // genv::internal::utf8_at
+#include "host.hpp"         // host::open_for_reading
 
 namespace genv_run {
 
@@ -466,6 +467,24 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         steps.push_back(s);
     }
     return steps;
+}
+
+std::vector<step> read_script(const std::string& file)
+{
+    std::string error;
+    std::FILE* f = host::open_for_reading(file, error);
+    if (f == nullptr) throw script_error(file + ": cannot read the script (" + error + ")");
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        text.append(buffer, n);
+        if (text.size() > (64u << 20)) {
+            std::fclose(f);
+            throw script_error(file + ": the script is larger than 64 MiB");
+        }
+    }
+    std::fclose(f);
+    return parse_script(text, file);
 }
 
 }  // namespace genv_run

@@ -1,4 +1,4 @@
-// child_posix.cpp - the program and its pipes on Linux and other POSIX systems: two
+// host_posix.cpp - the program and its pipes on Linux and other POSIX systems: two
 // FIFOs in a private folder under $TMPDIR; the program's box (bubblewrap when it is
 // installed), its limits, and its keeper, which runs it and ends everything it started;
 // poll and waitid; and genv-run's files and signals the POSIX way.

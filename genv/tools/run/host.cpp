@@ -1,6 +1,6 @@
-// child.cpp - what the program's handling shares on every system: waiting for it to
+// host.cpp - what the program's handling shares on every system: waiting for it to
 // end within a bound, its capped output, and files written under a temporary name (the
-// rest is in child_posix.cpp and child_windows.cpp).
+// rest is in host_posix.cpp and host_windows.cpp).
 //
 // SPDX-License-Identifier: Zlib
 #include "child.hpp"

@@ -1,4 +1,4 @@
-// child_windows.cpp - the program and its pipes on Windows: two named pipes
+// host_windows.cpp - the program and its pipes on Windows: two named pipes
 // (\\.\pipe\genv-run-...) that genv-run creates and the program opens as plain files,
 // CreateProcessW with an environment block of its own into a job that ends with
 // genv-run and carries the memory and process limits, its output read by a thread of

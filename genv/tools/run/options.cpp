@@ -1,0 +1,345 @@
+// options.cpp - genv-run's manual and its command line, read into `options`.
+//
+// SPDX-License-Identifier: Zlib
+#include "options.hpp"
+
+#include <cerrno>   // errno
+#include <cmath>    // std::isfinite
+#include <cstdint>  // std::uint64_t
+#include <cstdio>   // std::fprintf, std::fputs, std::puts
+#include <cstdlib>  // std::strtol, std::strtod, std::exit
+
+#include "common/text.hpp"  // terminal_text
+#include "host.hpp"         // host::parse_size, expand_wildcards
+#include "script.hpp"       // step_forms
+#include "verdict.hpp"      // verdict, status_refused, write_result
+
+namespace genv_run {
+
+namespace {
+
+const char* const help_head = R"(NAME
+    genv-run - run a genv program without a display, from a script, and save
+    or check what its screen shows
+
+SYNOPSIS
+    genv-run [OPTIONS] --script FILE [--] PROGRAM [ARGS...]
+    genv-run --print-steps [--script FILE]
+
+DESCRIPTION
+    Runs PROGRAM, a program built with genv (as it is, against the installed
+    genv), on a virtual screen without a window, and feeds it the keys, mouse
+    moves and timer ticks of the script. Ticks are counted, not timed: each
+    event goes to the program only once it has handled the one before, so the
+    same script gives the same pictures, byte for byte, on any machine, and the
+    run goes as fast as the program can draw.
+
+    When the script ends and the program still runs, the screen is saved as
+    OUT/last.png and the program is asked to close, as by its window's close
+    button.
+
+    The program, and only it, runs in a box; genv-run writes the shots, the
+    verdict and its output outside it. With bubblewrap (Linux) the program sees
+    a copy of --folder DIR (or an empty folder) as its writable folder
+    /home/program, the system read-only, and nothing else: not the references,
+    the script or OUT, not /home, /tmp or /run, no network, its own processes.
+    Its environment is PATH, HOME and TMPDIR (its folder), LANG=C.UTF-8, TZ=UTC
+    and LD_LIBRARY_PATH, LD_PRELOAD and the sanitizers' options when genv-run
+    has them (their folders read-only). Its
+    input is the null device, its output a file of its own. Everything it
+    starts is ended with it when the run ends, for any reason, and when genv-run
+    is killed. Without bubblewrap, or with --no-sandbox, it runs in DIR (by
+    default the current folder) WITH YOUR RIGHTS, within the same limits.
+
+OPTIONS
+    --size WxH       the virtual screen: what primary_screen_size() gives the
+                     program (default 1920x1080; at most 16383x32767)
+    --script FILE    the steps to run (below)
+    --out DIR        where shots go (default: the current folder; made if missing)
+    --expect DIR     compare each shot with DIR/NAME.png; a difference names the
+                     shot, the number and share of differing pixels, the largest
+                     channel difference and the first differing pixel, and writes
+                     OUT/NAME.diff.png (differing pixels red). Every reference
+                     (and DIR/last.png, when there) is read in full before the
+                     program starts: one missing, broken or larger than 4096x4096
+                     pixels, or DIR being the --out folder, refuses the run.
+    --tolerance N    a pixel is equal when no channel differs by more than N
+                     (0 to 255; default 0: exactly)
+    --max-differing N|N%
+                     a shot passes with at most N differing pixels, or N % of them
+    --timeout SECONDS
+                     the longest the whole run may take (default 600); then the
+                     program is ended
+    --event-timeout SECONDS
+                     the longest the program may take to handle one event, or to
+                     end once asked to close (default 60); genv-run's own work on
+                     the GIF does not count
+    --stdin FILE     the program's standard input (default: the null device)
+    --output FILE    where the program's standard output and error go (default
+                     OUT/output.txt)
+    --output-limit BYTES
+                     at most this much of its output is kept (default 1048576);
+                     the rest is dropped, with a note at the end of the file
+    --gif FILE       also write an animated GIF of every frame the program shows;
+                     exact colours where a frame has at most 256, else reduced
+                     to 256. An existing FILE must be a GIF; FILE may not be the
+                     script, the program, a file in the --expect folder or one
+                     this run writes.
+    --gif-frames N   at most N frames in the GIF (default 3000); then it stops,
+                     with a message, and the run goes on
+    --gif-delay CS   each frame lasts CS hundredths of a second (default: the
+                     timer's period, 100 ms while no timer runs)
+    --gif-scale N|WIDTHpx
+                     the GIF N times as large (pixels repeated), or WIDTH pixels
+                     wide (averaged when smaller; the height in proportion)
+    --folder DIR     the program's folder (above)
+    --no-sandbox     do not use bubblewrap even when it is installed
+    --memory-limit SIZE
+                     the memory of all its processes together (default 1G; SIZE
+                     in bytes, or with K, M or G)
+    --file-limit SIZE
+                     the size of any one file it writes (default 64M)
+    --folder-limit SIZE
+                     its folder in total (default 256M)
+    --process-limit N
+                     its processes and threads at once (default 64)
+    --cpu-limit SECONDS
+                     the processor time of all its processes together (default:
+                     the --timeout); past a limit it is ended, and the verdict
+                     (status 3) names it: "used more than 1 GiB of memory"
+    --result FILE    write the verdict as JSON (status, shots, the program's end)
+    --print-steps    print the script's steps as JSON, run nothing; the options,
+                     and the references with --expect, are checked as for a run;
+                     without --script, every kind of step there is, with its
+                     arguments' form
+    --help           this text
+    --version        genv-run's version (genv's)
+    Every file genv-run writes gets a temporary name first and its own once it is
+    complete: an interrupted run leaves no part of a file under a final name.
+
+SCRIPT
+    One step a line; '#' starts a comment. Key names are X key names: a letter or
+    digit itself, plus, minus, space, Return, BackSpace, Escape, Left, F1,
+    quotedbl, aacute, odoubleacute, Udoubleacute ... A key types what its name
+    says; no Shift is pressed for capitals unless the script presses it.
+)";
+
+const char* const help_tail = R"(
+    A program that redraws only on its timer shows a key's effect at its next
+    tick: put "ticks 1" between the key and the shot.
+
+EXIT STATUS
+    genv-run's own verdict, never the program's status (that is printed, and
+    checked by "end STATUS"):
+    0    everything asked for happened: every shot taken (and equal to its
+         reference with --expect), every end as asked
+    1    a shot differs from its reference
+    2    bad options, a bad script, or a run refused before it started
+    3    the program misbehaved: it ended before the script's end without an
+         end step, crashed, ended with another status than end asked, left a
+         shot untaken, did not end after it was asked to close, or went past a
+         limit
+    4    timeout: the whole run's, or one event's; the program was ended
+    5    the program could not be started (not found, not runnable)
+    6    genv-run's own failure (a file it cannot write, no memory), or it was
+         interrupted (SIGINT, SIGTERM, SIGHUP), after cleaning up
+
+EXAMPLE
+    printf 'ticks 50\nshot swing\nkey plus\nticks 50\nshot heavy\n' >demo.txt
+    genv-run --script demo.txt --out shots --gif demo.gif -- spring
+    genv-run --script demo.txt --out check --expect shots -- spring
+)";
+
+// The SCRIPT section's list of steps, from the table the parser reads.
+std::string help_steps()
+{
+    std::string out;
+    for (const step_form& f : step_forms) {
+        std::string form = std::string("        ") + f.name + (f.args[0] != '\0' ? " " : "") + f.args;
+        // The help wrapped into a column from 29, in lines of at most 80.
+        std::string line = form.size() < 28 ? form + std::string(29 - form.size(), ' ')
+                                            : form + "\n" + std::string(29, ' ');
+        std::size_t column = line.size() - line.rfind('\n') - 1;
+        if (line.find('\n') == std::string::npos) column = line.size();
+        std::string word, help = f.help;
+        help += ' ';
+        for (const char c : help) {
+            if (c != ' ') {
+                word += c;
+                continue;
+            }
+            if (column + word.size() > 80 && column > 29) {
+                while (line.back() == ' ') line.pop_back();
+                line += "\n" + std::string(29, ' ');
+                column = 29;
+            }
+            line += word + " ";
+            column += word.size() + 1;
+            word.clear();
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The --result file, known as soon as the command line names it (a usage error is
+// written there too).
+std::string result_file;
+
+// A whole number in [low, high], or a usage error naming the option.
+long long whole(const std::string& option, const std::string& value, long long low, long long high,
+                const char* what)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || n < low || n > high)
+        usage_error(option + " takes " + what + ", " + std::to_string(low) + " to " + std::to_string(high)
+                    + ", not \"" + value + "\"");
+    return n;
+}
+
+}  // namespace
+
+[[noreturn]] void refuse(const std::string& what, bool usage)
+{
+    std::fprintf(stderr, "genv-run: %s\n%s", genv::tools::terminal_text(what).c_str(),
+                 usage ? "Try 'genv-run --help'.\n" : "");
+    if (!result_file.empty()) {
+        verdict v;
+        v.raise(status_refused, what);
+        std::string error;
+        if (!write_result(v, result_file, error)) std::fprintf(stderr, "genv-run: %s\n", error.c_str());
+    }
+    std::exit(status_refused);
+}
+
+[[noreturn]] void usage_error(const std::string& what) { refuse(what, true); }
+
+options parse_options(const std::vector<std::string>& argv)
+{
+    for (std::size_t i = 1; i + 1 < argv.size() && argv[i] != "--"; ++i)
+        if (argv[i] == "--result")
+            result_file = argv[i + 1];
+        else if (argv[i].compare(0, 9, "--result=") == 0)
+            result_file = argv[i].substr(9);
+    options o;
+    std::size_t i = 1;
+    for (; i < argv.size(); ++i) {
+        std::string arg = argv[i], value;
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(help_head, stdout);
+            std::fputs(help_steps().c_str(), stdout);
+            std::fputs(help_tail, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::puts("genv-run " GENV_TOOLS_VERSION);
+            std::exit(0);
+        }
+        if (arg == "--print-steps") {
+            o.print_steps = true;
+            continue;
+        }
+        if (arg == "--no-sandbox") {
+            o.box.sandbox = false;
+            continue;
+        }
+        if (arg.size() < 2 || arg[0] != '-') break;
+        const auto eq = arg.find('=');
+        const bool inline_value = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+        if (inline_value) {
+            value = arg.substr(eq + 1);
+            arg.erase(eq);
+        }
+        static const char* const with_value[]
+            = {"--size",          "--script",    "--out",           "--gif",   "--expect", "--timeout",
+               "--event-timeout", "--tolerance", "--max-differing", "--stdin", "--output", "--output-limit",
+               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result",         "--folder",
+               "--memory-limit",  "--file-limit", "--folder-limit", "--process-limit",  "--cpu-limit"};
+        bool takes_value = false;
+        for (const char* w : with_value) takes_value = takes_value || arg == w;
+        if (!takes_value) usage_error("unknown option " + arg);
+        if (!inline_value) {
+            if (i + 1 >= argv.size()) usage_error(arg + " needs a value");
+            value = argv[++i];
+        }
+        if (value.empty()) usage_error(arg + " needs a value");
+        char* end = nullptr;
+        if (arg == "--size") {
+            const long w = std::strtol(value.c_str(), &end, 10);
+            const long h = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
+            if (*end != '\0' || w < 1 || h < 1 || w > 16383 || h > 32767)
+                usage_error("--size takes WIDTHxHEIGHT, 1x1 to 16383x32767, not \"" + value + "\"");
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else if (arg == "--timeout") {
+            o.timeout_s = static_cast<long>(whole(arg, value, 1, 86400, "whole seconds"));
+        } else if (arg == "--event-timeout") {
+            o.event_timeout_s = static_cast<long>(whole(arg, value, 1, 86400, "whole seconds"));
+        } else if (arg == "--tolerance") {
+            o.tolerance = static_cast<int>(whole(arg, value, 0, 255, "a channel difference"));
+        } else if (arg == "--max-differing") {
+            if (value.back() == '%') {
+                const double share = std::strtod(value.c_str(), &end);
+                if (end != value.c_str() + value.size() - 1 || !std::isfinite(share) || share < 0
+                    || share > 100)
+                    usage_error("--max-differing takes N or N%, N% from 0% to 100%, not \"" + value + "\"");
+                o.max_differing_share = share / 100;
+            } else {
+                o.max_differing = whole(arg, value, 0, 1LL << 40, "a number of pixels or N%");
+            }
+        } else if (arg == "--memory-limit" || arg == "--file-limit" || arg == "--folder-limit") {
+            std::uint64_t bytes = 0;
+            if (!host::parse_size(value, bytes))
+                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value
+                            + "\"");
+            (arg == "--memory-limit" ? o.box.limits.memory_bytes
+             : arg == "--file-limit" ? o.box.limits.file_bytes
+                                     : o.box.limits.folder_bytes)
+                = bytes;
+        } else if (arg == "--process-limit") {
+            o.box.limits.processes = static_cast<int>(whole(arg, value, 1, 100000, "a number of processes"));
+        } else if (arg == "--cpu-limit") {
+            o.box.limits.cpu_seconds = static_cast<double>(whole(arg, value, 1, 86400, "whole seconds"));
+            o.cpu_given = true;
+        } else if (arg == "--folder") {
+            o.box.folder = value;
+        } else if (arg == "--output-limit") {
+            o.output_limit = whole(arg, value, 0, 1LL << 40, "bytes");
+        } else if (arg == "--gif-frames") {
+            o.gif_frames = static_cast<long>(whole(arg, value, 1, 1000000, "a number of frames"));
+        } else if (arg == "--gif-delay") {
+            o.gif_delay_cs = static_cast<long>(whole(arg, value, 1, 65535, "hundredths of a second"));
+        } else if (arg == "--gif-scale") {
+            if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
+                o.gif_width = static_cast<int>(
+                    whole(arg, value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
+            else
+                o.gif_scale = static_cast<int>(whole(arg, value, 1, 16, "a factor (or WIDTHpx)"));
+        } else {
+            (arg == "--script"   ? o.script
+             : arg == "--out"    ? o.out
+             : arg == "--gif"    ? o.gif
+             : arg == "--expect" ? o.expect
+             : arg == "--stdin"  ? o.input
+             : arg == "--output" ? o.output
+                                 : o.result)
+                = value;
+        }
+    }
+    for (; i < argv.size(); ++i)
+        for (const std::string& word : host::expand_wildcards(argv[i])) o.program.push_back(word);
+    if (o.script.empty() && !o.print_steps) usage_error("--script FILE is required");
+    if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
+    if (o.output.empty()) o.output = o.out + "/output.txt";
+    if (!o.cpu_given) o.box.limits.cpu_seconds = static_cast<double>(o.timeout_s);
+    return o;
+}
+
+}  // namespace genv_run
