@@ -55,7 +55,6 @@ std::string file_name(const std::string& file)
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
-
 // Refuses what would make a run check against its own output or overwrite what it
 // reads: decided before the program runs.
 void refuse_clashes(const options& o, const std::vector<step>& steps)

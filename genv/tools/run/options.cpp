@@ -3,16 +3,17 @@
 // SPDX-License-Identifier: Zlib
 #include "options.hpp"
 
-#include <cerrno>   // errno
-#include <cmath>    // std::isfinite
-#include <cstdint>  // std::uint64_t
-#include <cstdio>   // std::fprintf, std::fputs, std::puts
-#include <cstdlib>  // std::strtol, std::strtod, std::exit
+#include <cmath>       // std::isfinite
+#include <cstdint>     // std::uint64_t
+#include <cstdio>      // std::fprintf, std::fputs, std::puts
+#include <cstdlib>     // std::strtol, std::strtod, std::exit
+#include <functional>  // std::function
 
-#include "common/text.hpp"  // terminal_text
-#include "host.hpp"         // host::parse_size, expand_wildcards
-#include "script.hpp"       // step_forms
-#include "verdict.hpp"      // verdict, status_refused, write_result
+#include "common/options.hpp"  // read_options, whole_number, option
+#include "common/text.hpp"     // terminal_text
+#include "host.hpp"            // host::parse_size, expand_wildcards
+#include "script.hpp"          // step_forms
+#include "verdict.hpp"         // verdict, status_refused, write_result
 
 namespace genv_run {
 
@@ -157,8 +158,8 @@ std::string help_steps()
     for (const step_form& f : step_forms) {
         std::string form = std::string("        ") + f.name + (f.args[0] != '\0' ? " " : "") + f.args;
         // The help wrapped into a column from 29, in lines of at most 80.
-        std::string line = form.size() < 28 ? form + std::string(29 - form.size(), ' ')
-                                            : form + "\n" + std::string(29, ' ');
+        std::string line =
+            form.size() < 28 ? form + std::string(29 - form.size(), ' ') : form + "\n" + std::string(29, ' ');
         std::size_t column = line.size() - line.rfind('\n') - 1;
         if (line.find('\n') == std::string::npos) column = line.size();
         std::string word, help = f.help;
@@ -187,17 +188,128 @@ std::string help_steps()
 // written there too).
 std::string result_file;
 
-// A whole number in [low, high], or a usage error naming the option.
+// A whole number in [low, high], or a usage error naming the option and what it takes.
 long long whole(const std::string& option, const std::string& value, long long low, long long high,
                 const char* what)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long long n = std::strtoll(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || n < low || n > high)
+    long long n = 0;
+    if (!genv::tools::whole_number(value, low, high, n))
         usage_error(option + " takes " + what + ", " + std::to_string(low) + " to " + std::to_string(high)
                     + ", not \"" + value + "\"");
     return n;
+}
+
+// A handler that keeps a whole number in [low, high] in `target`.
+template <typename T>
+std::function<void(const std::string&)> whole_into(T& target, const char* option, long long low,
+                                                   long long high, const char* what)
+{
+    return [&target, option, low, high, what](const std::string& v) {
+        target = static_cast<T>(whole(option, v, low, high, what));
+    };
+}
+
+// A handler that keeps the value as it is in `target`.
+std::function<void(const std::string&)> text_into(std::string& target)
+{
+    return [&target](const std::string& v) { target = v; };
+}
+
+// A handler that keeps a size (--memory-limit and the like) in `target`.
+std::function<void(const std::string&)> size_into(std::uint64_t& target, const char* option)
+{
+    return [&target, option](const std::string& v) {
+        if (!host::parse_size(v, target))
+            usage_error(std::string(option) + " takes a size (a number with K, M or G), 1 byte to 1T, not \""
+                        + v + "\"");
+    };
+}
+
+void print_help()
+{
+    std::fputs(help_head, stdout);
+    std::fputs(help_steps().c_str(), stdout);
+    std::fputs(help_tail, stdout);
+    std::exit(0);
+}
+
+void read_size(options& o, const std::string& value)
+{
+    char* end = nullptr;
+    const long w = std::strtol(value.c_str(), &end, 10);
+    const long h = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
+    if (*end != '\0' || w < 1 || h < 1 || w > 16383 || h > 32767)
+        usage_error("--size takes WIDTHxHEIGHT, 1x1 to 16383x32767, not \"" + value + "\"");
+    o.width = static_cast<int>(w);
+    o.height = static_cast<int>(h);
+}
+
+void read_max_differing(options& o, const std::string& value)
+{
+    if (value.back() != '%') {
+        o.max_differing = whole("--max-differing", value, 0, 1LL << 40, "a number of pixels or N%");
+        return;
+    }
+    char* end = nullptr;
+    const double share = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size() - 1 || !std::isfinite(share) || share < 0 || share > 100)
+        usage_error("--max-differing takes N or N%, N% from 0% to 100%, not \"" + value + "\"");
+    o.max_differing_share = share / 100;
+}
+
+void read_gif_scale(options& o, const std::string& value)
+{
+    if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
+        o.gif_width = static_cast<int>(
+            whole("--gif-scale", value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
+    else
+        o.gif_scale = static_cast<int>(whole("--gif-scale", value, 1, 16, "a factor (or WIDTHpx)"));
+}
+
+// genv-run's options, in the manual's order.
+std::vector<genv::tools::option> option_table(options& o)
+{
+    host::limits& l = o.box.limits;
+    return {
+        {"--size", "WxH", [&o](const std::string& v) { read_size(o, v); }},
+        {"--script", "FILE", text_into(o.script)},
+        {"--out", "DIR", text_into(o.out)},
+        {"--expect", "DIR", text_into(o.expect)},
+        {"--tolerance", "N", whole_into(o.tolerance, "--tolerance", 0, 255, "a channel difference")},
+        {"--max-differing", "N|N%", [&o](const std::string& v) { read_max_differing(o, v); }},
+        {"--timeout", "SECONDS", whole_into(o.timeout_s, "--timeout", 1, 86400, "whole seconds")},
+        {"--event-timeout", "SECONDS",
+         whole_into(o.event_timeout_s, "--event-timeout", 1, 86400, "whole seconds")},
+        {"--stdin", "FILE", text_into(o.input)},
+        {"--output", "FILE", text_into(o.output)},
+        {"--output-limit", "BYTES", whole_into(o.output_limit, "--output-limit", 0, 1LL << 40, "bytes")},
+        {"--gif", "FILE", text_into(o.gif)},
+        {"--gif-frames", "N", whole_into(o.gif_frames, "--gif-frames", 1, 1000000, "a number of frames")},
+        {"--gif-delay", "CS", whole_into(o.gif_delay_cs, "--gif-delay", 1, 65535, "hundredths of a second")},
+        {"--gif-scale", "N|WIDTHpx", [&o](const std::string& v) { read_gif_scale(o, v); }},
+        {"--folder", "DIR", text_into(o.box.folder)},
+        {"--no-sandbox", nullptr, [&o](const std::string&) { o.box.sandbox = false; }},
+        {"--memory-limit", "SIZE", size_into(l.memory_bytes, "--memory-limit")},
+        {"--file-limit", "SIZE", size_into(l.file_bytes, "--file-limit")},
+        {"--folder-limit", "SIZE", size_into(l.folder_bytes, "--folder-limit")},
+        {"--process-limit", "N",
+         whole_into(l.processes, "--process-limit", 1, 100000, "a number of processes")},
+        {"--cpu-limit", "SECONDS",
+         [&o](const std::string& v) {
+             o.box.limits.cpu_seconds =
+                 static_cast<double>(whole("--cpu-limit", v, 1, 86400, "whole seconds"));
+             o.cpu_given = true;
+         }},
+        {"--result", "FILE", text_into(o.result)},
+        {"--print-steps", nullptr, [&o](const std::string&) { o.print_steps = true; }},
+        {"--help", nullptr, [](const std::string&) { print_help(); }},
+        {"-h", nullptr, [](const std::string&) { print_help(); }},
+        {"--version", nullptr,
+         [](const std::string&) {
+             std::puts("genv-run " GENV_TOOLS_VERSION);
+             std::exit(0);
+         }},
+    };
 }
 
 }  // namespace
@@ -219,122 +331,21 @@ long long whole(const std::string& option, const std::string& value, long long l
 
 options parse_options(const std::vector<std::string>& argv)
 {
+    // Known first, so that a usage error is written there too.
     for (std::size_t i = 1; i + 1 < argv.size() && argv[i] != "--"; ++i)
         if (argv[i] == "--result")
             result_file = argv[i + 1];
         else if (argv[i].compare(0, 9, "--result=") == 0)
             result_file = argv[i].substr(9);
     options o;
-    std::size_t i = 1;
-    for (; i < argv.size(); ++i) {
-        std::string arg = argv[i], value;
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(help_head, stdout);
-            std::fputs(help_steps().c_str(), stdout);
-            std::fputs(help_tail, stdout);
-            std::exit(0);
-        }
-        if (arg == "--version") {
-            std::puts("genv-run " GENV_TOOLS_VERSION);
-            std::exit(0);
-        }
-        if (arg == "--print-steps") {
-            o.print_steps = true;
-            continue;
-        }
-        if (arg == "--no-sandbox") {
-            o.box.sandbox = false;
-            continue;
-        }
-        if (arg.size() < 2 || arg[0] != '-') break;
-        const auto eq = arg.find('=');
-        const bool inline_value = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
-        if (inline_value) {
-            value = arg.substr(eq + 1);
-            arg.erase(eq);
-        }
-        static const char* const with_value[]
-            = {"--size",          "--script",    "--out",           "--gif",   "--expect", "--timeout",
-               "--event-timeout", "--tolerance", "--max-differing", "--stdin", "--output", "--output-limit",
-               "--gif-frames",    "--gif-delay", "--gif-scale",     "--result",         "--folder",
-               "--memory-limit",  "--file-limit", "--folder-limit", "--process-limit",  "--cpu-limit"};
-        bool takes_value = false;
-        for (const char* w : with_value) takes_value = takes_value || arg == w;
-        if (!takes_value) usage_error("unknown option " + arg);
-        if (!inline_value) {
-            if (i + 1 >= argv.size()) usage_error(arg + " needs a value");
-            value = argv[++i];
-        }
-        if (value.empty()) usage_error(arg + " needs a value");
-        char* end = nullptr;
-        if (arg == "--size") {
-            const long w = std::strtol(value.c_str(), &end, 10);
-            const long h = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
-            if (*end != '\0' || w < 1 || h < 1 || w > 16383 || h > 32767)
-                usage_error("--size takes WIDTHxHEIGHT, 1x1 to 16383x32767, not \"" + value + "\"");
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
-        } else if (arg == "--timeout") {
-            o.timeout_s = static_cast<long>(whole(arg, value, 1, 86400, "whole seconds"));
-        } else if (arg == "--event-timeout") {
-            o.event_timeout_s = static_cast<long>(whole(arg, value, 1, 86400, "whole seconds"));
-        } else if (arg == "--tolerance") {
-            o.tolerance = static_cast<int>(whole(arg, value, 0, 255, "a channel difference"));
-        } else if (arg == "--max-differing") {
-            if (value.back() == '%') {
-                const double share = std::strtod(value.c_str(), &end);
-                if (end != value.c_str() + value.size() - 1 || !std::isfinite(share) || share < 0
-                    || share > 100)
-                    usage_error("--max-differing takes N or N%, N% from 0% to 100%, not \"" + value + "\"");
-                o.max_differing_share = share / 100;
-            } else {
-                o.max_differing = whole(arg, value, 0, 1LL << 40, "a number of pixels or N%");
-            }
-        } else if (arg == "--memory-limit" || arg == "--file-limit" || arg == "--folder-limit") {
-            std::uint64_t bytes = 0;
-            if (!host::parse_size(value, bytes))
-                usage_error(arg + " takes a size (a number with K, M or G), 1 byte to 1T, not \"" + value
-                            + "\"");
-            (arg == "--memory-limit" ? o.box.limits.memory_bytes
-             : arg == "--file-limit" ? o.box.limits.file_bytes
-                                     : o.box.limits.folder_bytes)
-                = bytes;
-        } else if (arg == "--process-limit") {
-            o.box.limits.processes = static_cast<int>(whole(arg, value, 1, 100000, "a number of processes"));
-        } else if (arg == "--cpu-limit") {
-            o.box.limits.cpu_seconds = static_cast<double>(whole(arg, value, 1, 86400, "whole seconds"));
-            o.cpu_given = true;
-        } else if (arg == "--folder") {
-            o.box.folder = value;
-        } else if (arg == "--output-limit") {
-            o.output_limit = whole(arg, value, 0, 1LL << 40, "bytes");
-        } else if (arg == "--gif-frames") {
-            o.gif_frames = static_cast<long>(whole(arg, value, 1, 1000000, "a number of frames"));
-        } else if (arg == "--gif-delay") {
-            o.gif_delay_cs = static_cast<long>(whole(arg, value, 1, 65535, "hundredths of a second"));
-        } else if (arg == "--gif-scale") {
-            if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
-                o.gif_width = static_cast<int>(
-                    whole(arg, value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
-            else
-                o.gif_scale = static_cast<int>(whole(arg, value, 1, 16, "a factor (or WIDTHpx)"));
-        } else {
-            (arg == "--script"   ? o.script
-             : arg == "--out"    ? o.out
-             : arg == "--gif"    ? o.gif
-             : arg == "--expect" ? o.expect
-             : arg == "--stdin"  ? o.input
-             : arg == "--output" ? o.output
-                                 : o.result)
-                = value;
-        }
+    std::vector<std::string> program;
+    try {
+        program = genv::tools::read_options(argv, option_table(o), genv::tools::words::stop_at_word);
+    } catch (const genv::tools::usage_problem& e) {
+        usage_error(e.what());
     }
-    for (; i < argv.size(); ++i)
-        for (const std::string& word : host::expand_wildcards(argv[i])) o.program.push_back(word);
+    for (const std::string& word : program)
+        for (const std::string& w : host::expand_wildcards(word)) o.program.push_back(w);
     if (o.script.empty() && !o.print_steps) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";

@@ -90,7 +90,8 @@ public:
         if (!connected_ && !steps.empty())
             std::fprintf(stderr,
                          "genv-run: %s ended without waiting for an event (is it a genv program, built "
-                         "against this genv?)\n", o_.program[0].c_str());
+                         "against this genv?)\n",
+                         o_.program[0].c_str());
         if (!asked_end) close_program();
     }
 
@@ -300,8 +301,8 @@ private:
         if (!ready()) return false;
         waiting_ = false;
         // The program has this long to handle it and wait again.
-        event_deadline_
-            = std::min(run_deadline_, clock_type::now() + std::chrono::seconds(o_.event_timeout_s));
+        event_deadline_ =
+            std::min(run_deadline_, clock_type::now() + std::chrono::seconds(o_.event_timeout_s));
         if (!c_.write(&m, sizeof m)) ended_ = true;
         return !ended_;
     }

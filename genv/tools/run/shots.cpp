@@ -50,8 +50,7 @@ void save_shot(const options& o, const picture& frame, const std::string& name, 
     if (o.expect.empty()) return;
     const std::string ref = o.expect + "/" + name + ".png";
     picture want, diff;
-    if (name == "last" && host::kind_of(ref) == host::kind::missing)
-        return;  // not asked for by the script
+    if (name == "last" && host::kind_of(ref) == host::kind::missing) return;  // not asked for by the script
     r->reference = ref;
     if (!read_png(ref, want, error, frame.width, frame.height)) {
         std::fprintf(stderr, "genv-run: shot %s has no reference: %s\n", name.c_str(), error.c_str());
@@ -65,8 +64,8 @@ void save_shot(const options& o, const picture& frame, const std::string& name, 
     r->max_channel = d.same_size ? d.max_channel : 255;
     r->first_x = d.first_x;
     r->first_y = d.first_y;
-    const bool within = o.max_differing_share >= 0 ? d.share <= o.max_differing_share
-                                                    : d.differing <= o.max_differing;
+    const bool within =
+        o.max_differing_share >= 0 ? d.share <= o.max_differing_share : d.differing <= o.max_differing;
     r->equal = d.same_size && within;
     if (d.same_size && d.differing == 0) return;
     std::string note;
@@ -85,8 +84,8 @@ void save_shot(const options& o, const picture& frame, const std::string& name, 
                      what.c_str(), note.c_str());
         return;
     }
-    std::fprintf(stderr, "genv-run: shot %s differs from %s: %s%s\n", name.c_str(), ref.c_str(),
-                 what.c_str(), note.c_str());
+    std::fprintf(stderr, "genv-run: shot %s differs from %s: %s%s\n", name.c_str(), ref.c_str(), what.c_str(),
+                 note.c_str());
     v.raise(status_differs, "shot " + name + " differs from " + ref + ": " + what);
 }
 
