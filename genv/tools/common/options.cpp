@@ -6,7 +6,8 @@
 #include <algorithm>  // std::min
 #include <cerrno>     // errno
 #include <cstddef>    // std::ptrdiff_t
-#include <cstdlib>    // std::strtoll
+#include <cstdio>     // std::puts
+#include <cstdlib>    // std::strtoll, std::exit
 
 namespace genv::tools {
 
@@ -60,6 +61,19 @@ std::vector<std::string> read_options(const std::vector<std::string>& argv, cons
     others.insert(others.end(), argv.begin() + static_cast<std::ptrdiff_t>(std::min(i, argv.size())),
                   argv.end());
     return others;
+}
+
+std::function<void(const std::string&)> keep_text(std::string& target)
+{
+    return [&target](const std::string& value) { target = value; };
+}
+
+std::function<void(const std::string&)> print_and_exit(std::string line)
+{
+    return [line](const std::string&) {
+        std::puts(line.c_str());
+        std::exit(0);
+    };
 }
 
 bool whole_number(const std::string& text, long long low, long long high, long long& n)

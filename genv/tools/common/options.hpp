@@ -42,6 +42,12 @@ enum class words { stop_at_word, anywhere };
 std::vector<std::string> read_options(const std::vector<std::string>& argv, const std::vector<option>& table,
                                       words rest);
 
+// A handler that keeps the value as it is in `target`.
+std::function<void(const std::string&)> keep_text(std::string& target);
+// A handler that prints `line` and a line end on standard output and exits with 0
+// (--version).
+std::function<void(const std::string&)> print_and_exit(std::string line);
+
 // `text` as a whole decimal number from `low` to `high` into `n`; false, `n` unchanged,
 // when it is empty, has anything else, or is out of that range (overflow included).
 bool whole_number(const std::string& text, long long low, long long high, long long& n);

@@ -160,12 +160,6 @@ std::function<void(const std::string&)> whole_into(long& target, const char* opt
     };
 }
 
-// A handler that keeps the value as it is in `target`.
-std::function<void(const std::string&)> text_into(std::string& target)
-{
-    return [&target](const std::string& value) { target = value; };
-}
-
 void print_help()
 {
     // The box's paragraph is the system's.
@@ -178,32 +172,30 @@ void print_help()
 // genv-grade's options, in the manual's order.
 std::vector<genv::tools::option> option_table(options& o)
 {
+    using genv::tools::keep_text;
+    using genv::tools::print_and_exit;
     return {
-        {"--script", "FILE", text_into(o.script)},
-        {"--expect", "DIR", text_into(o.expect)},
-        {"--size", "WxH", text_into(o.size)},
-        {"--tolerance", "N", text_into(o.tolerance)},
-        {"--max-differing", "N|N%", text_into(o.max_differing)},
+        {"--script", "FILE", keep_text(o.script)},
+        {"--expect", "DIR", keep_text(o.expect)},
+        {"--size", "WxH", keep_text(o.size)},
+        {"--tolerance", "N", keep_text(o.tolerance)},
+        {"--max-differing", "N|N%", keep_text(o.max_differing)},
         {"--jobs", "N", whole_into(o.jobs, "--jobs", 1, 1024)},
         {"--timeout", "S", whole_into(o.timeout_s, "--timeout", 1, 86400)},
-        {"--compile", "COMMAND", text_into(o.compile)},
-        {"--report", "DIR", text_into(o.report)},
-        {"--junit", "FILE", text_into(o.junit)},
-        {"--json", "FILE", text_into(o.json_file)},
-        {"--visibility", "V", text_into(o.visibility)},
-        {"--memory-limit", "SIZE", text_into(o.memory_limit)},
-        {"--file-limit", "SIZE", text_into(o.file_limit)},
-        {"--folder-limit", "SIZE", text_into(o.folder_limit)},
-        {"--process-limit", "N", text_into(o.process_limit)},
-        {"--cpu-limit", "SECONDS", text_into(o.cpu_limit)},
+        {"--compile", "COMMAND", keep_text(o.compile)},
+        {"--report", "DIR", keep_text(o.report)},
+        {"--junit", "FILE", keep_text(o.junit)},
+        {"--json", "FILE", keep_text(o.json_file)},
+        {"--visibility", "V", keep_text(o.visibility)},
+        {"--memory-limit", "SIZE", keep_text(o.memory_limit)},
+        {"--file-limit", "SIZE", keep_text(o.file_limit)},
+        {"--folder-limit", "SIZE", keep_text(o.folder_limit)},
+        {"--process-limit", "N", keep_text(o.process_limit)},
+        {"--cpu-limit", "SECONDS", keep_text(o.cpu_limit)},
         {"--no-sandbox", nullptr, [&o](const std::string&) { o.sandbox = false; }},
         {"--help", nullptr, [](const std::string&) { print_help(); }},
         {"-h", nullptr, [](const std::string&) { print_help(); }},
-        {"--version", nullptr,
-         [](const std::string&) {
-             std::puts("genv-grade " GENV_TOOLS_VERSION);
-             std::exit(0);
-         }},
+        {"--version", nullptr, print_and_exit("genv-grade " GENV_TOOLS_VERSION)},
     };
 }
 

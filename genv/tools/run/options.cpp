@@ -209,12 +209,6 @@ std::function<void(const std::string&)> whole_into(T& target, const char* option
     };
 }
 
-// A handler that keeps the value as it is in `target`.
-std::function<void(const std::string&)> text_into(std::string& target)
-{
-    return [&target](const std::string& v) { target = v; };
-}
-
 // A handler that keeps a size (--memory-limit and the like) in `target`.
 std::function<void(const std::string&)> size_into(std::uint64_t& target, const char* option)
 {
@@ -269,25 +263,27 @@ void read_gif_scale(options& o, const std::string& value)
 // genv-run's options, in the manual's order.
 std::vector<genv::tools::option> option_table(options& o)
 {
+    using genv::tools::keep_text;
+    using genv::tools::print_and_exit;
     host::limits& l = o.box.limits;
     return {
         {"--size", "WxH", [&o](const std::string& v) { read_size(o, v); }},
-        {"--script", "FILE", text_into(o.script)},
-        {"--out", "DIR", text_into(o.out)},
-        {"--expect", "DIR", text_into(o.expect)},
+        {"--script", "FILE", keep_text(o.script)},
+        {"--out", "DIR", keep_text(o.out)},
+        {"--expect", "DIR", keep_text(o.expect)},
         {"--tolerance", "N", whole_into(o.tolerance, "--tolerance", 0, 255, "a channel difference")},
         {"--max-differing", "N|N%", [&o](const std::string& v) { read_max_differing(o, v); }},
         {"--timeout", "SECONDS", whole_into(o.timeout_s, "--timeout", 1, 86400, "whole seconds")},
         {"--event-timeout", "SECONDS",
          whole_into(o.event_timeout_s, "--event-timeout", 1, 86400, "whole seconds")},
-        {"--stdin", "FILE", text_into(o.input)},
-        {"--output", "FILE", text_into(o.output)},
+        {"--stdin", "FILE", keep_text(o.input)},
+        {"--output", "FILE", keep_text(o.output)},
         {"--output-limit", "BYTES", whole_into(o.output_limit, "--output-limit", 0, 1LL << 40, "bytes")},
-        {"--gif", "FILE", text_into(o.gif)},
+        {"--gif", "FILE", keep_text(o.gif)},
         {"--gif-frames", "N", whole_into(o.gif_frames, "--gif-frames", 1, 1000000, "a number of frames")},
         {"--gif-delay", "CS", whole_into(o.gif_delay_cs, "--gif-delay", 1, 65535, "hundredths of a second")},
         {"--gif-scale", "N|WIDTHpx", [&o](const std::string& v) { read_gif_scale(o, v); }},
-        {"--folder", "DIR", text_into(o.box.folder)},
+        {"--folder", "DIR", keep_text(o.box.folder)},
         {"--no-sandbox", nullptr, [&o](const std::string&) { o.box.sandbox = false; }},
         {"--memory-limit", "SIZE", size_into(l.memory_bytes, "--memory-limit")},
         {"--file-limit", "SIZE", size_into(l.file_bytes, "--file-limit")},
@@ -300,15 +296,11 @@ std::vector<genv::tools::option> option_table(options& o)
                  static_cast<double>(whole("--cpu-limit", v, 1, 86400, "whole seconds"));
              o.cpu_given = true;
          }},
-        {"--result", "FILE", text_into(o.result)},
+        {"--result", "FILE", keep_text(o.result)},
         {"--print-steps", nullptr, [&o](const std::string&) { o.print_steps = true; }},
         {"--help", nullptr, [](const std::string&) { print_help(); }},
         {"-h", nullptr, [](const std::string&) { print_help(); }},
-        {"--version", nullptr,
-         [](const std::string&) {
-             std::puts("genv-run " GENV_TOOLS_VERSION);
-             std::exit(0);
-         }},
+        {"--version", nullptr, print_and_exit("genv-run " GENV_TOOLS_VERSION)},
     };
 }
 
