@@ -27,7 +27,7 @@
 #include "common/text.hpp"         // terminal_text
 #include "compile.hpp"             // find_genv_pc, read_pc
 #include "grade.hpp"               // plan, submission, read_plan, read_outcome
-#include "json.hpp"                // json
+#include "common/json.hpp"         // json
 #include "reports.hpp"             // write_html, write_junit, write_results_json, report_marker
 #include "system.hpp"              // run_command, own_executable, sandbox_program, ...
 

@@ -1,13 +1,15 @@
 // tools_common_test.cpp - the tools' shared pieces on their own: options read against
 // a table (values inline and apart, repeats, unknown names, missing values, the words
-// after them) and whole numbers.
+// after them), whole numbers, and JSON written from any bytes and read back.
 //
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
+#include <cmath>   // NAN, INFINITY
 #include <string>  // std::string
 #include <vector>  // std::vector
 
+#include "common/json.hpp"     // json, quote, quote_or_null, count_or_null, number
 #include "common/options.hpp"  // read_options, whole_number
 
 namespace {
@@ -128,6 +130,56 @@ TEST(Options, WholeNumbers)
         long long n = 7;
         EXPECT_EQ(genv::tools::whole_number(c.text, c.low, c.high, n), c.ok) << '"' << c.text << '"';
         EXPECT_EQ(n, c.n) << '"' << c.text << '"';
+    }
+}
+
+// Every piece the writer makes, whatever bytes it is given, is JSON a strict reader
+// takes, and reads back as the cleaned text.
+TEST(Json, AnyBytesMakeValidJson)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string in, back;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\"b\\c/d", "a\"b\\c/d"},
+        {"line\nnext\ttab\rcr", "line\nnext\ttab\rcr"},
+        {"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"bad \xFF byte", "bad " + r + " byte"},
+        {"cut \xE2\x82", "cut " + r},
+        {"overlong \xC0\xAF", "overlong " + r},
+        {"surrogate \xED\xA0\x80", "surrogate " + r},
+        {std::string("nul\0here", 8), "nul" + r + "here"},
+        {"esc\x1B[2J", "esc" + r + "[2J"},
+        {"\\u0000", "\\u0000"},  // a backslash and letters, not an escape
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            "{\"a\": " + genv::tools::quote(c.in) + ", \"b\": [" + genv::tools::quote_or_null(c.in) + "]}";
+        genv::tools::json v;
+        ASSERT_NO_THROW(v = genv::tools::json::parse(text)) << text;
+        EXPECT_EQ(v["a"].as_string(), c.back) << testing::PrintToString(c.in);
+        ASSERT_EQ(v["b"].items().size(), 1u);
+        EXPECT_EQ(v["b"].items()[0].as_string(), c.back) << testing::PrintToString(c.in);
+    }
+}
+
+TEST(Json, NoneAndNumbers)
+{
+    EXPECT_EQ(genv::tools::quote_or_null(""), "null");
+    EXPECT_EQ(genv::tools::count_or_null(-1), "null");
+    EXPECT_EQ(genv::tools::count_or_null(0), "0");
+    EXPECT_EQ(genv::tools::count_or_null(1LL << 40), "1099511627776");
+    EXPECT_STREQ(genv::tools::boolean(true), "true");
+    EXPECT_STREQ(genv::tools::boolean(false), "false");
+    const struct {
+        double v;
+        const char* text;
+    } numbers[] = {{0, "0"},       {0.25, "0.25"}, {1.0 / 3, "0.333333"}, {1e-7, "1e-07"},
+                   {-2.5, "-2.5"}, {NAN, "null"},  {INFINITY, "null"},    {-INFINITY, "null"}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(genv::tools::number(n.v), n.text) << n.v;
+        EXPECT_NO_THROW(genv::tools::json::parse(genv::tools::number(n.v))) << n.v;
     }
 }
 
