@@ -14,7 +14,8 @@
 
 #include "child.hpp"    // keeper_main
 #include "clashes.hpp"  // refuse_clashes, folder_of
-#include "host.hpp"     // host::catch_signals, arguments, make_folders
+#include "common/os.hpp"  // arguments
+#include "host.hpp"       // host::catch_signals, make_folders
 #include "options.hpp"  // options, parse_options, refuse, usage_error
 #include "runner.hpp"   // run
 #include "script.hpp"   // read_script, steps_json, step_forms_json
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
 {
     if (const int kept = keeper_main(argc, argv); kept >= 0) return kept;  // inside the box
     host::catch_signals();
-    const std::vector<std::string> args = host::arguments(argc, argv);
+    const std::vector<std::string> args = genv::tools::arguments(argc, argv);
     const options o = parse_options(args);
     if (o.print_steps && o.script.empty()) {
         std::fputs(step_forms_json().c_str(), stdout);

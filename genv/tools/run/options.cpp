@@ -9,9 +9,10 @@
 #include <cstdlib>     // std::strtol, std::strtod, std::exit
 #include <functional>  // std::function
 
+#include "common/os.hpp"       // expand_wildcards
 #include "common/options.hpp"  // read_options, whole_number, option
 #include "common/text.hpp"     // terminal_text
-#include "host.hpp"            // host::parse_size, expand_wildcards
+#include "host.hpp"            // host::parse_size
 #include "script.hpp"          // step_forms
 #include "verdict.hpp"         // verdict, status_refused, write_result
 
@@ -337,7 +338,7 @@ options parse_options(const std::vector<std::string>& argv)
         usage_error(e.what());
     }
     for (const std::string& word : program)
-        for (const std::string& w : host::expand_wildcards(word)) o.program.push_back(w);
+        for (const std::string& w : genv::tools::expand_wildcards(word)) o.program.push_back(w);
     if (o.script.empty() && !o.print_steps) usage_error("--script FILE is required");
     if (o.program.empty() && !o.print_steps) usage_error("no PROGRAM to run");
     if (o.output.empty()) o.output = o.out + "/output.txt";

@@ -18,7 +18,8 @@
 
 #include "child.hpp"        // child, output_sink, stderr_is_terminal
 #include "clashes.hpp"      // folder_of
-#include "host.hpp"         // host::staged_file, interrupted, kind_of
+#include "common/os.hpp"    // interrupted
+#include "host.hpp"         // host::staged_file, kind_of
 #include "pictures.hpp"     // picture, gif_writer
 #include "run/channel.hpp"  // message, kinds
 #include "shots.hpp"        // save_shot
@@ -254,8 +255,8 @@ private:
     bool receive(void* data, std::size_t n)
     {
         const child::result r = c_.read(data, n, event_deadline_);
-        if (host::interrupted()[0] != '\0')
-            throw interrupted_run(std::string("interrupted by ") + host::interrupted());
+        if (genv::tools::interrupted()[0] != '\0')
+            throw interrupted_run(std::string("interrupted by ") + genv::tools::interrupted());
         switch (r) {
         case child::got:
             return true;
@@ -400,14 +401,14 @@ verdict run(const options& o, const std::vector<step>& steps)
     c.finish_output();
     v.how = c.how();
     v.ended = v.how.ended;
-    if (!v.how.limit.empty() && host::interrupted()[0] == '\0') {
+    if (!v.how.limit.empty() && genv::tools::interrupted()[0] == '\0') {
         // A limit is the reason, whatever the script saw of the program's end.
         v.status = status_misbehaved;
         v.message = o.program[0] + " " + v.how.limit;
         std::fprintf(stderr, "genv-run: %s; ended it\n", v.message.c_str());
     }
-    if (host::interrupted()[0] != '\0') {
-        v.raise(status_error, std::string("interrupted by ") + host::interrupted());
+    if (genv::tools::interrupted()[0] != '\0') {
+        v.raise(status_error, std::string("interrupted by ") + genv::tools::interrupted());
         output.abandon();
         gif.abandon();
         return v;
