@@ -1,16 +1,26 @@
 // tools_common_test.cpp - the tools' shared pieces on their own: options read against
 // a table (values inline and apart, repeats, unknown names, missing values, the words
-// after them), whole numbers, and JSON written from any bytes and read back.
+// after them), whole numbers, JSON written from any bytes and read back, and the
+// host: a command ended with everything it started, signals caught.
 //
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
+#include <signal.h>  // raise, kill, SIGHUP
+
+#include <atomic>      // std::atomic
+#include <chrono>      // std::chrono::milliseconds
+#include <filesystem>  // std::filesystem
+#include <fstream>     // std::ifstream
+
 #include <cmath>   // NAN, INFINITY
 #include <string>  // std::string
+#include <thread>  // std::this_thread::sleep_for
 #include <vector>  // std::vector
 
 #include "common/json.hpp"     // json, quote, quote_or_null, count_or_null, number
 #include "common/options.hpp"  // read_options, whole_number
+#include "common/os.hpp"       // run_command, catch_signals, interrupted
 
 namespace {
 
@@ -181,6 +191,70 @@ TEST(Json, NoneAndNumbers)
         EXPECT_EQ(genv::tools::number(n.v), n.text) << n.v;
         EXPECT_NO_THROW(genv::tools::json::parse(genv::tools::number(n.v))) << n.v;
     }
+}
+
+namespace fs = std::filesystem;
+
+// True while the process `pid` runs (a zombie waiting for its parent does not).
+bool runs(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A command past its limit is ended with what it started; one that ends by itself
+// gives its status; one that cannot start says why.
+TEST(Host, CommandsEndWithAllTheyStarted)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / ("tools_common_test." + std::to_string(genv::tools::process_id()));
+    fs::create_directories(dir);
+    const fs::path out = dir / "out.txt";
+
+    const genv::tools::command_result ended =
+        genv::tools::run_command({"/bin/sh", "-c", "echo hi; exit 7"}, dir, out, 0);
+    EXPECT_TRUE(ended.started);
+    EXPECT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.status, 7);
+    std::ifstream said(out);
+    std::string line;
+    EXPECT_TRUE(std::getline(said, line));
+    EXPECT_EQ(line, "hi");
+
+    // A grandchild that ignores SIGTERM, and the command waiting for it.
+    const genv::tools::command_result hung = genv::tools::run_command(
+        {"/bin/sh", "-c", "(trap '' TERM; exec sleep 60) & echo $! > grandchild; wait"}, dir, out, 1);
+    EXPECT_TRUE(hung.started);
+    EXPECT_TRUE(hung.timed_out);
+    std::ifstream pid_file(dir / "grandchild");
+    long pid = 0;
+    ASSERT_TRUE(pid_file >> pid);
+    // SIGKILL has been sent when run_command returns; it takes a moment to land.
+    for (int i = 0; i < 500 && runs(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(runs(pid)) << "the grandchild " << pid << " outlived its command by 5 s";
+
+    const genv::tools::command_result missing = genv::tools::run_command({"/no/such/program"}, dir, out, 0);
+    EXPECT_FALSE(missing.started);
+    EXPECT_NE(missing.error.find("cannot start /no/such/program"), std::string::npos) << missing.error;
+    fs::remove_all(dir);
+}
+
+std::atomic<int> hook_calls{0};
+void count_call() { ++hook_calls; }
+
+TEST(Host, SignalsAreCaught)
+{
+    EXPECT_STREQ(genv::tools::interrupted(), "");
+    genv::tools::catch_signals(count_call);
+    raise(SIGHUP);  // would end the test were it not caught
+    EXPECT_STREQ(genv::tools::interrupted(), "SIGHUP");
+    EXPECT_EQ(hook_calls.load(), 1);
+    raise(SIGTERM);
+    EXPECT_STREQ(genv::tools::interrupted(), "SIGTERM");
+    EXPECT_EQ(hook_calls.load(), 2);
 }
 
 }  // namespace
