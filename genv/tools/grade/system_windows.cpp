@@ -64,7 +64,8 @@ std::filesystem::path make_temporary_folder(const std::string& prefix)
         if (CreateDirectoryW(dir.wstring().c_str(), nullptr)) return dir;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    throw std::runtime_error("cannot make a folder in " + narrow(base) + ": " + system_message(GetLastError()));
+    throw std::runtime_error("cannot make a folder in " + narrow(base) + ": "
+                             + system_message(GetLastError()));
 }
 
 std::string sandbox_program() { return {}; }
