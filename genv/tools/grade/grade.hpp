@@ -10,9 +10,13 @@
 #include <string>      // std::string
 #include <vector>      // std::vector
 
-#include "json.hpp"  // json
+#include "common/json.hpp"  // json, quote
 
 namespace genv_grade {
+
+// genv-run's verdicts and step lists are read, and the results written, with the tools' JSON.
+using genv::tools::json;
+using genv::tools::quote;
 
 // A shot the script takes, and what it is worth.
 struct planned_shot {

@@ -11,6 +11,7 @@
 #include <cstdlib>     // std::strtol, std::exit
 #include <cstring>     // std::strlen
 #include <filesystem>  // std::filesystem
+#include <functional>  // std::function
 #include <fstream>     // std::ifstream
 #include <iterator>    // std::istreambuf_iterator
 #include <mutex>       // std::mutex, std::lock_guard
@@ -22,10 +23,11 @@
 #include <vector>      // std::vector
 
 #include "common/box_folders.hpp"  // system_folders, within
+#include "common/options.hpp"      // read_options, whole_number, option
 #include "common/text.hpp"         // terminal_text
 #include "compile.hpp"             // find_genv_pc, read_pc
 #include "grade.hpp"               // plan, submission, read_plan, read_outcome
-#include "json.hpp"                // json
+#include "common/json.hpp"         // json
 #include "reports.hpp"             // write_html, write_junit, write_results_json, report_marker
 #include "system.hpp"              // run_command, own_executable, sandbox_program, ...
 
@@ -146,83 +148,68 @@ struct options {
     std::vector<std::string> submissions;
 };
 
-long whole_number(const std::string& option, const std::string& value, long low, long high)
+// A handler that keeps a whole number from `low` to `high` in `target`.
+std::function<void(const std::string&)> whole_into(long& target, const char* option, long low, long high)
 {
-    char* end = nullptr;
-    const long v = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || v < low || v > high)
-        usage_error(option + " takes a whole number from " + std::to_string(low) + " to "
-                    + std::to_string(high) + ", not \"" + value + "\"");
-    return v;
+    return [&target, option, low, high](const std::string& value) {
+        long long n = 0;
+        if (!genv::tools::whole_number(value, low, high, n))
+            usage_error(std::string(option) + " takes a whole number from " + std::to_string(low) + " to "
+                        + std::to_string(high) + ", not \"" + value + "\"");
+        target = static_cast<long>(n);
+    };
+}
+
+void print_help()
+{
+    // The box's paragraph is the system's.
+    const std::string help = help_text;
+    const auto at = help.find("@BOX@\n");
+    std::fputs((help.substr(0, at) + box_help() + help.substr(at + 6)).c_str(), stdout);
+    std::exit(0);
+}
+
+// genv-grade's options, in the manual's order.
+std::vector<genv::tools::option> option_table(options& o)
+{
+    using genv::tools::keep_text;
+    using genv::tools::print_and_exit;
+    return {
+        {"--script", "FILE", keep_text(o.script)},
+        {"--expect", "DIR", keep_text(o.expect)},
+        {"--size", "WxH", keep_text(o.size)},
+        {"--tolerance", "N", keep_text(o.tolerance)},
+        {"--max-differing", "N|N%", keep_text(o.max_differing)},
+        {"--jobs", "N", whole_into(o.jobs, "--jobs", 1, 1024)},
+        {"--timeout", "S", whole_into(o.timeout_s, "--timeout", 1, 86400)},
+        {"--compile", "COMMAND", keep_text(o.compile)},
+        {"--report", "DIR", keep_text(o.report)},
+        {"--junit", "FILE", keep_text(o.junit)},
+        {"--json", "FILE", keep_text(o.json_file)},
+        {"--visibility", "V", keep_text(o.visibility)},
+        {"--memory-limit", "SIZE", keep_text(o.memory_limit)},
+        {"--file-limit", "SIZE", keep_text(o.file_limit)},
+        {"--folder-limit", "SIZE", keep_text(o.folder_limit)},
+        {"--process-limit", "N", keep_text(o.process_limit)},
+        {"--cpu-limit", "SECONDS", keep_text(o.cpu_limit)},
+        {"--no-sandbox", nullptr, [&o](const std::string&) { o.sandbox = false; }},
+        {"--help", nullptr, [](const std::string&) { print_help(); }},
+        {"-h", nullptr, [](const std::string&) { print_help(); }},
+        {"--version", nullptr, print_and_exit("genv-grade " GENV_TOOLS_VERSION)},
+    };
 }
 
 options parse_options(const std::vector<std::string>& args)
 {
     options o;
-    std::size_t i = 1;
-    for (; i < args.size(); ++i) {
-        std::string arg = args[i], value;
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg == "--help" || arg == "-h") {
-            // The box's paragraph is the system's.
-            const std::string help = help_text;
-            const auto at = help.find("@BOX@\n");
-            std::fputs((help.substr(0, at) + box_help() + help.substr(at + 6)).c_str(), stdout);
-            std::exit(0);
-        }
-        if (arg == "--version") {
-            std::puts("genv-grade " GENV_TOOLS_VERSION);
-            std::exit(0);
-        }
-        if (arg == "--no-sandbox") {
-            o.sandbox = false;
-            continue;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            for (const std::string& word : expand_wildcards(arg)) o.submissions.push_back(word);
-            continue;
-        }
-        const auto eq = arg.find('=');
-        const bool inline_value = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
-        if (inline_value) {
-            value = arg.substr(eq + 1);
-            arg.erase(eq);
-        }
-        std::string* text = arg == "--script"          ? &o.script
-                            : arg == "--expect"        ? &o.expect
-                            : arg == "--size"          ? &o.size
-                            : arg == "--tolerance"     ? &o.tolerance
-                            : arg == "--max-differing" ? &o.max_differing
-                            : arg == "--compile"       ? &o.compile
-                            : arg == "--report"        ? &o.report
-                            : arg == "--junit"         ? &o.junit
-                            : arg == "--json"          ? &o.json_file
-                            : arg == "--visibility"    ? &o.visibility
-                            : arg == "--memory-limit"  ? &o.memory_limit
-                            : arg == "--file-limit"    ? &o.file_limit
-                            : arg == "--folder-limit"  ? &o.folder_limit
-                            : arg == "--process-limit" ? &o.process_limit
-                            : arg == "--cpu-limit"     ? &o.cpu_limit
-                                                       : nullptr;
-        if (text == nullptr && arg != "--jobs" && arg != "--timeout") usage_error("unknown option " + arg);
-        if (!inline_value) {
-            if (i + 1 >= args.size()) usage_error(arg + " needs a value");
-            value = args[++i];
-        }
-        if (value.empty()) usage_error(arg + " needs a value");
-        if (arg == "--jobs") {
-            o.jobs = whole_number(arg, value, 1, 1024);
-        } else if (arg == "--timeout") {
-            o.timeout_s = whole_number(arg, value, 1, 86400);
-        } else {
-            *text = value;
-        }
+    std::vector<std::string> words;
+    try {
+        words = genv::tools::read_options(args, option_table(o), genv::tools::words::anywhere);
+    } catch (const genv::tools::usage_problem& e) {
+        usage_error(e.what());
     }
-    for (; i < args.size(); ++i)
-        for (const std::string& word : expand_wildcards(args[i])) o.submissions.push_back(word);
+    for (const std::string& word : words)
+        for (const std::string& w : expand_wildcards(word)) o.submissions.push_back(w);
     if (o.script.empty()) usage_error("--script FILE is required");
     if (o.expect.empty()) usage_error("--expect DIR is required");
     if (o.submissions.empty()) usage_error("no SUBMISSION to grade");

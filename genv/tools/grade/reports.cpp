@@ -12,7 +12,7 @@
 #include <system_error>  // std::error_code
 
 #include "common/text.hpp"  // clean_text
-#include "json.hpp"         // quote
+#include "common/json.hpp"  // quote
 #include "system.hpp"       // display
 
 namespace genv_grade {

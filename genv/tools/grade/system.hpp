@@ -9,28 +9,19 @@
 #include <string>      // std::string
 #include <vector>      // std::vector
 
+#include "common/os.hpp"  // run_command, copy_program, display, from_utf8, arguments, ...
+
 namespace genv_grade {
 
-// How a command ended.
-struct command_result {
-    bool started = false;    // false: it could not be started (`error` says why)
-    int status = -1;         // its exit status (128 + N for signal N on POSIX)
-    bool timed_out = false;  // it ran past its limit and was killed, with all it started
-    std::string error;
-};
-
-// Runs argv[0] (a path, or a name looked up in PATH) in `folder` with standard input
-// from the null device and standard output and error into the file `output`
-// (truncated first). Everything it starts goes with it: after `limit_s` seconds
-// (0: no limit) the command and all its processes are killed. Safe to call from several
-// threads at once.
-command_result run_command(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                           const std::filesystem::path& output, long limit_s);
-
-// Copies the program `from` to the new file `to`, runnable, so that no command started
-// meanwhile holds it open ("Text file busy" when it is run); false with `error`. Safe
-// to call from several threads at once, and beside run_command.
-bool copy_program(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+// Commands, copies of programs, paths, signals and the command line are the tools'
+// own (common/os.hpp).
+using genv::tools::arguments;
+using genv::tools::command_result;
+using genv::tools::copy_program;
+using genv::tools::display;
+using genv::tools::expand_wildcards;
+using genv::tools::from_utf8;
+using genv::tools::run_command;
 
 // The command line `command` run by the system's shell (sh -c; cmd /c).
 std::vector<std::string> shell_command(const std::string& command);
@@ -66,26 +57,11 @@ std::string box_note();
 // The paragraph of --help on what a program's box is on this system.
 const char* box_help();
 
-// A path for messages and reports, UTF-8.
-std::string display(const std::filesystem::path& p);
-
-// A path from UTF-8 text (a command-line argument).
-std::filesystem::path from_utf8(const std::string& text);
-
-// From now on SIGINT, SIGTERM and SIGHUP (Windows: Ctrl+C) only set interrupted();
-// run_command then ends its commands, and genv-grade cleans up and stops.
+// From now on SIGINT, SIGTERM and SIGHUP (Windows: Ctrl+C, Ctrl+Break, the console's
+// close) only set interrupted() (POSIX: a broken pipe is ignored); run_command then ends
+// its commands, and genv-grade cleans up and stops.
 void catch_interrupts();
-bool interrupted();
-
-// A submission named on the command line with its `*` and `?` matched against the
-// files, as a POSIX shell does: on Windows, where cmd.exe leaves them, the names that
-// match (the word itself when none does); elsewhere, where the shell did it, the word.
-std::vector<std::string> expand_wildcards(const std::string& word);
-
-// The command-line arguments as UTF-8 (on Windows read as Unicode from the system).
-// Called once at the start: on Windows it also makes genv-grade's messages reach a
-// console as text from then on (WriteConsoleW; redirected, UTF-8).
-std::vector<std::string> arguments(int argc, char** argv);
+inline bool interrupted() { return genv::tools::interrupted()[0] != '\0'; }
 
 }  // namespace genv_grade
 

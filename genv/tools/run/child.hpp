@@ -1,5 +1,5 @@
 // child.hpp - the program genv-run runs, the two pipes to it and its output: what
-// differs between operating systems (child_posix.cpp, child_windows.cpp; CMake builds
+// differs between operating systems (host_posix.cpp, host_windows.cpp; CMake builds
 // the one that fits).
 //
 // SPDX-License-Identifier: Zlib
@@ -102,7 +102,7 @@ public:
     void finish_output();
 
     // What the system's version keeps: pipe ends, the process, its output
-    // (child_posix.cpp, child_windows.cpp).
+    // (host_posix.cpp, host_windows.cpp).
     struct system;
 
 private:

@@ -1,7 +1,7 @@
 // host.hpp - what genv-run needs of the operating system besides the program it runs:
 // files by their UTF-8 names (wide calls on Windows), files written under a temporary
-// name and renamed once complete, and the signals that interrupt it
-// (child_posix.cpp, child_windows.cpp).
+// name and renamed once complete, the limits of the program's box, and the signals that
+// interrupt it (host_posix.cpp, host_windows.cpp).
 //
 // SPDX-License-Identifier: Zlib
 #ifndef GENV_RUN_HOST_HPP
@@ -58,27 +58,14 @@ std::string absolute(const std::string& name);
 // The program file that `command` names, as the system looks it up (PATH; on Windows
 // with ".exe" added); "" when there is none.
 std::string find_program(const std::string& command);
-// The command line's arguments as UTF-8 (Windows: read as Unicode, whatever the
-// ANSI code page; elsewhere argv as it is). Called once at the start: on Windows it also
-// makes genv-run's messages reach a console as text from then on (WriteConsoleW;
-// redirected, UTF-8).
-std::vector<std::string> arguments(int argc, char** argv);
-// A word of the program's command line with its `*` and `?` matched against the files,
-// as a POSIX shell does: on Windows, where cmd.exe leaves them, the names that match
-// (the word itself when none does); elsewhere, where the shell did it, the word alone.
-std::vector<std::string> expand_wildcards(const std::string& word);
-// The process id, for temporary names.
-long process_id();
-
 // From now on SIGINT, SIGTERM and SIGHUP (Windows: Ctrl+C, Ctrl+Break, the console's
-// close) end the program being run at once and set interrupted().
+// close) end the program being run at once and set genv::tools::interrupted()
+// (common/os.hpp, which also has the command line, wildcards and the process id).
 void catch_signals();
-// The name of the signal that interrupted genv-run ("SIGTERM"), or "" while none did.
-const char* interrupted();
 
 // A file written under a temporary name beside its final one ("DIR/.NAME.PID.tmp")
 // and renamed to its final name by commit(), so that the final name never holds a
-// part of it; removed when it is destroyed uncommitted (child.cpp).
+// part of it; removed when it is destroyed uncommitted (host.cpp).
 class staged_file {
 public:
     explicit staged_file(std::string final_name) : final_(std::move(final_name)) {}

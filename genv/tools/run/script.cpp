@@ -14,8 +14,10 @@
 #include <sstream>   // std::istringstream
 #include <utility>   // std::pair
 
-#include "common/text.hpp"  // genv::tools::json_quote, terminal_text
+#include "common/json.hpp"  // genv::tools::quote
+#include "common/text.hpp"  // genv::tools::terminal_text
 #include "core/utf8.hpp"    // genv::internal::utf8_at
+#include "host.hpp"         // host::open_for_reading
 
 namespace genv_run {
 
@@ -306,8 +308,8 @@ std::string step_forms_json()
 {
     std::string out = "[";
     for (const step_form& f : step_forms)
-        out += (out.size() == 1 ? "" : ",\n ") + std::string("{\"step\": ") + genv::tools::json_quote(f.name)
-               + ", \"args\": " + genv::tools::json_quote(f.args) + "}";
+        out += (out.size() == 1 ? "" : ",\n ") + std::string("{\"step\": ") + genv::tools::quote(f.name)
+               + ", \"args\": " + genv::tools::quote(f.args) + "}";
     return out + "]\n";
 }
 
@@ -317,9 +319,9 @@ std::string steps_json(const std::vector<step>& steps)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         out += i == 0 ? "" : ",\n ";
         out += "{\"line\": " + std::to_string(steps[i].line)
-               + ", \"step\": " + genv::tools::json_quote(step_name(steps[i].what)) + ", \"args\": [";
+               + ", \"step\": " + genv::tools::quote(step_name(steps[i].what)) + ", \"args\": [";
         for (std::size_t a = 0; a < steps[i].args.size(); ++a)
-            out += (a == 0 ? "" : ", ") + genv::tools::json_quote(steps[i].args[a]);
+            out += (a == 0 ? "" : ", ") + genv::tools::quote(steps[i].args[a]);
         out += "]}";
     }
     return out + "]\n";
@@ -466,6 +468,24 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
         steps.push_back(s);
     }
     return steps;
+}
+
+std::vector<step> read_script(const std::string& file)
+{
+    std::string error;
+    std::FILE* f = host::open_for_reading(file, error);
+    if (f == nullptr) throw script_error(file + ": cannot read the script (" + error + ")");
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        text.append(buffer, n);
+        if (text.size() > (64u << 20)) {
+            std::fclose(f);
+            throw script_error(file + ": the script is larger than 64 MiB");
+        }
+    }
+    std::fclose(f);
+    return parse_script(text, file);
 }
 
 }  // namespace genv_run

@@ -62,6 +62,9 @@ struct script_error : std::runtime_error {
 // The steps of a script's text (a UTF-8 byte order mark at its start is skipped);
 // throws script_error, naming `file`, on the first mistake.
 std::vector<step> parse_script(const std::string& text, const std::string& file);
+// The steps of the script file `file` (at most 64 MiB); a folder, a FIFO or a device is
+// refused without waiting. Throws script_error on the first mistake.
+std::vector<step> read_script(const std::string& file);
 
 // The steps as JSON: [{"line": 3, "step": "key", "args": ["Escape"]}, ...] and a line end.
 std::string steps_json(const std::vector<step>& steps);

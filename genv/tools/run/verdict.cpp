@@ -2,16 +2,20 @@
 // SPDX-License-Identifier: Zlib
 #include "verdict.hpp"
 
-#include <cstdio>  // std::snprintf, std::fputs
+#include <cstdio>  // std::fputs
 
-#include "common/text.hpp"  // json_quote
+#include "common/json.hpp"  // quote, quote_or_null, count_or_null, boolean, number
 #include "host.hpp"         // staged_file
 
 namespace genv_run {
 
 namespace {
 
-using genv::tools::json_quote;
+using genv::tools::boolean;
+using genv::tools::count_or_null;
+using genv::tools::number;
+using genv::tools::quote;
+using genv::tools::quote_or_null;
 
 int gravity(int status)
 {
@@ -32,10 +36,6 @@ int gravity(int status)
         return 6;
     }
 }
-
-std::string text_or_null(const std::string& s) { return s.empty() ? "null" : json_quote(s); }
-std::string number_or_null(int n) { return n < 0 ? "null" : std::to_string(n); }
-const char* boolean(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
@@ -68,25 +68,22 @@ const char* verdict_name(int status)
 
 bool write_result(const verdict& v, const std::string& file, std::string& error)
 {
-    std::string j
-        = "{\"status\": " + std::to_string(v.status) + ", \"verdict\": " + json_quote(verdict_name(v.status))
-          + ",\n \"message\": " + json_quote(v.message)
-          + ",\n \"program\": {\"started\": " + boolean(v.started) + ", \"ended\": " + boolean(v.ended)
-          + ", \"exit_status\": " + number_or_null(v.how.status)
-          + ", \"signal\": " + text_or_null(v.how.signal) + ", \"crash\": " + text_or_null(v.how.crash)
-          + ", \"killed\": " + boolean(v.how.killed) + "},\n" + " \"output\": {\"file\": "
-          + text_or_null(v.output_file) + ", \"bytes\": " + std::to_string(v.output_bytes)
-          + ", \"truncated\": " + boolean(v.output_truncated) + "},\n" + " \"shots\": [";
+    std::string j =
+        "{\"status\": " + std::to_string(v.status) + ", \"verdict\": " + quote(verdict_name(v.status))
+        + ",\n \"message\": " + quote(v.message) + ",\n \"program\": {\"started\": " + boolean(v.started)
+        + ", \"ended\": " + boolean(v.ended) + ", \"exit_status\": " + count_or_null(v.how.status)
+        + ", \"signal\": " + quote_or_null(v.how.signal) + ", \"crash\": " + quote_or_null(v.how.crash)
+        + ", \"killed\": " + boolean(v.how.killed) + "},\n" + " \"output\": {\"file\": "
+        + quote_or_null(v.output_file) + ", \"bytes\": " + std::to_string(v.output_bytes)
+        + ", \"truncated\": " + boolean(v.output_truncated) + "},\n" + " \"shots\": [";
     for (std::size_t i = 0; i < v.shots.size(); ++i) {
         const shot_result& s = v.shots[i];
-        char share[32];
-        std::snprintf(share, sizeof share, "%.6g", s.share);
-        j += std::string(i == 0 ? "" : ",\n  ") + "{\"name\": " + json_quote(s.name)
+        j += std::string(i == 0 ? "" : ",\n  ") + "{\"name\": " + quote(s.name)
              + ", \"points\": " + std::to_string(s.points) + ", \"taken\": " + boolean(s.taken)
-             + ", \"file\": " + text_or_null(s.file) + ", \"reference\": " + text_or_null(s.reference)
-             + ", \"diff\": " + text_or_null(s.diff)
+             + ", \"file\": " + quote_or_null(s.file) + ", \"reference\": " + quote_or_null(s.reference)
+             + ", \"diff\": " + quote_or_null(s.diff)
              + ", \"equal\": " + (s.compared ? boolean(s.equal) : "null")
-             + ", \"differing\": " + std::to_string(s.differing) + ", \"share\": " + share
+             + ", \"differing\": " + std::to_string(s.differing) + ", \"share\": " + number(s.share)
              + ", \"max_channel\": " + std::to_string(s.max_channel) + ", \"first\": "
              + (s.first_x >= 0 ? "[" + std::to_string(s.first_x) + ", " + std::to_string(s.first_y) + "]"
                                : "null")
@@ -96,8 +93,8 @@ bool write_result(const verdict& v, const std::string& file, std::string& error)
     for (std::size_t i = 0; i < v.ends.size(); ++i) {
         const end_result& e = v.ends[i];
         j += std::string(i == 0 ? "" : ", ") + "{\"line\": " + std::to_string(e.line)
-             + ", \"expected_status\": " + number_or_null(e.expected) + ", \"ok\": " + boolean(e.ok)
-             + ", \"actual\": " + number_or_null(e.actual) + "}";
+             + ", \"expected_status\": " + count_or_null(e.expected) + ", \"ok\": " + boolean(e.ok)
+             + ", \"actual\": " + count_or_null(e.actual) + "}";
     }
     j += "]}\n";
     // A refused run may come before any folder was made: the result's is made here.

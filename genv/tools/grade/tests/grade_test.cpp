@@ -14,7 +14,7 @@
 #include "common/text.hpp"  // clean_text, terminal_text
 #include "compile.hpp"      // read_pc
 #include "grade.hpp"        // read_plan, read_outcome, submission
-#include "json.hpp"         // json, quote
+#include "common/json.hpp"  // json, quote
 #include "reports.hpp"      // write_junit, write_results_json, write_html
 
 namespace {

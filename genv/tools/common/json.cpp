@@ -1,14 +1,17 @@
-// json.cpp - JSON values: a recursive-descent parser over the whole text, and quoting.
+// json.cpp - JSON written piece by piece, and read: a recursive-descent parser over
+// the whole text.
+//
 // SPDX-License-Identifier: Zlib
 #include "json.hpp"
 
 #include <cmath>    // std::isfinite
+#include <cstdio>   // std::snprintf
 #include <cstdlib>  // std::strtod
 
 #include "common/text.hpp"  // json_quote
 #include "core/utf8.hpp"    // utf8_append
 
-namespace genv_grade {
+namespace genv::tools {
 
 namespace {
 
@@ -69,12 +72,24 @@ struct json::reader {
             switch (e) {
             case '"':
             case '\\':
-            case '/': out += e; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '/':
+                out += e;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 unsigned long cp = hex4();
                 if (cp >= 0xD800 && cp < 0xDC00 && take("\\u")) {
@@ -87,7 +102,8 @@ struct json::reader {
                 genv::internal::utf8_append(out, cp);
                 break;
             }
-            default: fail("unknown escape");
+            default:
+                fail("unknown escape");
             }
         }
     }
@@ -178,6 +194,20 @@ json json::parse(const std::string& text)
     return v;
 }
 
-std::string quote(const std::string& text) { return genv::tools::json_quote(text); }
+std::string quote(const std::string& text) { return json_quote(text); }
 
-}  // namespace genv_grade
+std::string quote_or_null(const std::string& text) { return text.empty() ? "null" : json_quote(text); }
+
+std::string count_or_null(long long n) { return n < 0 ? "null" : std::to_string(n); }
+
+const char* boolean(bool b) { return b ? "true" : "false"; }
+
+std::string number(double v, int digits)
+{
+    if (!std::isfinite(v)) return "null";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return text;
+}
+
+}  // namespace genv::tools

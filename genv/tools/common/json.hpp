@@ -1,9 +1,10 @@
-// json.hpp - the little JSON genv-grade reads (genv-run's verdicts and step lists) and
-// writes (its reports): a value tree, a strict parser and string quoting.
+// json.hpp - the little JSON the tools write (genv-run's verdicts and step lists,
+// genv-grade's results.json) and genv-grade reads back: the pieces of a text, each
+// valid JSON whatever bytes it is given, and a value tree with a strict parser.
 //
 // SPDX-License-Identifier: Zlib
-#ifndef GENV_GRADE_JSON_HPP
-#define GENV_GRADE_JSON_HPP
+#ifndef GENV_TOOLS_JSON_HPP
+#define GENV_TOOLS_JSON_HPP
 
 #include <map>        // std::map
 #include <memory>     // std::shared_ptr
@@ -11,7 +12,7 @@
 #include <string>     // std::string
 #include <vector>     // std::vector
 
-namespace genv_grade {
+namespace genv::tools {
 
 // One JSON value. Members of an object are kept by name (a repeated name: the last).
 class json {
@@ -49,10 +50,18 @@ private:
     std::map<std::string, json> members_;
 };
 
-// `text` as a JSON string literal, quotes included: genv::tools::json_quote (common/
-// text.hpp), so that what genv-grade writes is text every reader takes.
+// `text` as a JSON string literal, quotes included: json_quote (text.hpp), cleaned, so
+// that what the tools write is text every reader takes.
 std::string quote(const std::string& text);
+// quote(text), or null for "".
+std::string quote_or_null(const std::string& text);
+// A count or a status as JSON; null when negative (none).
+std::string count_or_null(long long n);
+// true or false.
+const char* boolean(bool b);
+// A number with at most `digits` significant digits ("%.6g"); null when not finite.
+std::string number(double v, int digits = 6);
 
-}  // namespace genv_grade
+}  // namespace genv::tools
 
 #endif

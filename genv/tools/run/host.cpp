@@ -1,6 +1,6 @@
-// child.cpp - what the program's handling shares on every system: waiting for it to
+// host.cpp - what the program's handling shares on every system: waiting for it to
 // end within a bound, its capped output, and files written under a temporary name (the
-// rest is in child_posix.cpp and child_windows.cpp).
+// rest is in host_posix.cpp and host_windows.cpp).
 //
 // SPDX-License-Identifier: Zlib
 #include "child.hpp"
@@ -9,7 +9,8 @@
 #include <cmath>      // std::floor
 #include <cstdlib>    // std::strtoull
 
-#include "host.hpp"  // staged_file
+#include "common/os.hpp"  // process_id
+#include "host.hpp"       // staged_file
 
 namespace genv_run {
 
@@ -83,7 +84,7 @@ bool staged_file::open(std::string& error)
     const auto slash = final_.find_last_of("/\\");
     const std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
-    temporary_ = dir + "." + base + "." + std::to_string(process_id()) + ".tmp";
+    temporary_ = dir + "." + base + "." + std::to_string(genv::tools::process_id()) + ".tmp";
     remove_file(temporary_);  // one of an earlier run of this process id that was killed
     file_ = create_new(temporary_, error);
     if (file_ == nullptr) temporary_.clear();

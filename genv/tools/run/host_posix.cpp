@@ -1,4 +1,4 @@
-// child_posix.cpp - the program and its pipes on Linux and other POSIX systems: two
+// host_posix.cpp - the program and its pipes on Linux and other POSIX systems: two
 // FIFOs in a private folder under $TMPDIR; the program's box (bubblewrap when it is
 // installed), its limits, and its keeper, which runs it and ends everything it started;
 // poll and waitid; and genv-run's files and signals the POSIX way.
@@ -39,6 +39,7 @@
 #include <thread>      // std::this_thread::sleep_for
 
 #include "common/box_folders.hpp"  // system_folders, within
+#include "common/os.hpp"           // catch_signals, interrupted
 #include "run/channel.hpp"
 
 extern char** environ;
@@ -49,11 +50,10 @@ namespace {
 
 // The program's process group while it runs, for the signal handler; 0: none.
 volatile sig_atomic_t running_group = 0;
-volatile sig_atomic_t caught = 0;  // the signal that interrupted genv-run
 
-void on_signal(int sig)
+// What a signal that interrupts genv-run does at once: the program goes.
+void end_running_group()
 {
-    caught = sig;
     if (running_group > 0) ::kill(-static_cast<pid_t>(running_group), SIGKILL);
 }
 
@@ -845,7 +845,7 @@ child::result child::read(void* data, std::size_t n, clock_type::time_point dead
 {
     auto* out = static_cast<unsigned char*>(data);
     while (n > 0) {
-        if (host::interrupted()[0] != '\0') {
+        if (genv::tools::interrupted()[0] != '\0') {
             kill();
             return ended;
         }
@@ -1037,34 +1037,7 @@ std::string find_program(const std::string& command)
     return "";
 }
 
-std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
-
-std::vector<std::string> expand_wildcards(const std::string& word) { return {word}; }
-
-long process_id() { return static_cast<long>(getpid()); }
-
-void catch_signals()
-{
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a wait returns, and the run stops
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
-}
-
-const char* interrupted()
-{
-    switch (caught) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
-    default:
-        return "";
-    }
-}
+void catch_signals() { genv::tools::catch_signals(end_running_group); }
 
 }  // namespace host
 

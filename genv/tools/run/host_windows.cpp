@@ -1,4 +1,4 @@
-// child_windows.cpp - the program and its pipes on Windows: two named pipes
+// host_windows.cpp - the program and its pipes on Windows: two named pipes
 // (\\.\pipe\genv-run-...) that genv-run creates and the program opens as plain files,
 // CreateProcessW with an environment block of its own into a job that ends with
 // genv-run and carries the memory and process limits, its output read by a thread of
@@ -18,7 +18,6 @@
 #include <io.h>        // _open_osfhandle, _close
 #include <windows.h>   // CreateNamedPipeA, ConnectNamedPipe, CreateProcessW, ReadFile, WriteFile
 #include <psapi.h>     // GetProcessMemoryInfo
-#include <shellapi.h>  // CommandLineToArgvW
 
 #include <algorithm>  // std::stable_sort, std::min
 #include <atomic>     // std::atomic
@@ -32,34 +31,24 @@
 #include <set>        // std::set
 #include <stdexcept>  // std::runtime_error
 
-#include "common/windows_command_line.hpp"  // quoted_argument
-#include "common/windows_console.hpp"       // messages_as_text
-#include "common/windows_wildcards.hpp"     // expand_wildcards
+#include "common/os.hpp"               // interrupted, catch_signals
+#include "common/os_windows.hpp"       // widen, narrow, system_message, command_line, new_job
+#include "common/windows_console.hpp"  // stderr_is_console
 #include "run/channel.hpp"
 
 namespace genv_run {
 
 namespace {
 
+using genv::tools::narrow;
+using genv::tools::system_message;
+using genv::tools::widen;
+
 // The status of a program genv-run ended: 128 + 9, what a POSIX system reports for
 // one ended by SIGKILL, so that it reads the same on both.
 constexpr UINT killed_status = 128 + 9;
 // How long an ended program may take to go away after TerminateProcess, ms.
 constexpr DWORD termination_ms = 10000;
-
-// The system's text for an error code, without its line end and full stop.
-std::string system_message(DWORD code)
-{
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                       | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string s = n > 0 && text != nullptr ? std::string(text, n) : "error " + std::to_string(code);
-    if (text != nullptr) LocalFree(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
-        s.pop_back();
-    return s;
-}
 
 std::string failure(const std::string& what) { return what + ": " + system_message(GetLastError()); }
 
@@ -71,37 +60,13 @@ DWORD left_ms(clock_type::time_point deadline)
     return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, 0x7ffffffe));
 }
 
-// UTF-8 (genv-run's strings: its arguments are read so) as UTF-16, and back.
-std::wstring widen(const std::string& s)
-{
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-std::string narrow(const std::wstring& w)
-{
-    if (w.empty()) return {};
-    const int n
-        = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-// The job the program runs in, for the console's Ctrl handler; and the event that
-// interrupted genv-run (0: none).
+// The job the program runs in, for the console's Ctrl handler.
 std::atomic<HANDLE> running_job{nullptr};
-std::atomic<int> caught{0};
 
-BOOL WINAPI on_console_event(DWORD event)
+// What a console event that interrupts genv-run does at once: the program goes.
+void end_running_job()
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-    caught = static_cast<int>(event) + 1;
     if (HANDLE job = running_job.load()) TerminateJobObject(job, killed_status);
-    return TRUE;  // genv-run ends by itself, once it has cleaned up
 }
 
 // An exception code as a crash in words: "access violation (0xC0000005)".
@@ -511,9 +476,7 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
                   std::string& error, bool& not_found)
 {
     not_found = false;
-    std::wstring line;
-    for (const std::string& a : argv)
-        line += (line.empty() ? L"" : L" ") + genv::tools::quoted_argument(widen(a));
+    const std::wstring line = genv::tools::command_line(argv);
     system& s = *sys_;
     // Windows' debugging heap, which a debugged program would get, stays off.
     s.env = environment_with({{widen(variable), widen(value)}, {L"_NO_DEBUG_HEAP", L"1"}});
@@ -536,7 +499,7 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
     s.startup.hStdInput = in;
     s.startup.hStdOutput = out_write;
     s.startup.hStdError = out_write;
-    s.job = CreateJobObjectW(nullptr, nullptr);
+    s.job = genv::tools::new_job();
     s.port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
     if (s.job != nullptr) set_job_limits(s.job, s.port, s.limits);
     s.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -599,7 +562,7 @@ child::result child::read(void* data, std::size_t n, clock_type::time_point dead
     system& s = *sys_;
     auto* out = static_cast<unsigned char*>(data);
     while (n > 0) {
-        if (caught.load() != 0) {
+        if (genv::tools::interrupted()[0] != '\0') {
             kill();
             return ended;
         }
@@ -790,47 +753,12 @@ std::string find_program(const std::string& command)
     return n > 0 && n < 32768 ? narrow(std::wstring(found, n)) : "";
 }
 
-std::vector<std::string> arguments(int argc, char** argv)
-{
-    genv::tools::messages_as_text();
-    int n = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (wide == nullptr) return {argv, argv + argc};
-    std::vector<std::string> args;
-    for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
-    LocalFree(wide);
-    return args;
-}
-
-std::vector<std::string> expand_wildcards(const std::string& word)
-{
-    std::vector<std::string> out;
-    for (const std::wstring& w : genv::tools::expand_wildcards(widen(word))) out.push_back(narrow(w));
-    return out;
-}
-
-long process_id() { return static_cast<long>(GetCurrentProcessId()); }
-
 void catch_signals()
 {
-    SetConsoleCtrlHandler(on_console_event, TRUE);
+    genv::tools::catch_signals(end_running_job);
     // No dialog for a crash or a missing drive, for genv-run or the programs it starts
     // (they inherit the mode).
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-}
-
-const char* interrupted()
-{
-    switch (caught.load()) {
-    case CTRL_C_EVENT + 1:
-        return "Ctrl+C";
-    case CTRL_BREAK_EVENT + 1:
-        return "Ctrl+Break";
-    case CTRL_CLOSE_EVENT + 1:
-        return "the console's closing";
-    default:
-        return "";
-    }
 }
 
 }  // namespace host
