@@ -34,6 +34,14 @@ void catch_signals(void (*on_interrupt)());
 // The name of what interrupted the tool ("SIGTERM", "Ctrl+C"), or "" while nothing did.
 const char* interrupted();
 
+// From now on what the tool's commands leave behind when they end (a daemon, a process
+// whose parent was killed) comes to the tool (Linux: a child subreaper; elsewhere
+// nothing), for end_orphans().
+void adopt_orphans();
+// Ends every process still below the tool: for a tool about to exit, with none of its
+// commands running (Windows: nothing; a command's Job ends all it started).
+void end_orphans();
+
 // The process id, for temporary names.
 long process_id();
 

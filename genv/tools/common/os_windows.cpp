@@ -210,4 +210,8 @@ bool copy_program(const std::filesystem::path& from, const std::filesystem::path
     return !ec;
 }
 
+// A Job object ends what each command started; nothing else is left to adopt.
+void adopt_orphans() {}
+void end_orphans() {}
+
 }  // namespace genv::tools

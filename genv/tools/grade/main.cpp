@@ -25,6 +25,7 @@
 #include "common/box_folders.hpp"  // system_folders, within
 #include "common/options.hpp"      // read_options, whole_number, option
 #include "common/text.hpp"         // terminal_text
+#include "common/os.hpp"           // adopt_orphans, end_orphans
 #include "compile.hpp"             // find_genv_pc, read_pc
 #include "grade.hpp"               // plan, submission, read_plan, read_outcome
 #include "common/json.hpp"         // json
@@ -883,10 +884,15 @@ int grade_class(const options& o)
 
 int main(int argc, char** argv)
 {
+    // What a genv-run leaves when it is killed mid-start (a box whose parent went before it
+    // could follow) comes to genv-grade, and goes with it.
+    genv::tools::adopt_orphans();
+    int status = status_failed;
     try {
-        return grade_class(parse_options(arguments(argc, argv)));
+        status = grade_class(parse_options(arguments(argc, argv)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "genv-grade: %s\n", e.what());
-        return status_failed;
     }
+    genv::tools::end_orphans();
+    return status;
 }

@@ -40,6 +40,7 @@
 
 #include "common/box_folders.hpp"  // system_folders, within
 #include "common/os.hpp"           // catch_signals, interrupted
+#include "common/processes_posix.hpp"  // process_entry, all_processes, descendants, end_descendants
 #include "run/channel.hpp"
 
 extern char** environ;
@@ -47,6 +48,11 @@ extern char** environ;
 namespace genv_run {
 
 namespace {
+
+using genv::tools::all_processes;
+using genv::tools::descendants;
+using genv::tools::end_descendants;
+using genv::tools::process_entry;
 
 // The program's process group while it runs, for the signal handler; 0: none.
 volatile sig_atomic_t running_group = 0;
@@ -96,89 +102,6 @@ bool pump(int fd, output_sink* sink)
         return got < 0 && (errno == EAGAIN || errno == EINTR);
     }
     return true;
-}
-
-// A process as /proc tells it.
-struct process_entry {
-    pid_t pid = 0, parent = 0;
-    long threads = 0, resident_pages = 0;
-    long long ticks = 0, children_ticks = 0;  // its processor time; that of its collected children
-};
-
-// Every process the system shows (those that end while it is read are left out).
-std::vector<process_entry> all_processes()
-{
-    std::vector<process_entry> out;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return out;
-    char path[300], text[1024];
-    while (const dirent* e = readdir(proc)) {
-        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
-        std::snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        const ssize_t n = ::read(fd, text, sizeof text - 1);
-        close(fd);
-        if (n <= 0) continue;
-        text[n] = '\0';
-        // "pid (name) state ppid ...": the name may hold anything, so fields count from its end.
-        const char* rest = std::strrchr(text, ')');
-        if (rest == nullptr) continue;
-        std::vector<long long> field;
-        for (char* at = const_cast<char*>(rest + 2); *at != '\0' && field.size() < 23;) {
-            char* end = nullptr;
-            field.push_back(std::strtoll(at, &end, 10));
-            if (end == at) ++end;  // the state letter
-            at = end;
-            while (*at == ' ') ++at;
-        }
-        if (field.size() < 22) continue;
-        process_entry p;
-        p.pid = static_cast<pid_t>(std::atol(e->d_name));
-        p.parent = static_cast<pid_t>(field[1]);
-        p.ticks = field[11] + field[12];
-        p.children_ticks = field[13] + field[14];
-        p.threads = static_cast<long>(field[17]);
-        p.resident_pages = static_cast<long>(field[21]);
-        out.push_back(p);
-    }
-    closedir(proc);
-    return out;
-}
-
-// The processes below `root` (not itself), pointing into `all`.
-std::vector<const process_entry*> descendants(const std::vector<process_entry>& all, pid_t root)
-{
-    std::multimap<pid_t, const process_entry*> children;
-    for (const process_entry& p : all) children.emplace(p.parent, &p);
-    std::vector<const process_entry*> out;
-    std::vector<pid_t> todo = {root};
-    while (!todo.empty() && out.size() < 1000000) {
-        const pid_t parent = todo.back();
-        todo.pop_back();
-        const auto [from, to] = children.equal_range(parent);
-        for (auto it = from; it != to; ++it) {
-            out.push_back(it->second);
-            todo.push_back(it->second->pid);
-        }
-    }
-    return out;
-}
-
-// Kills every process below this one until none is left, and collects those that are
-// its children (they all are, this one being a child subreaper, once their parents
-// have gone). The caller has collected the child it waits for itself.
-void end_descendants()
-{
-    for (int round = 0; round < 5000; ++round) {
-        const std::vector<process_entry> all = all_processes();
-        const auto below = descendants(all, getpid());
-        for (const process_entry* p : below) ::kill(p->pid, SIGKILL);
-        bool collected = false;
-        while (waitpid(-1, nullptr, WNOHANG) > 0) collected = true;
-        if (below.empty()) return;
-        if (!collected) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 // What the keeper tells genv-run, on the status pipe.
