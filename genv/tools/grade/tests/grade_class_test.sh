@@ -274,9 +274,13 @@ boxed=no
 command -v bwrap >/dev/null && boxed=yes
 
 # Graded with a short timeout; the names file is genv-grade's input, which no
-# submission may read from.
+# submission may read from. As many at a time as there are cores (2 to 8): with more, a
+# correct program on a small machine, sanitized, waits its 8 s out behind the others.
+jobs=$(nproc)
+(( jobs < 2 )) && jobs=2
+(( jobs > 8 )) && jobs=8
 {
-  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 8 --jobs 8 --report report \
+  "$grade" "${compile[@]}" --script hw.txt --expect ref --timeout 8 --jobs "$jobs" --report report \
     --junit junit.xml --json results.json class/* >grade.out 2>grade.err
   echo $? >grade.status
   read -r first
