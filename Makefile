@@ -124,10 +124,13 @@ test-compat: compat
 
 # Everything built against sdl12-compat's headers and sdl.pc, as users of systems that
 # ship it as their SDL 1.2 build; genv's own tests and the memcheck run on it. The programs find the
-# library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH.
+# library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH. The
+# examples (the learner's and the guide's) and the benchmarks, which neither runs, are
+# not built.
+COMPAT_DEV_CMAKE := -DCMAKE_SKIP_BUILD_RPATH=ON -DGENV_BUILD_EXAMPLES=OFF -DGENV_BUILD_BENCH=OFF
 test-compat-dev: export PKG_CONFIG_PATH := $(COMPAT_PC)
 test-compat-dev: compat
-	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
+	$(call configure_build,build-compat-dev,$(COMPAT_DEV_CMAKE))
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
 	  $(CTEST) --output-on-failure -j$(JOBS) -LE not_on_compat
 	cd build-compat-dev && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
