@@ -117,16 +117,20 @@ test-normal:
 	$(call configure_build_test,build,,GENV_EXPECT_SDL=classic)
 
 # The normal tree's programs once more, on sdl12-compat (all but those declared
-# NOT_ON compat, cmake/GenvTesting.cmake).
+# NOT_ON compat and those labelled `once`, cmake/GenvTesting.cmake). memcheck is left to
+# test-compat-dev, which runs it on the same sdl12-compat.
 test-compat: compat
-	$(call configure_build_test,build,,$(ON_COMPAT),-LE not_on_compat)
+	$(call configure_build_test,build,,$(ON_COMPAT),-LE "not_on_compat|once" -E "^memcheck$$")
 
 # Everything built against sdl12-compat's headers and sdl.pc, as users of systems that
 # ship it as their SDL 1.2 build; genv's own tests and the memcheck run on it. The programs find the
-# library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH.
+# library through LD_LIBRARY_PATH, as the other run on it does, not a build RPATH. The
+# examples (the learner's and the guide's) and the benchmarks, which neither runs, are
+# not built.
+COMPAT_DEV_CMAKE := -DCMAKE_SKIP_BUILD_RPATH=ON -DGENV_BUILD_EXAMPLES=OFF -DGENV_BUILD_BENCH=OFF
 test-compat-dev: export PKG_CONFIG_PATH := $(COMPAT_PC)
 test-compat-dev: compat
-	$(call configure_build,build-compat-dev,-DCMAKE_SKIP_BUILD_RPATH=ON)
+	$(call configure_build,build-compat-dev,$(COMPAT_DEV_CMAKE))
 	cd build-compat-dev/genv && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
 	  $(CTEST) --output-on-failure -j$(JOBS) -LE not_on_compat
 	cd build-compat-dev && GENV_EXPECT_SDL_HEADERS=compat $(ON_COMPAT_DEV) \
@@ -139,8 +143,11 @@ test-sdl-ttf:
 	$(CMAKE) --build build-sdl-ttf -j$(JOBS) --target tests_text
 	cd build-sdl-ttf && GENV_EXPECT_SDL=classic $(CTEST) --output-on-failure -j$(JOBS) -L text
 
+# The tests labelled `once` are the normal tree's alone (cmake/GenvTesting.cmake); the
+# benchmarks, whose smoke runs are among them, are not built here.
+ASAN_CMAKE := -DGENV_SANITIZE=ON -DGENV_BUILD_BENCH=OFF
 test-asan:
-	$(call configure_build_test,build-asan,-DGENV_SANITIZE=ON,GENV_EXPECT_SDL=classic)
+	$(call configure_build_test,build-asan,$(ASAN_CMAKE),GENV_EXPECT_SDL=classic,-LE once)
 
 # Without the test suite the top directory registers no tests: ctest runs in fuzz/.
 test-fuzz:

@@ -29,13 +29,13 @@
 # genv_test_here_only(<test> <why>), and which of make check's rounds it is in,
 # genv_test_label(<test> <targets> check|slow ...).
 #
-# LABELS are free: `text` marks the tests of TrueType text (the text-path tree runs
-# `ctest -L text`). Every test is `check` or `slow`: `check` when it needs neither a
-# real program's window nor minutes (make check runs those), `slow` otherwise (over
-# half a minute, a whole program's run, a benchmark); genv_add_test gives `check`
-# unless LABELS says `slow`. For each label L the target tests_L builds what its tests
-# run. genv_check_test_places() stops the configuration when a test of any folder of
-# the project did not say where it runs, or is neither `check` nor `slow`.
+# LABELS are free: `text` marks the tests of TrueType text (`ctest -L text`), `once`
+# those the normal tree alone runs (below). Every test is `check` or `slow`: `check` when
+# it needs neither a real program's window nor minutes (make check runs those), `slow`
+# otherwise (over half a minute, a whole program's run, a benchmark); genv_add_test gives
+# `check` unless LABELS says `slow`. For each label L the target tests_L builds what its
+# tests run. genv_check_test_places() stops the configuration when a test of any folder
+# of the project did not say where it runs, or is neither `check` nor `slow`.
 #
 # SPDX-License-Identifier: Zlib
 include_guard(GLOBAL)
@@ -52,6 +52,12 @@ if(GENV_SANITIZE)
 endif()
 # Where a test may be said not to run.
 set(genv_test_places compat wine memcheck)
+# The label `once`: a test whose outcome rests only on the sources and on the files this
+# tree builds and installs (compiled code, packages, the docs' code), not on which SDL 1.2
+# library its programs load nor on the sanitizers. make test runs it in the normal tree on
+# the classic SDL 1.2 and leaves it out of that tree's run on sdl12-compat (make
+# test-compat) and of the sanitized tree (make test-asan); the tree built against
+# sdl12-compat's headers keeps it, its build being another.
 
 # genv_test_label(<test> <targets> <labels...>): the labels on the test, and the
 # targets (one, or a list: the programs and libraries it runs) among those that each

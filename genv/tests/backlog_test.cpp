@@ -1,5 +1,6 @@
 // backlog_test.cpp - a program that falls behind its timer still hears the user: after
-// 15 s of 100 ms frames on a 40 ms timer, Esc and a window close still end it.
+// 4 s of 100 ms frames on a 10 ms timer (some 360 ticks behind, well past the 127
+// events SDL 1.2's queue holds), Esc and a window close still end it.
 //
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts the slow program, lets it fall behind for 15 s, then applies `end_it`.
+// Starts the slow program, lets it fall behind for 4 s, then applies `end_it`.
 template <typename End>
 std::optional<int> fall_behind_then(End end_it)
 {
@@ -24,7 +25,7 @@ std::optional<int> fall_behind_then(End end_it)
     EXPECT_TRUE(win.has_value());
     if (!win) return std::nullopt;
     genv_test::xdotool({"mousemove", "160", "120"});  // focus follows the pointer
-    std::this_thread::sleep_for(15s);
+    std::this_thread::sleep_for(4s);
     EXPECT_TRUE(slow.running());
     end_it(x, *win);
     // Ticks still waiting are bounded, so the end comes within a few seconds; the

@@ -1,5 +1,6 @@
 // slow_loop.cpp - a program whose frames take longer than its timer period: every
-// 40 ms tick costs 100 ms. Ends with status 0 on Esc or when its window is closed.
+// 10 ms tick costs 100 ms, so it falls 90 ticks behind each second. Ends with status 0
+// on Esc or when its window is closed.
 //
 // SPDX-License-Identifier: Zlib
 #include <chrono>   // std::chrono::milliseconds
@@ -12,7 +13,7 @@ using namespace genv;
 int main()
 {
     if (!gout.open(320, 240, false)) return 2;
-    gin.timer(40);
+    gin.timer(10);
     event ev;
     while (gin >> ev) {
         if (ev.type == ev_key && ev.keycode == key_escape) break;
