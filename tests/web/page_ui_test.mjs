@@ -1,7 +1,8 @@
 // page_ui_test.mjs - a program's page as people use it, in headless chromium: with the
 // keyboard alone (Tab is the program's, Shift+Tab leaves the screen, buttons give the
 // keyboard back), on a phone (device pixel ratio 3 and a fractional one: the layout,
-// the screen's units, the size of its text, the Keyboard button), in full screen when
+// the screen's units, the size of its text, the Keyboard button; the demo's texts clear
+// of each other and of what moves, seen in its frames), in full screen when
 // the program ends, and with screens the browser cannot give or that are too thin to
 // see. The titles come whole from UTF-8 banners, and a page's header links only pages
 // that are there.
@@ -17,7 +18,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, serve } from './browser.mjs';
+import { launch, screenPixels, serve } from './browser.mjs';
 
 const webBuild = resolve(process.env.GENV_WEB_BUILD || 'build-web');
 const cmake = process.env.CMAKE || 'cmake';
@@ -251,7 +252,99 @@ describe('sizes', () => {
 // Phones
 // ---------------------------------------------------------------------------
 
+// What the demo's frames show of its texts, which stand still, and of the spring, the
+// ball and the plots, which move: `frames` are screens of one size ({ width, height, rgb }).
+// A pixel lit alike in every frame is still, one lit otherwise in some frame moves. The
+// still pixels, each colour apart, are grouped into boxes: a pixel joins the box of one of
+// its colour up to 8 columns to the side and a row up or down, so a box is a word or a
+// part of one. Still white in one column is the spring's top, which every frame draws;
+// the other white is the commands, the other colours the legend. Returns the faults: a
+// legend box meeting a command box or the spring, a moving pixel inside a text's box,
+// and a text missing (the legend's three colours and the commands' white).
+function textsApart(frames) {
+  const { width, height } = frames[0], n = width * height;
+  const rgb = (f, i) => (f.rgb[3 * i] << 16) | (f.rgb[3 * i + 1] << 8) | f.rgb[3 * i + 2];
+  const still = new Int32Array(n).fill(-1), moving = new Uint8Array(n);
+  for (let i = 0; i < n; i++) {
+    const c = rgb(frames[0], i);
+    if (frames.every((f) => rgb(f, i) === c)) {
+      if (c !== 0) still[i] = c;
+    } else {
+      moving[i] = 1;
+    }
+  }
+  const parent = new Int32Array(n).map((_, i) => i);
+  const root = (i) => (parent[i] === i ? i : (parent[i] = root(parent[i])));
+  for (let i = 0; i < n; i++) {
+    if (still[i] < 0) continue;
+    const x = i % width, y = (i - x) / width;
+    for (let dy = 0; dy <= 1 && y + dy < height; dy++) {
+      for (let dx = -8; dx <= 8; dx++) {
+        const j = i + dy * width + dx;
+        const near = (dy || dx > 0) && x + dx >= 0 && x + dx < width;
+        if (near && still[j] === still[i]) parent[root(j)] = root(i);
+      }
+    }
+  }
+  const boxes = new Map();
+  for (let i = 0; i < n; i++) {
+    if (still[i] < 0) continue;
+    const x = i % width, y = (i - x) / width, r = root(i);
+    const b = boxes.get(r) || { colour: still[i], x0: x, y0: y, x1: x, y1: y };
+    boxes.set(r, { ...b, x0: Math.min(b.x0, x), y0: Math.min(b.y0, y), x1: Math.max(b.x1, x),
+                   y1: Math.max(b.y1, y) });
+  }
+  const white = 0xffffff, all = [...boxes.values()];
+  const spring = all.filter((b) => b.colour === white && b.x0 === b.x1 && b.y1 - b.y0 > 20);
+  const commands = all.filter((b) => b.colour === white && !spring.includes(b));
+  const legend = all.filter((b) => b.colour !== white);
+  const str = (b) => `(${b.x0}, ${b.y0})-(${b.x1}, ${b.y1})`;
+  const meet = (a, b) => a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+  const faults = [];
+  for (const c of [0xff6464, 0x64ff64, 0x6464ff, white]) {
+    const seen = [...legend, ...commands].some((b) => b.colour === c);
+    if (!seen) faults.push(`no still text in #${c.toString(16)}`);
+  }
+  for (const l of legend) {
+    for (const b of [...commands, ...spring]) {
+      const what = spring.includes(b) ? 'spring\'s' : 'commands\'';
+      if (meet(l, b)) faults.push(`the legend's ${str(l)} meets the ${what} ${str(b)}`);
+    }
+  }
+  for (const t of [...legend, ...commands]) {
+    let first = null;
+    for (let y = t.y0; y <= t.y1 && !first; y++) {
+      for (let x = t.x0; x <= t.x1 && !first; x++) if (moving[y * width + x]) first = `(${x}, ${y})`;
+    }
+    if (first) faults.push(`a moving pixel at ${first} inside the text ${str(t)}`);
+  }
+  return faults;
+}
+
 describe('phones', () => {
+  test('390x844 at device pixel ratio 3, touch: the demo\'s commands, legend, spring and plots apart ' +
+       'in its frames', async () => {
+    const device = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const phone = await launch({ width: 390, height: 844 }, device);
+    try {
+      const page = await open('/site/spring.html?step', phone);
+      // From tick 200 on, when the first samples' plots have left the 390 px wide screen,
+      // a frame every 13 ticks, over about two swings of the ball.
+      const frames = [];
+      for (let ticks = 200, done = 0; ticks <= 200 + 13 * 11; done = ticks, ticks += 13) {
+        await page.evaluate((k) => Module.genv.step(k), ticks - done);
+        await page.waitForFunction((t) => Module.genv.waiting && Module.genv.ticks === t, ticks);
+        frames.push(await screenPixels(page));
+      }
+      assert.equal(`${frames[0].width}x${frames[0].height}`, '390x844', 'the screen the program got');
+      assert.deepEqual(textsApart(frames), []);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      await phone.close();
+    }
+  });
+
   // [device pixel ratio, the screen the program gets, what the page says of its units]
   const table = [
     [3, '390x844', /counts in CSS pixels \(3 device pixels each\)/],

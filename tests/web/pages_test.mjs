@@ -297,12 +297,37 @@ async function assertEachFramePainted(page, ms) {
                `frames replaced before they could be shown, of ${framesAfter - frames}`);
 }
 
+// A `prepare` for open(): the page's messages to the program's worker and the worker's
+// state as it reports it are kept, so that a test can tell what the worker had done when
+// a message reached it. window.escapeAt is the number of the message with the first Esc
+// press (the page's first message, which starts the worker, is 0); window.reported holds
+// each reported state's [messages the worker had received, its ticks].
+const watchingWorker = (page) => page.addInitScript(() => {
+  const Real = window.Worker;
+  window.reported = [];
+  window.Worker = function (...args) {
+    const worker = new Real(...args);
+    const post = worker.postMessage.bind(worker);
+    let n = 0;
+    worker.postMessage = (m, transfer) => {
+      const input = m && m.input;
+      if (input && input[0] === 1 && input[1] === 27 && window.escapeAt === undefined) window.escapeAt = n;
+      n++;
+      return post(m, transfer);
+    };
+    worker.addEventListener('message', (e) => {
+      if (e.data && e.data.state) window.reported.push([e.data.state.got, e.data.state.ticks]);
+    });
+    return worker;
+  };
+});
+
 describe('slow frames', () => {
   const ticks = async (page) => (await page.textContent('#output')).split('\n')
     .filter((l) => l.startsWith('tick')).map((l) => Number(l.split(' ')[1]));
 
   test('a frame of three periods: each frame is painted, missed ticks are dropped, Esc is read next', async () => {
-    const page = await open('/test-site/slow_probe.html');
+    const page = await open('/test-site/slow_probe.html', watchingWorker);
     await page.waitForFunction(() => Module.genv.ticks >= 3);
     await assertEachFramePainted(page, 1000);
     // A tick is posted only when the program next waits: the ticks that fell due
@@ -311,15 +336,15 @@ describe('slow frames', () => {
     for (let i = 1; i < times.length; i++) {
       assert.ok(times[i] - times[i - 1] >= 89, `tick times ${times.slice(i - 1, i + 1)}: a tick queued during a frame`);
     }
-    // Esc that reaches the page during a frame is read after at most the one tick that
-    // fell due meanwhile.
-    await page.evaluate(() => window.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape') window.ticksAtEscape = Module.genv.ticks;
-    }, true));
+    // Esc that reaches the worker during a frame is read after at most the one tick that
+    // fell due meanwhile. (The ticks the worker had when Esc reached it are those it
+    // reported before it had received Esc: the page's own count may lag by a report on
+    // its way, as the browser hands the page input before the worker's messages.)
     await key(page, keys.escape);
     await page.waitForFunction(() => Module.genv.ended);
-    const late = await page.evaluate(() => Module.genv.ticks - window.ticksAtEscape);
-    assert.ok(late <= 1, `${late} ticks after Esc reached the page`);
+    const late = await page.evaluate(() => Module.genv.ticks -
+      Math.max(...window.reported.filter(([got]) => got < window.escapeAt).map(([, t]) => t)));
+    assert.ok(late <= 1, `${late} ticks after Esc reached the worker`);
     assert.equal((await genv(page)).exitStatus, 0);
     assert.deepEqual(page.errors, []);
     await page.close();

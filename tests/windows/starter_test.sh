@@ -88,6 +88,15 @@ if launch["miDebuggerPath"] != "gdb.exe":
     sys.exit("README.txt: VS Code's F5 does not debug with gdb.exe")
 PY
 
+# A line for Linux alone: its package tools, a pkg-config line the shell runs, Debian's
+# font package, the system's folders, a program built or run without .exe. None is in
+# README.txt.
+linux_only='apt-get|apt install|\bsudo\b|\$\(pkg-config|fonts-dejavu|/usr/(lib|share|include|local)\b'
+linux_only+='|(^|\s)\./(?![^\s]*\.(exe|sh|cmd)\b)[\w./-]+|\s-o\s+(?![^\s]*\.(exe|o|obj)\b)[\w./\\-]+'
+if bad=$(tr -d '\r' <"$readme" | grep -nP "$linux_only"); then
+  fail "README.txt has lines for Linux alone: $bad"
+fi
+
 # Compilers under the name the scripts call: Debian's MinGW-w64 g++, and clang 14 for
 # the MinGW-w64 target, which needs GCC's C++ headers and libraries named (it does not
 # take Debian's folder name 12-posix for a GCC version) and -pthread for the posix
@@ -256,19 +265,39 @@ grep -q '"command": "${workspaceFolder}\\\\build.cmd"' "$genv/starter/.vscode/ta
   fail "VS Code's build task is not build.cmd"
 
 # guide.html: every link within the page has its target, every picture its file, its
-# cmd.exe and PowerShell lines and its pacman line are the README's, and it opens with
-# Windows: the first chapter and the first entry of the contents are "Installing on
-# Windows", which starts with "Start here"; nothing before it speaks of Linux.
+# cmd.exe and PowerShell lines and its pacman line are the README's, its Examples chapter
+# has the README's lines for the examples, and it opens with Windows: the first chapter
+# and the first entry of the contents are "Installing on Windows", which starts with
+# "Start here"; nothing before it speaks of Linux, and no line of it, of "Your first
+# program" or of "Examples" is one for Linux alone.
 for block in "A path with spaces must be quoted. In cmd.exe" "In PowerShell"; do readme_block "$block"; done \
   >"$work/readme_lines.txt"
 tr -d '\r' <"$readme" | sed -n '/^Start here$/,/^3\. /s/^ *\(pacman -S .*\)$/\1/p' >>"$work/readme_lines.txt"
-python3 - "$genv/guide.html" "$work/readme_lines.txt" <<'PY' || fail "guide.html"
+for block in "examples\\ holds eight" "typing.exe and text_layout.exe load"; do readme_block "$block"; done \
+  >"$work/readme_examples.txt"
+[[ $(wc -l <"$work/readme_examples.txt") -ge 4 ]] ||
+  fail "README.txt's Examples: no lines that start and build an example ($(cat "$work/readme_examples.txt"))"
+python3 - "$genv/guide.html" "$work/readme_lines.txt" "$work/readme_examples.txt" "$linux_only" <<'PY' ||
 import html, os, re, sys
 page = open(sys.argv[1], encoding="utf-8").read()
 text = html.unescape(page)
 for line in open(sys.argv[2], encoding="utf-8").read().splitlines():
     if line not in text:
         sys.exit("guide.html: no line %r of the README" % line)
+def chapter(id):
+    start = page.find('<h2 id="%s"' % id)
+    if start < 0:
+        sys.exit("guide.html: no chapter %s" % id)
+    end = page.find("<h2", start + 1)
+    return page[start:end if end > 0 else len(page)]
+examples = html.unescape(chapter("examples"))
+for line in open(sys.argv[3], encoding="utf-8").read().splitlines():
+    if line not in examples:
+        sys.exit("guide.html: the Examples chapter has no line %r of the README's Examples" % line)
+for id in ["installing-on-windows", "your-first-program", "examples"]:
+    for line in html.unescape(re.sub(r"<[^>]+>", "", chapter(id))).splitlines():
+        if re.search(sys.argv[4], line):
+            sys.exit("guide.html: %s has a line for Linux alone: %r" % (id, line.strip()))
 ids = set(re.findall(r' id="([^"]+)"', page))
 bad = [h for h in re.findall(r'href="#([^"]+)"', page) if h not in ids]
 bad += [s for s in re.findall(r'<img src="([^"]+)"', page)
@@ -289,6 +318,7 @@ linux = re.search(r"Linux|apt-get|sudo", re.sub(r"<[^>]+>", "", page[:chapters[0
 if linux:
     sys.exit("guide.html: %r before the Windows chapter" % linux.group(0))
 PY
+  fail "guide.html"
 # guide-hu.html, the guide in Hungarian: its pictures are there, and the two guides link
 # each other.
 python3 - "$genv" <<'PY' || fail "guide-hu.html"
