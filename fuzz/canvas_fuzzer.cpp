@@ -102,6 +102,7 @@ double real(reader& r)
 // characters, combining marks, byte-order marks, code points SDL_ttf cannot hold.
 std::string text(reader& r)
 {
+    // clang-format off
     static const char* const pieces[] = {
         "j", "f", "i", "l", "W", "AV", " ", "\n", "\t", "\xc6\x92" /* ƒ */, "\xc4\xb4" /* Ĵ */,
         "\xc4\xb5" /* ĵ */, "\xcd\x8f" /* U+034F */, "\xe2\x80\x8b" /* U+200B */, "\xcd\x84" /* U+0344 */,
@@ -110,6 +111,7 @@ std::string text(reader& r)
         "\xef\xbf\xbf", "\xf0\x90\x80\x80" /* U+10000 */, "\xf0\x9f\x98\x80", "\xc3", "\xe0\x80",
         "\xed\xa0\x80",
         "\xf5", "\xff", "\x80", "\xf6", "\xe9", "\x7f", "\x01"};
+    // clang-format on
     std::string t;
     const unsigned n = r.byte() % 40;
     if (r.byte() & 1) {

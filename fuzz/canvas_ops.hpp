@@ -37,6 +37,7 @@ namespace genv_ops {
 
 // The font files a step can load: three DejaVu faces, a monospaced one, and files
 // that are no font (created by `world` in its folder).
+// clang-format off
 enum font_file {
     sans, sans_oblique, serif_italic, mono,
     missing_file, a_directory, empty_file, random_bytes, a_fifo, cut_at_2000, cut_at_100000,
@@ -56,6 +57,7 @@ enum load_source {
     picture, picture_cut_short, picture_claiming_huge, no_file, folder_not_file, empty, noise, fifo, a_font,
     load_source_count
 };
+// clang-format on
 
 // Every kind of step, with the public calls of genv's header it makes: canvas members
 // (canvas for a constructor) and drawing operators. The regression test reads the
@@ -223,6 +225,7 @@ inline std::string describe(const step& s)
         os << "\"";
     };
     switch (s.what) {
+    // clang-format off
     case kind::open: case kind::construct: case kind::move_point: case kind::draw_line: case kind::draw_box:
     case kind::move_to: case kind::line_to: case kind::box: case kind::pen_at: ints(2); break;
     case kind::set_color: case kind::color: case kind::load_font: ints(3); break;
@@ -232,6 +235,7 @@ inline std::string describe(const step& s)
     case kind::blitfrom: os << ", " << s.other; ints(6); break;
     case kind::copy: case kind::assign: os << ", " << s.other; break;
     case kind::draw_dot: case kind::dot: case kind::metrics: case kind::refresh: break;  // no arguments
+        // clang-format on
     }
     os << ")";
     return os.str();
@@ -244,10 +248,12 @@ public:
 
     // Three canvases without surfaces; `folder` holds the files that `prepare` wrote.
     explicit world(const std::string& folder)
+        // clang-format off
         : folder_(folder), fonts_(font_paths(folder)),
           pictures_{folder + "/picture.bmp", folder + "/picture-cut.bmp", folder + "/picture-huge.bmp",
                     fonts_[missing_file], fonts_[a_directory], fonts_[empty_file], fonts_[random_bytes],
                     fonts_[a_fifo], fonts_[sans]}
+    // clang-format on
     {
         for (auto& c : c_) c = std::make_unique<genv::canvas>();
     }
@@ -291,12 +297,14 @@ public:
     static std::vector<std::string> font_paths(const std::string& folder)
     {
         const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+        // clang-format off
         return {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSans-Oblique.ttf",
                 dejavu + "DejaVuSerif-Italic.ttf",
                 dejavu + "DejaVuSansMono.ttf", folder + "/missing.ttf", folder + "/folder.ttf",
                 folder + "/empty.ttf", folder + "/noise.ttf", folder + "/fifo", folder + "/cut2000.ttf",
                 folder + "/cut100000.ttf", folder + "/damaged.ttf"};
     }
+    // clang-format on
 
     genv::canvas& at(int i) { return *c_[i]; }
     const std::string& font_path(font_file f) const { return fonts_[f]; }
@@ -495,9 +503,11 @@ public:
             break;
         case kind::save: {
             const save_target t = static_cast<save_target>(index(s.n[0], save_target_count));
+            // clang-format off
             const std::string where[] = {folder_ + "/saved.bmp", folder_ + "/no-such-folder/x.bmp", folder_,
                                          "/proc/genv-saved.bmp", folder_ + "/plain-file/x.bmp", "",
                                          fonts_[a_fifo]};
+            // clang-format on
             const bool ok = c.save(where[t]);
             if (ok && (t != new_file || !probe::has_surface(c)))
                 fail << "save to " << where[t] << " reported success";

@@ -375,6 +375,7 @@ enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
 
 // Key codes. Keys that type a character arrive as its Windows-1250 code (or its
 // Unicode value when Windows-1250 has none); the keys below have codes of their own.
+// clang-format off
 enum keycode_t {
     key_tab = 9, key_backspace = 8, key_enter = 13, key_escape = 27, key_space = 32,
     key_up = 0x10000, key_down, key_right, key_left,
@@ -384,6 +385,7 @@ enum keycode_t {
     key_f0 = 0x20000, key_f1, key_f2, key_f3, key_f4, key_f5, key_f6, key_f7, key_f8,
     key_f9, key_f10, key_f11, key_f12, key_f13, key_f14, key_f15
 };
+// clang-format on
 
 // One input event; fields that do not belong to its type are 0.
 struct event {

@@ -51,6 +51,7 @@ TEST_P(Line, VisitsExactlyThesePixels)
     EXPECT_EQ((pt{c.x(), c.y()}), k.pen);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Bresenham, Line,
     ::testing::Values(
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{
             "huge_vector", 9, 7, {4, 3}, INT_MIN, INT_MAX, {{4, 3}, {3, 3}, {2, 4}, {1, 5}, {0, 6}}, {0, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Line, DrawsInTheCurrentColourOnly)
 {

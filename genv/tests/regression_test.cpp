@@ -31,6 +31,7 @@ struct regression {
     std::vector<step> steps;
 };
 
+// clang-format off
 const regression regressions[] = {
     {"SDL_ttf wrote the Ĵ after a zero-width grapheme joiner before its image's memory "
      "(glibc: double free or corruption; ASan: bad-free in SDL_FreeSurface)",
@@ -109,6 +110,7 @@ const regression regressions[] = {
       draw_text(0, std::string("\0\x01\x7f\x80\xbf\xc0\xc1\xe0\xed\xf0\xf4\xf5\xff", 13)),
       load_font(0, genv_ops::sans_oblique, 14, true), draw_text(0, "\xe0\xa0\xf0\x90\x80\xed\xbf\xbf")}},
 };
+// clang-format on
 
 class Regression : public ::testing::Test {
 protected:

@@ -258,6 +258,7 @@ TEST(TrueType, TextsThatAreNotUtf8AreReadAsWindows1250)
     // A text that is not valid UTF-8 (a source saved in Windows-1250) is read as
     // Windows-1250, whole: each byte one character, the five bytes Windows-1250 leaves
     // undefined as U+FFFD. Valid UTF-8 is drawn as it is, but for what SDL_ttf cannot hold.
+    // clang-format off
     struct { const char* given; const char* same_as; } cases[] = {
         {"t\xF6meg \xF5\xFB", "t\xC3\xB6meg \xC5\x91\xC5\xB1"},  // tömeg őű
         {"ab\xF0", "ab\xC4\x91"},                                   // abđ
@@ -272,6 +273,7 @@ TEST(TrueType, TextsThatAreNotUtf8AreReadAsWindows1250)
         {"a\xef\xbf\xbe" "bc", "a\xef\xbf\xbd" "bc"},    // U+FFFE would byte-swap "bc"
         {"\xef\xbb\xbf" "ab\xef\xbb\xbf", "ab"},          // U+FEFF draws nothing
     };
+    // clang-format on
     for (const auto& k : cases) {
         canvas a(160, 40), b(160, 40);
         ASSERT_TRUE(a.load_font(dejavu, 16));

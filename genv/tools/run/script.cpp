@@ -30,6 +30,7 @@ struct named_key {
 };
 
 // Keys that are not characters, or whose character SDL reports with a symbol of its own.
+// clang-format off
 constexpr named_key special_keys[] = {
     {"BackSpace", SDLK_BACKSPACE, 8}, {"Tab", SDLK_TAB, 9}, {"Return", SDLK_RETURN, 13},
     {"Escape", SDLK_ESCAPE, 27}, {"Delete", SDLK_DELETE, 127}, {"space", SDLK_SPACE, ' '},
@@ -46,8 +47,10 @@ constexpr named_key special_keys[] = {
     {"KP_Subtract", SDLK_KP_MINUS, '-'}, {"KP_Multiply", SDLK_KP_MULTIPLY, '*'},
     {"KP_Divide", SDLK_KP_DIVIDE, '/'}, {"KP_Decimal", SDLK_KP_PERIOD, '.'},
 };
+// clang-format on
 
 // The ASCII signs' names.
+// clang-format off
 constexpr std::pair<const char*, char> ascii_names[] = {
     {"exclam", '!'}, {"quotedbl", '"'}, {"numbersign", '#'}, {"dollar", '$'}, {"percent", '%'},
     {"ampersand", '&'}, {"apostrophe", '\''}, {"parenleft", '('}, {"parenright", ')'},
@@ -57,8 +60,10 @@ constexpr std::pair<const char*, char> ascii_names[] = {
     {"bracketright", ']'}, {"asciicircum", '^'}, {"underscore", '_'}, {"grave", '`'},
     {"braceleft", '{'}, {"bar", '|'}, {"braceright", '}'}, {"asciitilde", '~'},
 };
+// clang-format on
 
 // U+00A0 to U+00FF, in order.
+// clang-format off
 constexpr const char* latin1_names[96] = {
     "nobreakspace", "exclamdown", "cent", "sterling", "currency", "yen", "brokenbar", "section",
     "diaeresis", "copyright", "ordfeminine", "guillemotleft", "notsign", "hyphen", "registered",
@@ -76,9 +81,11 @@ constexpr const char* latin1_names[96] = {
     "division", "oslash", "ugrave", "uacute", "ucircumflex", "udiaeresis", "yacute", "thorn",
     "ydiaeresis",
 };
+// clang-format on
 
 // The Latin-2 letters beyond Latin-1, capital ones: the small letter's name starts with
 // a small letter and its code point is one more.
+// clang-format off
 constexpr std::pair<const char*, int> latin2_capitals[] = {
     {"Abreve", 0x102}, {"Aogonek", 0x104}, {"Cacute", 0x106}, {"Ccaron", 0x10c},
     {"Dcaron", 0x10e}, {"Dstroke", 0x110}, {"Eogonek", 0x118}, {"Ecaron", 0x11a},
@@ -88,10 +95,13 @@ constexpr std::pair<const char*, int> latin2_capitals[] = {
     {"Tcaron", 0x164}, {"Uring", 0x16e}, {"Udoubleacute", 0x170}, {"Zacute", 0x179},
     {"Zabovedot", 0x17b}, {"Zcaron", 0x17d},
 };
+// clang-format on
 // Latin-2's accents on their own.
+// clang-format off
 constexpr std::pair<const char*, int> latin2_accents[] = {
     {"caron", 0x2c7}, {"breve", 0x2d8}, {"abovedot", 0x2d9}, {"ogonek", 0x2db}, {"doubleacute", 0x2dd},
 };
+// clang-format on
 
 // The key that types code point `cp`, as SDL 1.2 reports it: ASCII letters under their
 // small letter's symbol, other ASCII and Latin-1 characters under their own code (SDL's
@@ -252,6 +262,7 @@ bool find_key(const std::string& name, key_def& key)
     return false;
 }
 
+// clang-format off
 const std::vector<step_form> step_forms = {
     {"ticks", step::ticks, "N",
      "N timer ticks, one each time the program waits (none while its timer is stopped)"},
@@ -273,6 +284,7 @@ const std::vector<step_form> step_forms = {
     {"end", step::end, "[STATUS]",
      "the program has ended by now, with exit status STATUS (0 to 255) when given; the last step"},
 };
+// clang-format on
 
 const char* step_name(step::kind k)
 {

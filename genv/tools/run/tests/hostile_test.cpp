@@ -145,6 +145,7 @@ TEST_P(HostileProgram, GetsItsVerdict)
     close(listening);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileProgram,
     ::testing::Values(
@@ -222,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"HogsTheProcessor", {"cpu"}, {"--cpu-limit", "1"}, 3,
                      "used more than 1 s of processor time", "\"verdict\": \"misbehaved\""}),
     [](const ::testing::TestParamInfo<hostile_case>& i) { return std::string(i.param.name); });
+// clang-format on
 
 TEST_F(Hostile, KeepsItsInputAndTheProgramsOutputApart)
 {
@@ -346,6 +348,7 @@ TEST_P(HostileInvocation, IsRefusedBeforeAnythingRuns)
     EXPECT_EQ(fs::file_size(dir / "program"), fs::file_size(HOSTILE));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInvocation,
     ::testing::Values(
@@ -388,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--result", "DIR/new/folder/result.json", "--tolerance", "x"},
                    "--tolerance takes"}),
     [](const ::testing::TestParamInfo<invocation>& i) { return std::string(i.param.name); });
+// clang-format on
 
 // SIGINT, SIGTERM and SIGHUP in the middle of a run: genv-run ends the program, removes
 // its temporary folder and leaves no file under a final name that is not complete.
