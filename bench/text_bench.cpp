@@ -9,11 +9,11 @@
 // SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
-#include <cstdio>  // std::printf
-#include <map>     // std::map
-#include <string>  // std::string
-#include <utility> // std::pair
-#include <vector>  // std::vector
+#include <cstdio>   // std::printf
+#include <map>      // std::map
+#include <string>   // std::string
+#include <utility>  // std::pair
+#include <vector>   // std::vector
 
 #include "graphics.hpp"
 #include "graphics_sdl_ttf.hpp"
@@ -134,10 +134,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&console);
     std::printf("\nTrueType text in DejaVu Sans 16, genv's own and on SDL_ttf 2.0, "
                 "and SDL_ttf's time over genv's:\n");
-    const std::pair<const char*, const char*> rows[] = {
-        {"DrawTextBlended", "/0"}, {"DrawTextBlended", "/1"}, {"DrawTextSolid", "/0"},
-        {"DrawTextSolid", "/1"},   {"Twidth", "/0"},          {"Twidth", "/1"},
-        {"LoadFont", ""}};
+    const std::pair<const char*, const char*> rows[] = {{"DrawTextBlended", "/0"}, {"DrawTextBlended", "/1"},
+                                                        {"DrawTextSolid", "/0"},   {"DrawTextSolid", "/1"},
+                                                        {"Twidth", "/0"},          {"Twidth", "/1"},
+                                                        {"LoadFont", ""}};
     for (const auto& [what, arg] : rows) {
         const auto ours = console.ns.find(std::string("BM_") + what + "_genv" + arg);
         const auto theirs = console.ns.find(std::string("BM_") + what + "_sdl_ttf" + arg);

@@ -18,18 +18,18 @@ const int width = 640;
 const int height = 480;
 const int basket_width = 90;
 const int basket_height = 18;
-const int basket_y = 440;   // the basket's top row
+const int basket_y = 440;  // the basket's top row
 const int apple_radius = 12;
 
 // Everything the game has to remember.
 struct game {
-    int basket_x;   // the basket's left column
-    int moving;     // -1 left, 0 still, +1 right
-    int apple_x;    // the apple's centre
+    int basket_x;  // the basket's left column
+    int moving;    // -1 left, 0 still, +1 right
+    int apple_x;   // the apple's centre
     int apple_y;
-    int score;      // apples caught
-    int lives;      // apples that may still fall
-    int dice;       // picks the column of the next apple
+    int score;  // apples caught
+    int lives;  // apples that may still fall
+    int dice;   // picks the column of the next apple
 };
 
 // Picks the next apple's column: a little home-made dice, the same sequence in

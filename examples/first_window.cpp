@@ -60,8 +60,7 @@ int main()
     // Update ----------------------------------------------------------------
     // The picture stays; wait until Esc is pressed or the window is closed.
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
 
     // Shutdown --------------------------------------------------------------
     // Nothing to close: genv shuts the window down when main returns.

@@ -31,7 +31,7 @@ int main()
     clear_picture();
     gout << refresh;
 
-    bool painting = false;     // is the left button held down?
+    bool painting = false;       // is the left button held down?
     int last_x = 0, last_y = 0;  // where the pointer was at the last event
     int red = 255, green = 255, blue = 255;
 
@@ -46,17 +46,32 @@ int main()
                 painting = false;  // released (a negative button number)
             } else if (ev.button == 0 && painting) {
                 // The pointer moved with the button held: a line from the last place.
-                gout << move_to(last_x, last_y) << color(red, green, blue)
-                     << line_to(ev.pos_x, ev.pos_y);
+                gout << move_to(last_x, last_y) << color(red, green, blue) << line_to(ev.pos_x, ev.pos_y);
             }
             last_x = ev.pos_x;
             last_y = ev.pos_y;
         }
         if (ev.type == ev_key) {
-            if (ev.keycode == '1') { red = 255; green = 60;  blue = 60;  }
-            if (ev.keycode == '2') { red = 60;  green = 220; blue = 60;  }
-            if (ev.keycode == '3') { red = 80;  green = 120; blue = 255; }
-            if (ev.keycode == '4') { red = 255; green = 255; blue = 255; }
+            if (ev.keycode == '1') {
+                red = 255;
+                green = 60;
+                blue = 60;
+            }
+            if (ev.keycode == '2') {
+                red = 60;
+                green = 220;
+                blue = 60;
+            }
+            if (ev.keycode == '3') {
+                red = 80;
+                green = 120;
+                blue = 255;
+            }
+            if (ev.keycode == '4') {
+                red = 255;
+                green = 255;
+                blue = 255;
+            }
             if (ev.keycode == key_space) {
                 clear_picture();
             }

@@ -28,8 +28,8 @@ void draw_picture(canvas& picture, int n)
         int b = (200 - ring * 20 + n * 50) % 256;
         picture << move_to(ring * 10, ring * 10) << color(r, g, b) << box(w - ring * 20, h - ring * 20);
     }
-    picture << move_to(20 + (n * 37) % (w - 60), 20 + (n * 23) % (h - 60))
-            << color(255, 255, 255) << box(20, 20);
+    picture << move_to(20 + (n * 37) % (w - 60), 20 + (n * 23) % (h - 60)) << color(255, 255, 255)
+            << box(20, 20);
     picture << move_to(10, h - 8) << color(0, 0, 0) << text("picture " + std::to_string(n));
 }
 
@@ -69,7 +69,7 @@ int main()
     int number = 1;
     canvas picture(260, 200);  // the picture we draw
     draw_picture(picture, number);
-    canvas loaded;             // no surface yet: nothing was loaded
+    canvas loaded;  // no surface yet: nothing was loaded
     std::string message = "S saves, L loads, Space draws a new picture";
     draw_screen(picture, loaded, message);
 

@@ -19,13 +19,13 @@ const int height = 480;
 // that is the colour a transparent canvas leaves out.
 void draw_ship(canvas& ship)
 {
-    ship << move_to(20, 4) << color(90, 110, 200) << box(20, 12);    // upper wing
-    ship << move_to(20, 28) << color(90, 110, 200) << box(20, 12);   // lower wing
-    ship << move_to(8, 16) << color(180, 190, 210) << box(52, 12);   // body
-    ship << move_to(60, 18) << color(230, 230, 240) << box(8, 8);    // nose
+    ship << move_to(20, 4) << color(90, 110, 200) << box(20, 12);   // upper wing
+    ship << move_to(20, 28) << color(90, 110, 200) << box(20, 12);  // lower wing
+    ship << move_to(8, 16) << color(180, 190, 210) << box(52, 12);  // body
+    ship << move_to(60, 18) << color(230, 230, 240) << box(8, 8);   // nose
     ship << move_to(68, 20) << color(255, 255, 255) << box(4, 4);
-    ship << move_to(44, 18) << color(100, 220, 255) << box(10, 6);   // window
-    ship << move_to(0, 19) << color(255, 150, 40) << box(8, 6);      // flame
+    ship << move_to(44, 18) << color(100, 220, 255) << box(10, 6);  // window
+    ship << move_to(0, 19) << color(255, 150, 40) << box(8, 6);     // flame
     ship << move_to(2, 21) << color(255, 240, 120) << box(4, 2);
     ship << move_to(20, 4) << color(200, 210, 255) << line_to(39, 4);  // wing edges
     ship << move_to(20, 39) << line_to(39, 39);
@@ -100,7 +100,7 @@ int main()
         }
         gout << move_to(10, 22) << color(255, 255, 255)
              << text(transparent ? "transparent: black is left out (T)"
-                                        : "not transparent: black is copied too (T)");
+                                 : "not transparent: black is copied too (T)");
         gout << refresh;
     }
 

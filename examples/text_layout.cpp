@@ -97,8 +97,7 @@ int main()
 
     // Update ----------------------------------------------------------------
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
 
     // Shutdown --------------------------------------------------------------
     return 0;

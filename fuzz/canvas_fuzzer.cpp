@@ -59,8 +59,8 @@ private:
 // or refused outright, so nothing large is ever allocated.
 void size(reader& r, long long& w, long long& h)
 {
-    static const long long big[] = {65, 100, 255, 256, 1000, 4096, 16383, 16384, 32767, 32768, 65535, 70000,
-                                    0x7fffffff, 0x80000000, 0xffffffff};
+    static const long long big[] = {65,    100,   255,   256,   1000,       4096,       16383,     16384,
+                                    32767, 32768, 65535, 70000, 0x7fffffff, 0x80000000, 0xffffffff};
     static const long long too_wide[] = {16384, 32768, 70000, 0x80000000, 0xfffffffe, 0xffffffff};
     static const long long too_tall[] = {32768, 65536, 70000, 0x80000000, 0xffffffff};
     switch (r.byte() % 4) {
@@ -76,8 +76,9 @@ void size(reader& r, long long& w, long long& h)
 
 long long coordinate(reader& r)
 {
-    static const long long special[] = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, -1, 0, 1, 16383, 16384,
-                                        32767, 32768, 65535, 65536, -65536, -32768};
+    static const long long special[] = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, -1,
+                                        0,       1,           16383,   16384,       32767,
+                                        32768,   65535,       65536,   -65536,      -32768};
     switch (r.byte() % 4) {
     case 0: return static_cast<signed char>(r.byte());
     case 1: return r.raw<int>();
@@ -88,9 +89,9 @@ long long coordinate(reader& r)
 
 double real(reader& r)
 {
-    static const double special[] = {NAN, -NAN, INFINITY, -INFINITY, 1e300, -1e300, 2147483647.5,
-                                     2147483648.0, -2147483648.9, -2147483649.0, -0.0, 0.5, -0.5, -0.999,
-                                     63.999, 4.9e-324};
+    static const double special[] = {NAN,          -NAN,         INFINITY,      -INFINITY,     1e300, -1e300,
+                                     2147483647.5, 2147483648.0, -2147483648.9, -2147483649.0, -0.0,  0.5,
+                                     -0.5,         -0.999,       63.999,        4.9e-324};
     switch (r.byte() % 3) {
     case 0: return static_cast<double>(static_cast<signed char>(r.byte())) + r.byte() / 256.0;
     case 1: return r.raw<double>();  // any bit pattern: NaNs, infinities, subnormals
@@ -151,7 +152,11 @@ std::optional<step> next(reader& r, int& saves_left)
     case kind::color:
         for (int i = 0; i < 3; ++i) s.n[i] = (r.byte() & 1) ? r.raw<int>() : static_cast<long long>(r.byte());
         break;
-    case kind::move_point: case kind::draw_line: case kind::draw_box: case kind::move_to: case kind::line_to:
+    case kind::move_point:
+    case kind::draw_line:
+    case kind::draw_box:
+    case kind::move_to:
+    case kind::line_to:
     case kind::box:
         s.n[0] = coordinate(r);
         s.n[1] = coordinate(r);
@@ -161,9 +166,9 @@ std::optional<step> next(reader& r, int& saves_left)
         s.r[0] = real(r);
         s.r[1] = real(r);
         break;
-    case kind::text: case kind::draw_text: case kind::twidth:
-        s.bytes = text(r);
-        break;
+    case kind::text:
+    case kind::draw_text:
+    case kind::twidth: s.bytes = text(r); break;
     case kind::text_char:
     case kind::set_transparent:
         s.n[0] = r.byte();
@@ -174,12 +179,10 @@ std::optional<step> next(reader& r, int& saves_left)
         for (int i = 0; i < 6; ++i) s.n[i] = (r.byte() & 3) == 0 ? -1 : coordinate(r);
         break;
     case kind::copy:
-    case kind::assign:
-        s.other = static_cast<int>(r.byte() % 3);
-        break;
+    case kind::assign: s.other = static_cast<int>(r.byte() % 3); break;
     case kind::load_font: {
-        static const long long sizes[] = {0, -1, -5, 1, 2, 5, 9, 12, 16, 20, 27, 40, 72, 150, 400, 100000,
-                                          1000000, INT_MAX, INT_MIN};
+        static const long long sizes[] = {0,  -1, -5, 1,   2,   5,      9,       12,      16,     20,
+                                          27, 40, 72, 150, 400, 100000, 1000000, INT_MAX, INT_MIN};
         s.n[0] = r.byte() % genv_ops::font_file_count;
         s.n[1] = r.pick(sizes);
         s.n[2] = r.byte() & 1;
@@ -191,17 +194,17 @@ std::optional<step> next(reader& r, int& saves_left)
         if (saves_left > 0 && (r.byte() & 7) == 0) --saves_left;
         else s.what = kind::metrics;
         break;
-    case kind::load:
-        s.n[0] = r.byte() % genv_ops::load_source_count;
-        break;
+    case kind::load: s.n[0] = r.byte() % genv_ops::load_source_count; break;
     case kind::pen_at: {
         static const long long columns[] = {0, 17, 64, 65, 16383, 16384, 100000, INT_MAX - 1, INT_MAX};
         s.n[0] = r.pick(columns);
         s.n[1] = r.byte();
         break;
     }
-    case kind::draw_dot: case kind::dot: case kind::metrics: case kind::refresh:
-        break;  // no arguments
+    case kind::draw_dot:
+    case kind::dot:
+    case kind::metrics:
+    case kind::refresh: break;  // no arguments
     }
     return s;
 }

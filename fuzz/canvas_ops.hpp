@@ -66,34 +66,34 @@ enum load_source {
 // fuzzer's decoder and in `describe` (their switches have no default, and a case left
 // out is an error: -Werror=switch). A kind's place in the list is its code in the
 // fuzzer's input, so a new entry goes at the end: the seeds keep their meaning.
-#define GENV_CANVAS_OPS(X)                                  \
-    X(open, "open width height")                            \
-    X(construct, "canvas ~canvas")                          \
-    X(set_color, "set_color")                               \
-    X(move_point, "move_point")                             \
-    X(draw_dot, "draw_dot")                                 \
-    X(draw_line, "draw_line")                               \
-    X(draw_box, "draw_box")                                 \
-    X(move_to, "move_to")                                   \
-    X(line_to, "line_to")                                   \
-    X(move_to_real, "move_to")                              \
-    X(line_to_real, "line_to")                              \
-    X(box, "box call_with_rel")                             \
-    X(color, "color")                                       \
-    X(dot, "dot")                                           \
-    X(text, "text")                                         \
-    X(text_char, "text")                                    \
-    X(blitfrom, "blitfrom")                                 \
-    X(set_transparent, "set_transparent transparent")       \
-    X(copy, "canvas")                                       \
-    X(assign, "operator=")                                  \
-    X(draw_text, "draw_text")                               \
-    X(load_font, "load_font")                               \
-    X(twidth, "twidth")                                     \
-    X(metrics, "cascent cdescent")                          \
-    X(save, "save")                                         \
-    X(pen_at, "x y")                                        \
-    X(refresh, "refresh")                                   \
+#define GENV_CANVAS_OPS(X)                            \
+    X(open, "open width height")                      \
+    X(construct, "canvas ~canvas")                    \
+    X(set_color, "set_color")                         \
+    X(move_point, "move_point")                       \
+    X(draw_dot, "draw_dot")                           \
+    X(draw_line, "draw_line")                         \
+    X(draw_box, "draw_box")                           \
+    X(move_to, "move_to")                             \
+    X(line_to, "line_to")                             \
+    X(move_to_real, "move_to")                        \
+    X(line_to_real, "line_to")                        \
+    X(box, "box call_with_rel")                       \
+    X(color, "color")                                 \
+    X(dot, "dot")                                     \
+    X(text, "text")                                   \
+    X(text_char, "text")                              \
+    X(blitfrom, "blitfrom")                           \
+    X(set_transparent, "set_transparent transparent") \
+    X(copy, "canvas")                                 \
+    X(assign, "operator=")                            \
+    X(draw_text, "draw_text")                         \
+    X(load_font, "load_font")                         \
+    X(twidth, "twidth")                               \
+    X(metrics, "cascent cdescent")                    \
+    X(save, "save")                                   \
+    X(pen_at, "x y")                                  \
+    X(refresh, "refresh")                             \
     X(load, "load")
 
 enum class kind {

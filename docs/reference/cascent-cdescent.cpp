@@ -9,12 +9,11 @@ int main()
     const int line_height = gout.cascent() + gout.cdescent();     // 13 + 4 in the built-in font
     gout << move_to(10, 40 - gout.cascent()) << color(0, 0, 120)  // the rows the first line takes
          << box(220, line_height);
-    gout << move_to(10, 40) << color(255, 255, 255) << text("Typography")
-         << move_to(10, 40 + line_height) << text("one line lower");
-    gout << move_to(10, 40) << color(255, 0, 0) << line_to(229, 40);   // the pen row
+    gout << move_to(10, 40) << color(255, 255, 255) << text("Typography") << move_to(10, 40 + line_height)
+         << text("one line lower");
+    gout << move_to(10, 40) << color(255, 0, 0) << line_to(229, 40);  // the pen row
     gout << refresh;
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
     return 0;
 }

@@ -6,13 +6,12 @@ using namespace genv;
 
 int main()
 {
-    const screen_size s = primary_screen_size();     // the monitor, in pixels
+    const screen_size s = primary_screen_size();  // the monitor, in pixels
     gout.open(240, 120);
-    gout << move_to(10, 40) << text("the screen is")
-         << move_to(10, 60) << text(std::to_string(s.width) + " x " + std::to_string(s.height));
+    gout << move_to(10, 40) << text("the screen is") << move_to(10, 60)
+         << text(std::to_string(s.width) + " x " + std::to_string(s.height));
     gout << refresh;
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
     return 0;
 }

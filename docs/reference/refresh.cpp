@@ -11,8 +11,8 @@ int main()
     event ev;
     while (gin >> ev && ev.keycode != key_escape) {
         if (ev.type == ev_key && ev.keycode > 0 && x < 220) {
-            gout << move_to(x, 50) << color(255, 200, 0) << box(20, 40);   // drawn, not shown
-            gout << refresh;                                               // now it shows
+            gout << move_to(x, 50) << color(255, 200, 0) << box(20, 40);  // drawn, not shown
+            gout << refresh;                                              // now it shows
             x += 30;
         }
     }

@@ -166,17 +166,20 @@ public:
 protected:
     // 1, -1 or 0 by the sign of `a`.
     template <typename T>
-    static int sgn(const T& a) { return (a > T(0)) - (a < T(0)); }
+    static int sgn(const T& a)
+    {
+        return (a > T(0)) - (a < T(0));
+    }
 
-    int pt_x;                  // pen column
-    int pt_y;                  // pen row
-    SDL_Surface* buf;          // the pixels, owned; null = no surface
-    std::uint32_t draw_clr;    // current colour as a pixel value, 0x00RRGGBB
-    bool transp;               // black pixels are skipped when this canvas is blitted
-    truetype::font* font;      // owned; null = the built-in font
-    bool antialias;            // TrueType text blended (true) or solid (false)
-    std::string font_name;     // file `font` was opened from
-    int font_size;             // point size `font` was opened with
+    int pt_x;                // pen column
+    int pt_y;                // pen row
+    SDL_Surface* buf;        // the pixels, owned; null = no surface
+    std::uint32_t draw_clr;  // current colour as a pixel value, 0x00RRGGBB
+    bool transp;             // black pixels are skipped when this canvas is blitted
+    truetype::font* font;    // owned; null = the built-in font
+    bool antialias;          // TrueType text blended (true) or solid (false)
+    std::string font_name;   // file `font` was opened from
+    int font_size;           // point size `font` was opened with
 };
 
 // Why the last load_font or gout.open that failed did, in one line of English, e.g.
@@ -207,17 +210,13 @@ constexpr int to_coord(T v)
         if (static_cast<long long>(v) > INT_MAX) return INT_MAX;
         return static_cast<int>(v);
     } else {
-        if (static_cast<unsigned long long>(v) > static_cast<unsigned long long>(INT_MAX))
-            return INT_MAX;
+        if (static_cast<unsigned long long>(v) > static_cast<unsigned long long>(INT_MAX)) return INT_MAX;
         return static_cast<int>(v);
     }
 }
 
 // target - pen without overflow, saturated to the int range.
-constexpr int rel(int target, int pen)
-{
-    return to_coord(static_cast<long long>(target) - pen);
-}
+constexpr int rel(int target, int pen) { return to_coord(static_cast<long long>(target) - pen); }
 
 }  // namespace detail
 
@@ -245,7 +244,8 @@ struct color {
 struct move_to {
     int pos_x, pos_y;
     template <typename X, typename Y>
-    move_to(X x, Y y) : pos_x(detail::to_coord(x)), pos_y(detail::to_coord(y)) {}
+    move_to(X x, Y y) : pos_x(detail::to_coord(x)), pos_y(detail::to_coord(y))
+    {}
     void operator()(canvas& out) const
     {
         out.move_point(detail::rel(pos_x, out.x()), detail::rel(pos_y, out.y()));
@@ -256,7 +256,8 @@ struct move_to {
 struct line_to {
     int pos_x, pos_y;
     template <typename X, typename Y>
-    line_to(X x, Y y) : pos_x(detail::to_coord(x)), pos_y(detail::to_coord(y)) {}
+    line_to(X x, Y y) : pos_x(detail::to_coord(x)), pos_y(detail::to_coord(y))
+    {}
     void operator()(canvas& out) const
     {
         out.draw_line(detail::rel(pos_x, out.x()), detail::rel(pos_y, out.y()));

@@ -5,8 +5,8 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
-#include <chrono>   // std::chrono::seconds
-#include <thread>   // std::this_thread::sleep_for
+#include <chrono>  // std::chrono::seconds
+#include <thread>  // std::this_thread::sleep_for
 
 #include "process.hpp"
 #include "xserver.hpp"

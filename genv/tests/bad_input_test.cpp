@@ -77,9 +77,14 @@ TEST_F(BadInput, FontFilesThatAreNoFontsAreRefused)
     // Missing, a folder, empty, noise and the first 2000 bytes are refused in text_test.
     mkfifo(path("fifo.ttf").c_str(), 0600);  // opening it would wait for a writer
     symlink(path("loop.ttf").c_str(), path("loop.ttf").c_str());
-    const std::string bad[] = {copy_of_sans("cut100000.ttf", 100000), path("fifo.ttf"), path("loop.ttf"),
-                               "/dev/null", "/dev/zero", "",
-                               std::string(5000, 'x') + ".ttf", std::string("\0", 1) + sans};
+    const std::string bad[] = {copy_of_sans("cut100000.ttf", 100000),
+                               path("fifo.ttf"),
+                               path("loop.ttf"),
+                               "/dev/null",
+                               "/dev/zero",
+                               "",
+                               std::string(5000, 'x') + ".ttf",
+                               std::string("\0", 1) + sans};
     for (const std::string& file : bad) {
         canvas c(100, 40);
         EXPECT_FALSE(c.load_font(file, 12)) << file.substr(0, 60);
@@ -115,7 +120,10 @@ TEST_F(BadInput, DamagedFontsDrawWhatTheyCan)
 TEST_F(BadInput, FontSizesBeyondWhatSdlTtfTakesAreRefused)
 {
     // Sizes travel in 1/64 points: beyond INT_MAX / 64 they would wrap to a tiny font.
-    struct { int size; bool loads; } cases[] = {
+    struct {
+        int size;
+        bool loads;
+    } cases[] = {
         {0, true}, {1, true}, {INT_MIN, true}, {100000, false}, {INT_MAX / 64 + 1, false}, {INT_MAX, false},
     };
     for (const auto& k : cases) {
@@ -134,7 +142,11 @@ TEST_F(BadInput, SavingWhereNoFileCanBeWrittenFails)
     mkdir(path("read-only").c_str(), 0500);
     std::ofstream(path("plain")) << "x";
     mkfifo(path("fifo.bmp").c_str(), 0600);  // opening it would wait for a reader
-    std::vector<std::string> bad = {path("plain/x.bmp"), "/proc/genv.bmp", "/dev/full", path("fifo.bmp"), "",
+    std::vector<std::string> bad = {path("plain/x.bmp"),
+                                    "/proc/genv.bmp",
+                                    "/dev/full",
+                                    path("fifo.bmp"),
+                                    "",
                                     path(std::string(5000, 'x') + ".bmp")};
     if (geteuid() != 0) bad.push_back(path("read-only/x.bmp"));
     canvas c(7, 5);
@@ -146,9 +158,13 @@ TEST_F(BadInput, SavingWhereNoFileCanBeWrittenFails)
 TEST_F(BadInput, CanvasesOfEverySizeTakeEveryOperation)
 {
     // Sizes a surface cannot have give none; 0 wide or high give one without pixels.
-    struct { int w, h; bool surface; } cases[] = {
-        {0, 0, true}, {0, 5, true}, {5, 0, true}, {-1, 5, false}, {5, -1, false},
-        {INT_MIN, INT_MIN, false}, {INT_MAX, 1, false}, {16384, 1, false}, {1, 32768, false},
+    struct {
+        int w, h;
+        bool surface;
+    } cases[] = {
+        {0, 0, true},          {0, 5, true},      {5, 0, true},
+        {-1, 5, false},        {5, -1, false},    {INT_MIN, INT_MIN, false},
+        {INT_MAX, 1, false},   {16384, 1, false}, {1, 32768, false},
         {70000, 70000, false},
     };
     canvas other(9, 7);
@@ -289,8 +305,7 @@ TEST_F(BadInput, TimerPeriodsOutOfRangeStopItOrWaitLong)
         gin.timer(period);
         SDL_Delay(30);
         SDL_Event queued[128];
-        while (SDL_PeepEvents(queued, 128, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-        }
+        while (SDL_PeepEvents(queued, 128, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {}
         SDL_Delay(30);
         EXPECT_TRUE(next_is_marker()) << "a tick came after timer(" << period << ")";
     }

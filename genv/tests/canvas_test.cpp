@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
-#include <SDL.h>        // SDL_LoadBMP, SDL_ConvertSurface
-#include <unistd.h>     // getpid
-#include <cstdio>       // std::remove
-#include <string>       // std::string
+#include <SDL.h>     // SDL_LoadBMP, SDL_ConvertSurface
+#include <unistd.h>  // getpid
+#include <cstdio>    // std::remove
+#include <string>    // std::string
 
 #include "graphics.hpp"
 #include "probe.hpp"
@@ -48,7 +48,10 @@ TEST(Canvas, DefaultHasNoSurfaceAndDrawsWhite)
 
 TEST(Canvas, NewSurfaceIsBlackWithPenInTheCentre)
 {
-    struct { int w, h; pt pen; } cases[] = {{7, 5, {3, 2}}, {1, 1, {0, 0}}, {8, 6, {4, 3}}, {2, 3, {1, 1}}};
+    struct {
+        int w, h;
+        pt pen;
+    } cases[] = {{7, 5, {3, 2}}, {1, 1, {0, 0}}, {8, 6, {4, 3}}, {2, 3, {1, 1}}};
     for (const auto& k : cases) {
         canvas c(k.w, k.h);
         ASSERT_TRUE(probe::has_surface(c)) << k.w << "x" << k.h;
@@ -61,9 +64,12 @@ TEST(Canvas, NewSurfaceIsBlackWithPenInTheCentre)
 
 TEST(Canvas, SetColorWrapsEachChannelToEightBits)
 {
-    struct { int r, g, b; std::uint32_t want; } cases[] = {
-        {256, -1, 300, 0x00ff2c}, {255, 0, 0, 0xff0000}, {0, 255, 0, 0x00ff00},
-        {0, 0, 255, 0x0000ff}, {-256, 511, 1024 + 7, 0x00ff07}, {171, 205, 239, 0xabcdef},
+    struct {
+        int r, g, b;
+        std::uint32_t want;
+    } cases[] = {
+        {256, -1, 300, 0x00ff2c}, {255, 0, 0, 0xff0000},           {0, 255, 0, 0x00ff00},
+        {0, 0, 255, 0x0000ff},    {-256, 511, 1024 + 7, 0x00ff07}, {171, 205, 239, 0xabcdef},
     };
     canvas c(3, 3);
     for (const auto& k : cases) {
@@ -89,9 +95,15 @@ TEST(Canvas, DotStoresTheColourWordAtThePen)
 
 TEST(Canvas, MovePointStaysInsideTheSurface)
 {
-    struct { int dx, dy; bool moved; pt pen; } cases[] = {
-        {-3, -2, true, {0, 0}}, {3, 2, true, {6, 4}}, {4, 0, false, {3, 2}}, {0, 3, false, {3, 2}},
-        {-4, 0, false, {3, 2}}, {0, -3, false, {3, 2}}, {0, 0, true, {3, 2}}, {1, -1, true, {4, 1}},
+    struct {
+        int dx, dy;
+        bool moved;
+        pt pen;
+    } cases[] = {
+        {-3, -2, true, {0, 0}},      {3, 2, true, {6, 4}},
+        {4, 0, false, {3, 2}},       {0, 3, false, {3, 2}},
+        {-4, 0, false, {3, 2}},      {0, -3, false, {3, 2}},
+        {0, 0, true, {3, 2}},        {1, -1, true, {4, 1}},
         {INT_MAX, 0, false, {3, 2}}, {INT_MIN, INT_MIN, false, {3, 2}},
     };
     for (const auto& k : cases) {
@@ -117,7 +129,9 @@ TEST(Canvas, OpenReplacesTheSurfaceAndKeepsTheColour)
 
 TEST(Canvas, SizesNoSurfaceCanHaveAreRefused)
 {
-    struct { unsigned w, h; } cases[] = {{16384, 1}, {1, 32768}, {4000000000u, 2}, {65536, 65536}};
+    struct {
+        unsigned w, h;
+    } cases[] = {{16384, 1}, {1, 32768}, {4000000000u, 2}, {65536, 65536}};
     for (const auto& k : cases) {
         canvas c(3, 3);
         EXPECT_FALSE(c.open(k.w, k.h)) << k.w << "x" << k.h;

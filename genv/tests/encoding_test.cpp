@@ -52,7 +52,10 @@ TEST(Encoding, EveryFontByteRoundTripsThroughUtf8)
 
 TEST(Encoding, HungarianAndOtherLettersReachTheirGlyphs)
 {
-    struct { const char* utf8; const char* latin2; } cases[] = {
+    struct {
+        const char* utf8;
+        const char* latin2;
+    } cases[] = {
         {"árvíztűrő tükörfúrógép", "\xe1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p"},
         {"ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "\xc1RV\xcdZT\xdbR\xd5 T\xdcK\xd6RF\xdaR\xd3G\xc9P"},
         {"šśźą Łódź ˙ ×", "\xb9\xb6\xbc\xb1 \xa3\xf3\x64\xbc \xff \xd7"},
@@ -66,7 +69,10 @@ TEST(Encoding, HungarianAndOtherLettersReachTheirGlyphs)
 
 TEST(Encoding, CharactersTheFontLacksBecomeQuestionMarks)
 {
-    struct { const char* what; std::string utf8, want; } cases[] = {
+    struct {
+        const char* what;
+        std::string utf8, want;
+    } cases[] = {
         {"euro sign, en dash, emoji, Cyrillic", "\xe2\x82\xac \xe2\x80\x93 \xf0\x9f\x98\x80 \xd0\x96",
          "? ? ? ?"},
         {"Latin-1 letters Latin-2 lacks", "\xc3\xb1\xc2\xa9\xc3\xa5", "???"},
@@ -82,11 +88,19 @@ TEST(Encoding, TextThatIsNotUtf8IsReadAsWindows1250)
 {
     // A source saved in Windows-1250: the whole text is read in that code page, and its
     // characters become the built-in font's bytes, or '?' where Latin-2 has none.
-    struct { const char* what; std::string given, want; } cases[] = {
+    struct {
+        const char* what;
+        std::string given, want;
+    } cases[] = {
         {"Hungarian letters (the same bytes in both)", "\xc1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p",
          "\xc1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p"},
-        {"letters at codes the two order differently", "\x8a\x9a\x8e\x9e\xa5\xb9", "\xa9\xb9\xae\xbe\xa1\xb1"},
-        {"a euro sign, a ż; what would be a continuation byte alone", "a\x80\xbf" "b", "a?\xbf" "b"},
+        {"letters at codes the two order differently", "\x8a\x9a\x8e\x9e\xa5\xb9",
+         "\xa9\xb9\xae\xbe\xa1\xb1"},
+        {"a euro sign, a ż; what would be a continuation byte alone",
+         "a\x80\xbf"
+         "b",
+         "a?\xbf"
+         "b"},
         {"an Ă at the end, what would be a lead byte", "ab\xc3", "ab\xc3"},
         {"what would be an overlong form: Ŕ Ż", "\xc0\xaf", "\xc0\xaf"},
         {"đ ź, a byte Windows-1250 leaves undefined, Ă ˇ", "\xf0\x9f\x98\xc3\xa1", "\xf0\xbc?\xc3\xb7"},
@@ -98,7 +112,10 @@ TEST(Encoding, PopBackRemovesTheWholeLastCharacter)
 {
     // Valid text loses its last character, 1 to 4 bytes, and the built-in font shows
     // one character less; broken text loses its last broken sequence or stray byte.
-    struct { const char* what; std::string utf8, left; } cases[] = {
+    struct {
+        const char* what;
+        std::string utf8, left;
+    } cases[] = {
         {"one byte", "ab", "a"},
         {"two bytes", "a\xc5\x91", "a"},
         {"three bytes", "\xc5\x91\xe2\x82\xac", "\xc5\x91"},

@@ -137,8 +137,8 @@ TEST(Font, GlyphsUseTheirRows)
         int top_lo, top_hi, bottom_lo, bottom_hi;
     };
     const span spans[] = {
-        {"capitals and digits fill rows 4..12", "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789\xA3\xA5\xD0",
-         4, 4, 12, 12},
+        {"capitals and digits fill rows 4..12", "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789\xA3\xA5\xD0", 4, 4, 12,
+         12},
         {"the tail of Q dips one row below the baseline", "Q", 4, 4, 13, 13},
         {"descenders reach below the baseline", "gjpqy,", 0, 12, 13, 15},
         {"the underscore lies on row 15", "_", 15, 15, 15, 15},
@@ -165,10 +165,9 @@ TEST(Font, GlyphsUseTheirRows)
 TEST(Font, CapitalAHasItsDrawnShape)
 {
     std::string expected = "glyph 0x41:\n";
-    for (const char* row : {"........", "........", "........", "........",
-                            "....#...", "...###..", "...#.#..", "...#.#..",
-                            "..#...#.", "..#...#.", "..#####.", ".##...##", ".#.....#",
-                            "........", "........", "........", "........"})
+    for (const char* row : {"........", "........", "........", "........", "....#...", "...###..",
+                            "...#.#..", "...#.#..", "..#...#.", "..#...#.", "..#####.", ".##...##",
+                            ".#.....#", "........", "........", "........", "........"})
         expected += std::string(row) + '\n';
     EXPECT_EQ(picture(glyph_of('A')), expected);
 }
@@ -195,10 +194,10 @@ TEST(Font, HungarianAccentsOnlyAddADistinctMarkAbove)
         int body_top;  // first row of the letter body: the x-height or the capital height
     };
     const family families[] = {
-        {'a', "\xE1", 6},          {'e', "\xE9", 6}, {'i', "\xED", 6},
-        {'o', "\xF3\xF6\xF5", 6},  {'u', "\xFA\xFC\xFB", 6},  // ó ö ő, ú ü ű
-        {'A', "\xC1", 4},          {'E', "\xC9", 4}, {'I', "\xCD", 4},
-        {'O', "\xD3\xD6\xD5", 4},  {'U', "\xDA\xDC\xDB", 4},  // Ó Ö Ő, Ú Ü Ű
+        {'a', "\xE1", 6},         {'e', "\xE9", 6},         {'i', "\xED", 6},
+        {'o', "\xF3\xF6\xF5", 6}, {'u', "\xFA\xFC\xFB", 6},  // ó ö ő, ú ü ű
+        {'A', "\xC1", 4},         {'E', "\xC9", 4},         {'I', "\xCD", 4},
+        {'O', "\xD3\xD6\xD5", 4}, {'U', "\xDA\xDC\xDB", 4},  // Ó Ö Ő, Ú Ü Ű
     };
     for (const family& f : families) {
         const glyph& base = glyph_of(f.base);
@@ -208,8 +207,8 @@ TEST(Font, HungarianAccentsOnlyAddADistinctMarkAbove)
                                                              << picture(base) << picture(g);
             EXPECT_FALSE(g.same_rows(base, 0, f.body_top)) << "no mark:\n" << picture(base) << picture(g);
             for (const char* d = c + 1; *d != '\0'; ++d)
-                EXPECT_FALSE(g.same_rows(glyph_of(*d), 0, f.body_top))
-                    << "the same mark:\n" << picture(g) << picture(glyph_of(*d));
+                EXPECT_FALSE(g.same_rows(glyph_of(*d), 0, f.body_top)) << "the same mark:\n"
+                                                                       << picture(g) << picture(glyph_of(*d));
         }
     }
 }

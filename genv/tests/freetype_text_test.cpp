@@ -76,8 +76,9 @@ struct faulty {
     const char* why;
 };
 const faulty sdl_ttf_faults[] = {
-    {2, true, "SDL_ttf's blended text writes past its image at sizes 0-2 (heap corruption; it aborts on "
-              "\"fjord ajax\")"},
+    {2, true,
+     "SDL_ttf's blended text writes past its image at sizes 0-2 (heap corruption; it aborts on "
+     "\"fjord ajax\")"},
     {2, false, "SDL_ttf's solid text reads before its image at sizes 0-2 (valgrind's memcheck)"},
 };
 
@@ -106,8 +107,10 @@ const char* const texts[] = {
     "two\nlines",
     "\n",
     "\xe4\xb8\xad",
-    "a\xe4\xb8\xad" "b\xef\xbf\xbd",
-    "a\xef\xbb\xbf" "b",
+    "a\xe4\xb8\xad"
+    "b\xef\xbf\xbd",
+    "a\xef\xbb\xbf"
+    "b",
     " ",
     "",
     "e\xcc\x81o\xcc\x88",
@@ -219,13 +222,16 @@ std::string rendering_difference(const fonts_pair& f, const char* text, bool sol
     ft::image img;
     std::string error;
     const bool ok = f.ours->render(text, solid, img, error);
-    SDL_Surface* want = solid ? TTF_RenderUTF8_Solid(f.theirs, text, fg) : TTF_RenderUTF8_Blended(f.theirs, text, fg);
+    SDL_Surface* want =
+        solid ? TTF_RenderUTF8_Solid(f.theirs, text, fg) : TTF_RenderUTF8_Blended(f.theirs, text, fg);
     std::string out;
     if (ok != (want != nullptr)) {
         out = ok ? "rendered, SDL_ttf's failed" : "not rendered (" + error + "), SDL_ttf's was";
     } else if (ok) {
         SDL_Surface* got = solid ? ft::solid_surface(img, fg) : ft::blended_surface(img, fg);
-        out = got == nullptr ? "no surface" : solid ? solid_difference(want, got) : blended_difference(want, got);
+        out = got == nullptr ? "no surface"
+              : solid        ? solid_difference(want, got)
+                             : blended_difference(want, got);
         if (got != nullptr) SDL_FreeSurface(got);
     }
     if (want != nullptr) SDL_FreeSurface(want);
@@ -382,9 +388,16 @@ TEST_F(FreetypeText, WhatSdlTtfCannotBeComparedOnIsSound)
     for (bool solid : {false, true}) {
         EXPECT_EQ(image_difference(rendered(*f, "\xe2\x80\x8bj", solid), rendered(*f, "j", solid)), "")
             << solid;
-        EXPECT_EQ(image_difference(rendered(*f, "a\xff" "b\xc3", solid),
-                                   rendered(*f, "a\xef\xbf\xbd" "b\xef\xbf\xbd", solid)),
-                  "") << solid;
+        EXPECT_EQ(image_difference(rendered(*f,
+                                            "a\xff"
+                                            "b\xc3",
+                                            solid),
+                                   rendered(*f,
+                                            "a\xef\xbf\xbd"
+                                            "b\xef\xbf\xbd",
+                                            solid)),
+                  "")
+            << solid;
         // A double breve over an i reaches far left of the i; every pixel of both stays.
         const ft::image both = rendered(*f, "i\xcd\x9d", solid), i = rendered(*f, "i", solid);
         int w = 0, h = 0;
@@ -425,7 +438,10 @@ TEST_F(FreetypeText, BitmapsWiderThanTheirBoxesAreCutAsBySdlTtf)
         for (int size = 0; size <= 12; ++size) {
             fonts_pair f = open_both(file, size);
             ASSERT_TRUE(f.theirs != nullptr && f.ours != nullptr);
-            for (const char* text : {"\xe2\x99\xa9", "a\xe2\x99\xa9" "b", "\xe2\x99\xa9\xe2\x99\xa9"})
+            for (const char* text : {"\xe2\x99\xa9",
+                                     "a\xe2\x99\xa9"
+                                     "b",
+                                     "\xe2\x99\xa9\xe2\x99\xa9"})
                 for (bool solid : {false, true}) {
                     const case_name name{file, size, text, true};
                     EXPECT_EQ(size <= 2 ? "" : rendering_difference(f, text, solid, fg), "")
@@ -454,7 +470,8 @@ TEST_F(FreetypeText, SymbolFontsDrawTheirSymbolsAsSdlTtfDoes)
         for (unsigned c = 0x20; c < 0xf100; c = c == 0xff ? 0xf000 : c + 1)
             EXPECT_EQ(f.ours->glyph_index(c), TTF_GlyphIsProvided(f.theirs, static_cast<Uint16>(c))) << c;
         EXPECT_NE(f.ours->glyph_index(0xf041), 0);  // the symbol at 'A'
-        for (const char* text : {"\xef\x80\xa1\xef\x80\xa2\xef\x81\x81", "AB ab", "\xef\x80\xa0x\xef\x81\xbe"})
+        for (const char* text :
+             {"\xef\x80\xa1\xef\x80\xa2\xef\x81\x81", "AB ab", "\xef\x80\xa0x\xef\x81\xbe"})
             for (bool solid : {false, true}) {
                 const case_name name{GENV_SYMBOL_FONT, size, text, true};
                 int tw = -1, th = -1, gw = -2, gh = -2;
@@ -463,7 +480,8 @@ TEST_F(FreetypeText, SymbolFontsDrawTheirSymbolsAsSdlTtfDoes)
                 ASSERT_TRUE(f.ours->size(text, gw, gh, error)) << name << ": " << error;
                 EXPECT_EQ(gw, tw) << name;
                 EXPECT_EQ(gh, th) << name;
-                EXPECT_EQ(rendering_difference(f, text, solid, fg), "") << name << (solid ? " solid" : " blended");
+                EXPECT_EQ(rendering_difference(f, text, solid, fg), "")
+                    << name << (solid ? " solid" : " blended");
             }
         TTF_CloseFont(f.theirs);
     }

@@ -7,10 +7,10 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
-#include <SDL.h>     // SDL_PushEvent, SDL_Delay, SDL_PeepEvents
-#include <climits>   // INT_MAX
-#include <cstdint>   // std::uint32_t
-#include <ostream>   // std::ostream
+#include <SDL.h>    // SDL_PushEvent, SDL_Delay, SDL_PeepEvents
+#include <climits>  // INT_MAX
+#include <cstdint>  // std::uint32_t
+#include <ostream>  // std::ostream
 
 #include "graphics.hpp"
 #include "core/timer.hpp"  // internal::longest_timer_interval
@@ -139,7 +139,12 @@ TEST_F(Input, KeysTranslateToCodes)
 
 TEST_F(Input, MouseEventsCarryPositionAndSignedButton)
 {
-    struct { const char* name; Uint8 type, state, button; Uint16 x, y; event want; } cases[] = {
+    struct {
+        const char* name;
+        Uint8 type, state, button;
+        Uint16 x, y;
+        event want;
+    } cases[] = {
         {"motion", SDL_MOUSEMOTION, 0, 0, 100, 50, {0, 100, 50, 0, 0, ev_mouse}},
         {"left press", SDL_MOUSEBUTTONDOWN, SDL_PRESSED, 1, 3, 4, {0, 3, 4, 1, 0, ev_mouse}},
         {"left release", SDL_MOUSEBUTTONUP, SDL_RELEASED, 1, 3, 4, {0, 3, 4, -1, 0, ev_mouse}},
@@ -170,8 +175,7 @@ TEST_F(Input, MouseEventsCarryPositionAndSignedButton)
 TEST_F(Input, OtherEventTypesArePassedOver)
 {
     for (Uint8 type : {Uint8(SDL_ACTIVEEVENT), Uint8(SDL_VIDEOEXPOSE), Uint8(SDL_VIDEORESIZE),
-                       Uint8(SDL_JOYAXISMOTION), Uint8(SDL_USEREVENT + 1),
-                       Uint8(SDL_NUMEVENTS - 1)}) {
+                       Uint8(SDL_JOYAXISMOTION), Uint8(SDL_USEREVENT + 1), Uint8(SDL_NUMEVENTS - 1)}) {
         SDL_Event e{};
         e.type = type;
         push(e);

@@ -5,13 +5,13 @@
 #include <algorithm>  // std::find
 #include <chrono>     // std::chrono::seconds
 #include <optional>   // std::optional
-#include <string>   // std::string
-#include <vector>   // std::vector
+#include <string>     // std::string
+#include <vector>     // std::vector
 
 #include "graphics.hpp"
 #include "platform/platform.hpp"  // platform::sdl_over_sdl2
-#include "process.hpp"  // run_program
-#include "xserver.hpp"  // xserver, xdotool
+#include "process.hpp"            // run_program
+#include "xserver.hpp"            // xserver, xdotool
 
 using namespace genv;
 namespace platform = genv::platform;
@@ -69,7 +69,11 @@ protected:
 
 TEST_F(Keyboard, KeyNamesArriveAsCodes)
 {
-    struct { const char* layout; const char* key; std::vector<int> codes; } cases[] = {
+    struct {
+        const char* layout;
+        const char* key;
+        std::vector<int> codes;
+    } cases[] = {
         {"us", "a", {97}},
         {"us", "shift+w", {key_lshift, 'W', -key_lshift}},
         {"us", "plus", {key_lshift, '+', -key_lshift}},  // shifted on the US layout
@@ -111,8 +115,8 @@ TEST_F(Keyboard, EuroSignWithAltGrOnTheHungarianLayout)
     // character cannot be told; its press is only checked on the classic library.
     if (platform::sdl_over_sdl2()) GTEST_SKIP() << "sdl12-compat garbles characters above U+07FF";
     use_layout("hu");
-    ASSERT_EQ(genv_test::xdotool({"keydown", "ISO_Level3_Shift", "key", "u", "keyup", "ISO_Level3_Shift",
-                                  "key", "F12"}),
+    ASSERT_EQ(genv_test::xdotool(
+                  {"keydown", "ISO_Level3_Shift", "key", "u", "keyup", "ISO_Level3_Shift", "key", "F12"}),
               0);
     EXPECT_EQ(keycodes(events_until(key_f12)), std::vector<int>{128});
     events_until(-key_f12);

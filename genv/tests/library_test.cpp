@@ -10,9 +10,9 @@
 
 #include <SDL.h>  // SDL_Linked_Version, SDL_VERSIONNUM
 
-#include <cstdio>    // popen, pclose, fgets
-#include <cstdlib>   // std::getenv
-#include <string>    // std::string
+#include <cstdio>   // popen, pclose, fgets
+#include <cstdlib>  // std::getenv
+#include <string>   // std::string
 
 #include "graphics.hpp"
 #include "platform/platform.hpp"  // platform::sdl_over_sdl2

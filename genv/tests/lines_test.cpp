@@ -136,7 +136,10 @@ TEST(Box, FromPenPastTheRightEdgeFillsTheVisiblePart)
 {
     // From (192, 10), the corner (-102, 5) away is (90, 15): columns 90 to 192 of rows
     // 10 to 15, of which the canvas holds columns 90 up to its right edge.
-    struct { int w, h; std::size_t filled; } cases[] = {{100, 50, 60}, {101, 51, 66}};
+    struct {
+        int w, h;
+        std::size_t filled;
+    } cases[] = {{100, 50, 60}, {101, 51, 66}};
     for (const auto& k : cases) {
         canvas c(k.w, k.h), want(k.w, k.h);
         genv_test::fill(c, blue);
@@ -160,7 +163,10 @@ struct sign_probe : canvas {
 TEST(CallWithRel, ShortensEachNonZeroSizeByOne)
 {
     // move_point shows the step it was called with: the pen moves by it.
-    struct { int w, h; pt pen; } cases[] = {
+    struct {
+        int w, h;
+        pt pen;
+    } cases[] = {
         {0, 5, {6, 8}}, {-3, 2, {4, 5}}, {5, -4, {10, 1}}, {1, 1, {6, 4}}, {-1, 0, {6, 4}}, {2, 0, {7, 4}},
     };
     for (const auto& k : cases) {
@@ -214,14 +220,17 @@ TEST(Blit, WholeSourceByDefaults)
 
 TEST(Blit, RectanglesAreClippedToBothSurfaces)
 {
-    struct { int x, y, w, h, dx, dy; std::vector<pt> copied; } cases[] = {
-        {3, 1, 2, 2, 0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},         // part of the source
-        {-1, -1, -1, -1, 11, 8, {{11, 8}, {12, 8}}},                  // past the far corner
-        {-2, 0, 3, 1, 0, 0, {{2, 0}}},                                // left of the source
-        {0, 0, 5, 3, -4, -2, {{0, 0}}},                               // above and left of dst
-        {0, 0, 100000, 100000, 12, 0, {{12, 0}, {12, 1}, {12, 2}}},   // beyond 16 bits
-        {6, 0, 2, 2, 0, 0, {}},                                       // wholly outside
-        {0, 0, 0, 3, 0, 0, {}},                                       // zero width
+    struct {
+        int x, y, w, h, dx, dy;
+        std::vector<pt> copied;
+    } cases[] = {
+        {3, 1, 2, 2, 0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},        // part of the source
+        {-1, -1, -1, -1, 11, 8, {{11, 8}, {12, 8}}},                 // past the far corner
+        {-2, 0, 3, 1, 0, 0, {{2, 0}}},                               // left of the source
+        {0, 0, 5, 3, -4, -2, {{0, 0}}},                              // above and left of dst
+        {0, 0, 100000, 100000, 12, 0, {{12, 0}, {12, 1}, {12, 2}}},  // beyond 16 bits
+        {6, 0, 2, 2, 0, 0, {}},                                      // wholly outside
+        {0, 0, 0, 3, 0, 0, {}},                                      // zero width
         // Any other negative size is a 16-bit unsigned one: -2 is 65534, the rest of
         // the row; -65535 is 1; -65536 and INT_MIN are 0.
         {3, 1, -2, -2, 6, 0, {{6, 0}, {7, 0}, {6, 1}, {7, 1}}},
@@ -257,7 +266,11 @@ TEST(Blit, ATransparentBlitKeysTheSourceEvenWhenItCopiesNothing)
 {
     // Regression: the key was set only when pixels were copied, so after one of these
     // a later copy with transparency off still copied the black.
-    struct { const char* what; int x, y, w, h, dx, dy; bool onto_nothing; } cases[] = {
+    struct {
+        const char* what;
+        int x, y, w, h, dx, dy;
+        bool onto_nothing;
+    } cases[] = {
         {"0 x 0", 0, 0, 0, 0, 1, 1, false},
         {"wholly off the canvas", -1, -1, -1, -1, 40, 2, false},
         {"from beyond the source", 9, 0, 2, 2, 0, 0, false},
@@ -278,8 +291,10 @@ TEST(Blit, ATransparentBlitKeysTheSourceEvenWhenItCopiesNothing)
 TEST(Blit, OtherNegativeSizesAreSixteenBitSizesClipped)
 {
     // w = -65000 is 536 columns; -65536 is 0. Rows likewise.
-    struct { int w, h; int columns, rows; } cases[] = {{-65000, 1, 536, 1}, {-65536, 1, 0, 0},
-                                                       {3, -65534, 3, 2}};
+    struct {
+        int w, h;
+        int columns, rows;
+    } cases[] = {{-65000, 1, 536, 1}, {-65536, 1, 0, 0}, {3, -65534, 3, 2}};
     for (const auto& k : cases) {
         canvas src(1000, 2), dst(1000, 2);
         genv_test::fill(src, red);

@@ -68,7 +68,8 @@ struct snapshot {
     std::uint32_t colour;
     bool transparent;
     explicit snapshot(const canvas& c)
-        : pixels(c), pen{c.x(), c.y()}, colour(probe::colour(c)), transparent(c.transparent()) {}
+        : pixels(c), pen{c.x(), c.y()}, colour(probe::colour(c)), transparent(c.transparent())
+    {}
     std::string changes(const canvas& c) const
     {
         std::string diff = genv_test::first_difference(pixels, c);
@@ -206,18 +207,24 @@ TEST_F(Load, ReadsTheLayoutsOtherProgramsWrite)
         {{"32_bits_masks_after_header", 40, 32, 3, {0xff, 0xff00, 0xff0000}, true, {}}, rgbx, direct},
         {{"16_bits_565_v4", 108, 16, 3, {0xf800, 0x07e0, 0x001f}, false, {}}, word565, want565},
         {{"16_bits_555", 40, 16, 0, {}, false, {}}, word555, want555},
-        {{"8_bits", 40, 8, 0, {}, false, pal16}, [&](int x, int y) { return index(x, y, 16); },
+        {{"8_bits", 40, 8, 0, {}, false, pal16},
+         [&](int x, int y) { return index(x, y, 16); },
          [&](int x, int y) { return pal16[index(x, y, 16)]; }},
         {{"8_bits_os2", 12, 8, 0, {}, false, std::vector<std::uint32_t>(256, 0x123456)},
-         [](int x, int) { return static_cast<std::uint32_t>(x); }, [](int, int) { return 0x123456u; }},
-        {{"4_bits", 40, 4, 0, {}, false, pal16}, [&](int x, int y) { return index(x, y, 16); },
+         [](int x, int) { return static_cast<std::uint32_t>(x); },
+         [](int, int) { return 0x123456u; }},
+        {{"4_bits", 40, 4, 0, {}, false, pal16},
+         [&](int x, int y) { return index(x, y, 16); },
          [&](int x, int y) { return pal16[index(x, y, 16)]; }},
-        {{"1_bit", 40, 1, 0, {}, true, {0xff0000, 0x00ff00}}, [&](int x, int y) { return index(x, y, 2); },
+        {{"1_bit", 40, 1, 0, {}, true, {0xff0000, 0x00ff00}},
+         [&](int x, int y) { return index(x, y, 2); },
          [&](int x, int y) { return index(x, y, 2) ? 0x00ff00u : 0xff0000u; }},
         // Indices beyond the palette the file holds are black.
         {{"8_bits_short_palette", 40, 8, 0, {}, false, {0xabcdef, 0x00ff00}},
          [](int x, int) { return static_cast<std::uint32_t>(x); },
-         [](int x, int) { return x == 0 ? 0xabcdefu : x == 1 ? 0x00ff00u : 0u; }},
+         [](int x, int) { return x == 0   ? 0xabcdefu
+                                 : x == 1 ? 0x00ff00u
+                                          : 0u; }},
     };
     for (const case_& k : cases) {
         const std::string file = write(std::string(k.layout.name) + ".bmp", make_bmp(k.layout, w, h, k.raw));
@@ -250,7 +257,10 @@ TEST_F(Load, FilesThatAreNoPictureItCanHoldLeaveTheCanvasAlone)
     mkdir(path("folder").c_str(), 0700);
     const bmp_layout rgb24{"", 40, 24, 0, {}, false, {}};
     const auto black = [](int, int) { return 0u; };
-    struct { const char* what; std::string file; } cases[] = {
+    struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
         {"missing", path("missing.bmp")},
         {"a directory", path("folder")},
         {"a FIFO", path("fifo")},

@@ -42,8 +42,7 @@ int main(int argc, char** argv)
                                   static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
         std::printf("open %d\n", ok ? 1 : 0);
         event ev;
-        while (gin >> ev) {
-        }
+        while (gin >> ev) {}
         std::printf("ended\n");
         return ok ? 0 : 1;
     }

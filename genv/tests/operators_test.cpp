@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
-#include <cmath>    // NAN, INFINITY
-#include <limits>   // std::numeric_limits
-#include <string>   // std::string
+#include <cmath>   // NAN, INFINITY
+#include <limits>  // std::numeric_limits
+#include <string>  // std::string
 
 #include "graphics.hpp"
 #include "probe.hpp"
@@ -21,10 +21,23 @@ constexpr std::uint32_t blue = 0x0000ff;
 
 TEST(Operators, CoordinatesTruncateTowardZeroAndSaturate)
 {
-    struct { double v; int want; } cases[] = {
-        {-3.7, -3}, {12.9, 12}, {250.9, 250}, {-1.0, -1}, {-0.5, 0}, {0.0, 0},
-        {2147483647.9, INT_MAX}, {-2147483648.9, INT_MIN}, {1e300, INT_MAX}, {-1e300, INT_MIN},
-        {INFINITY, INT_MAX}, {-INFINITY, INT_MIN}, {NAN, INT_MIN},
+    struct {
+        double v;
+        int want;
+    } cases[] = {
+        {-3.7, -3},
+        {12.9, 12},
+        {250.9, 250},
+        {-1.0, -1},
+        {-0.5, 0},
+        {0.0, 0},
+        {2147483647.9, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {1e300, INT_MAX},
+        {-1e300, INT_MIN},
+        {INFINITY, INT_MAX},
+        {-INFINITY, INT_MIN},
+        {NAN, INT_MIN},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(move_to(k.v, 0).pos_x, k.want) << k.v;
@@ -38,10 +51,20 @@ TEST(Operators, CoordinatesTruncateTowardZeroAndSaturate)
 
 TEST(Operators, MoveToLandsInsideAndStaysOtherwise)
 {
-    struct { double x, y; pt pen; } cases[] = {
-        {10, 4, {10, 4}}, {-1, 5, {6, 3}}, {13, 0, {6, 3}}, {12, 0, {12, 0}}, {0, 9, {6, 3}},
+    struct {
+        double x, y;
+        pt pen;
+    } cases[] = {
+        {10, 4, {10, 4}},
+        {-1, 5, {6, 3}},
+        {13, 0, {6, 3}},
+        {12, 0, {12, 0}},
+        {0, 9, {6, 3}},
         {12.99, 8.5, {12, 8}},
-        {-0.9, -0.9, {0, 0}}, {NAN, 2, {6, 3}}, {INFINITY, 2, {6, 3}}, {1e300, -1e300, {6, 3}},
+        {-0.9, -0.9, {0, 0}},
+        {NAN, 2, {6, 3}},
+        {INFINITY, 2, {6, 3}},
+        {1e300, -1e300, {6, 3}},
         {INT_MIN, INT_MIN, {6, 3}},
     };
     for (const auto& k : cases) {
@@ -84,13 +107,14 @@ TEST(Operators, ColorWrapsLikeSetColor)
 
 TEST(Operators, BoxCoversItsSizeFromThePen)
 {
-    struct { int w, h; int left, top, right, bottom; pt pen; } cases[] = {
-        {0, 0, 1, 0, 0, 0, {6, 4}},     // nothing, pen stays
-        {1, 1, 6, 4, 6, 4, {6, 4}},
-        {0, 5, 6, 4, 6, 8, {6, 8}},
-        {-3, 2, 4, 4, 6, 5, {4, 5}},
-        {4, -3, 6, 2, 9, 4, {9, 2}},
-        {8, 1, 1, 0, 0, 0, {6, 4}},     // far corner outside: nothing
+    struct {
+        int w, h;
+        int left, top, right, bottom;
+        pt pen;
+    } cases[] = {
+        {0, 0, 1, 0, 0, 0, {6, 4}},  // nothing, pen stays
+        {1, 1, 6, 4, 6, 4, {6, 4}},  {0, 5, 6, 4, 6, 8, {6, 8}}, {-3, 2, 4, 4, 6, 5, {4, 5}},
+        {4, -3, 6, 2, 9, 4, {9, 2}}, {8, 1, 1, 0, 0, 0, {6, 4}},  // far corner outside: nothing
     };
     for (const auto& k : cases) {
         canvas c(13, 9);

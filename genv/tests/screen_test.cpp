@@ -51,8 +51,10 @@ TEST(Screen, PrimarySizeIsTheDesktopBeforeAndAfterAMode)
 
 TEST(Screen, OpenSetsA32BitModeAndCentresThePen)
 {
-    struct { unsigned w, h; pt pen; } cases[] = {{800, 600, {400, 300}}, {801, 601, {400, 300}},
-                                                 {7, 5, {3, 2}}};
+    struct {
+        unsigned w, h;
+        pt pen;
+    } cases[] = {{800, 600, {400, 300}}, {801, 601, {400, 300}}, {7, 5, {3, 2}}};
     for (const auto& k : cases) {
         ASSERT_TRUE(gout.open(k.w, k.h, false)) << k.w << "x" << k.h;
         SDL_Surface* s = probe::surface(gout);
@@ -138,7 +140,11 @@ TEST(Screen, EachRefreshShowsWhatChangedSinceTheLastOne)
     // Changes that touch few pixels, in rows and columns at the edges, on an odd-sized
     // window: each refresh must show them, and nothing stale may stay behind.
     constexpr int w = 301, h = 203;
-    struct { const char* what; int x, y, bw, bh; int r, g, b; } steps[] = {
+    struct {
+        const char* what;
+        int x, y, bw, bh;
+        int r, g, b;
+    } steps[] = {
         {"the first frame", 0, 0, w, h, 0, 0, 255},
         {"a few pixels of one row", 150, 101, 3, 1, 255, 255, 0},
         {"the last row only", 37, h - 1, 1, 1, 0, 255, 0},

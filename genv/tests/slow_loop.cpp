@@ -3,8 +3,8 @@
 // on Esc or when its window is closed.
 //
 // SPDX-License-Identifier: Zlib
-#include <chrono>   // std::chrono::milliseconds
-#include <thread>   // std::this_thread::sleep_for
+#include <chrono>  // std::chrono::milliseconds
+#include <thread>  // std::this_thread::sleep_for
 
 #include "graphics.hpp"
 

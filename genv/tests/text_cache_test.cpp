@@ -9,9 +9,9 @@
 #include <malloc.h>  // mallinfo2
 
 #include <algorithm>  // std::max
-#include <cstddef>  // std::size_t
-#include <cstdio>   // std::printf
-#include <string>   // std::string
+#include <cstddef>    // std::size_t
+#include <cstdio>     // std::printf
+#include <string>     // std::string
 
 #include "text/freetype_text.hpp"
 

@@ -6,11 +6,11 @@
 
 #include <sys/stat.h>  // mkdir
 #include <unistd.h>    // getpid, unlink, rmdir
-#include <climits>    // INT_MAX
-#include <cstdio>     // std::fopen
-#include <fstream>    // std::ofstream
-#include <random>     // std::mt19937
-#include <string>     // std::string
+#include <climits>     // INT_MAX
+#include <cstdio>      // std::fopen
+#include <fstream>     // std::ofstream
+#include <random>      // std::mt19937
+#include <string>      // std::string
 
 #include "graphics.hpp"
 #include "probe.hpp"
@@ -66,7 +66,10 @@ TEST(BuiltinText, LetterSitsAboveThePenRow)
 
 TEST(BuiltinText, StartRowMustLeaveRoomAboveAndBelow)
 {
-    struct { int row; bool drawn; } cases[] = {{12, false}, {13, true}, {35, true}, {36, false}, {0, false}};
+    struct {
+        int row;
+        bool drawn;
+    } cases[] = {{12, false}, {13, true}, {35, true}, {36, false}, {0, false}};
     for (const auto& k : cases) {
         canvas c(40, 40);
         probe::set_pen(c, 2, k.row);
@@ -149,8 +152,9 @@ TEST(BuiltinText, GlyphCellIsBlendedNotPainted)
 
 TEST(Blend, IntensitiesMixOldAndColour)
 {
-    struct { std::uint32_t a, want; } cases[] = {{0, 0x11223344}, {15, 0x11abcdef}, {5, 0x114f667d},
-                                                 {1, 0x112b3d4f}};
+    struct {
+        std::uint32_t a, want;
+    } cases[] = {{0, 0x11223344}, {15, 0x11abcdef}, {5, 0x114f667d}, {1, 0x112b3d4f}};
     for (const auto& k : cases)
         EXPECT_EQ(rgb(genv::internal::blend(0x11223344, 0xabcdef, k.a)), rgb(k.want)) << "intensity " << k.a;
     EXPECT_EQ(genv::internal::blend(0x11223344, 0xabcdef, 5) >> 24, 0x11u);
@@ -158,7 +162,10 @@ TEST(Blend, IntensitiesMixOldAndColour)
 
 TEST(BuiltinText, MeasuresInCells)
 {
-    struct { const char* s; int want; } cases[] = {
+    struct {
+        const char* s;
+        int want;
+    } cases[] = {
         {"abc\nde", 24}, {"", 0}, {"\n", 0}, {"ab\ncdef\n", 32}, {"x", 8}, {"\n\nxyz", 24},
     };
     canvas c;  // measuring needs no surface
@@ -324,15 +331,22 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
         std::ofstream(cut, std::ios::binary) << head;
     }
     // The file, the size, and what last_error() says after the load's name and size.
-    struct { std::string file; int size; std::string why; } cases[] = {
-        {"/nonexistent/font.ttf", 12, "there is no such file (a name without a folder is looked for in the "
-                                      "folder the program was started in)"},
+    struct {
+        std::string file;
+        int size;
+        std::string why;
+    } cases[] = {
+        {"/nonexistent/font.ttf", 12,
+         "there is no such file (a name without a folder is looked for in the "
+         "folder the program was started in)"},
         {dir, 12, "it is a folder, not a file"},
         {empty, 12, "the file is empty"},
         {noise, 12, "it is not a font file (TrueType or OpenType) that can be read"},
-        {truncated, 12, "the file is cut short (a download that broke off?): it has 2000 bytes, its tables "
-                        "need 759720"},
-        {cut, 12, "the file is cut short (a download that broke off?): it has 100 bytes, its tables need more"},
+        {truncated, 12,
+         "the file is cut short (a download that broke off?): it has 2000 bytes, its tables "
+         "need 759720"},
+        {cut, 12,
+         "the file is cut short (a download that broke off?): it has 100 bytes, its tables need more"},
         {dejavu, INT_MAX, "the size is too large (at most 33554431)"},
         {dejavu, 100000, "the font cannot be made that large"},
     };
@@ -342,8 +356,8 @@ TEST(TrueType, FailedLoadFallsBackToTheBuiltinFont)
         ASSERT_TRUE(c.load_font(dejavu, 20, false));
         EXPECT_EQ(last_error(), "");
         EXPECT_FALSE(c.load_font(bad, k.size, true)) << bad;
-        EXPECT_EQ(last_error(), "cannot load the font \"" + bad + "\" at size " + std::to_string(k.size) + ": "
-                                    + k.why);
+        EXPECT_EQ(last_error(),
+                  "cannot load the font \"" + bad + "\" at size " + std::to_string(k.size) + ": " + k.why);
         EXPECT_FALSE(probe::has_font(c)) << bad;
         EXPECT_EQ(probe::font_name(c), dejavu);  // the former name, size and antialias stay
         EXPECT_EQ(probe::font_size(c), 20);

@@ -8,11 +8,11 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
-#include <SDL.h>       // SDL_FreeSurface
-#include <algorithm>   // std::min
-#include <random>      // std::mt19937
-#include <string>      // std::string
-#include <vector>      // std::vector
+#include <SDL.h>      // SDL_FreeSurface
+#include <algorithm>  // std::min
+#include <random>     // std::mt19937
+#include <string>     // std::string
+#include <vector>     // std::vector
 
 #include "graphics.hpp"
 #include "text/truetype.hpp"  // the text service the canvas draws with
@@ -34,8 +34,10 @@ constexpr pt pen{10, 5};
 // Characters whose glyphs reach left: j, f, ƒ, Ĵ, ĵ (negative left bearings), the
 // combining grapheme joiner and zero-width space (no advance), combining marks that
 // reach far left (acute, dialytika tonos, double breve), a byte-order mark (no glyph).
-const char* const risky[] = {"j", "f", "i", "l", "A", "V", "T", "o", " ", "\xc6\x92", "\xc4\xb4", "\xc4\xb5",
-                             "\xcd\x8f", "\xe2\x80\x8b", "\xcc\x81", "\xcd\x84", "\xcd\x9d", "\xef\xbb\xbf"};
+const char* const risky[] = {
+    "j",        "f",        "i",        "l",           "A",        "V",        "T",
+    "o",        " ",        "\xc6\x92", "\xc4\xb4",    "\xc4\xb5", "\xcd\x8f", "\xe2\x80\x8b",
+    "\xcc\x81", "\xcd\x84", "\xcd\x9d", "\xef\xbb\xbf"};
 
 std::string utf8(Uint16 ch)
 {
@@ -80,7 +82,10 @@ canvas glyph_by_glyph(const char* face, const std::string& text)
     canvas c = with_face(face, false);
     genv::truetype::font* font = genv::truetype::open(dejavu + face, size);
     EXPECT_NE(font, nullptr);
-    struct placed { Uint16 ch; long long left; };
+    struct placed {
+        Uint16 ch;
+        long long left;
+    };
     std::vector<placed> glyphs;
     long long x = 0, leftmost = 0;
     int prev = 0, advance = 0;
@@ -104,10 +109,20 @@ canvas glyph_by_glyph(const char* face, const std::string& text)
 
 TEST(Bearing, TextsAdvanceThePenByTheirWidthAndStayInTheirBox)
 {
-    const char* const texts[] = {"jjj", "fjord", "\xc6\x92jj", "\xc4\xb5\xc4\xb4j", "fff", "Tj",
-                                 "\xcd\x8f\xc4\xb4", "i\xcd\x9d", "l\xcd\x84", "\xe2\x80\x8bj",
+    const char* const texts[] = {"jjj",
+                                 "fjord",
+                                 "\xc6\x92jj",
+                                 "\xc4\xb5\xc4\xb4j",
+                                 "fff",
+                                 "Tj",
+                                 "\xcd\x8f\xc4\xb4",
+                                 "i\xcd\x9d",
+                                 "l\xcd\x84",
+                                 "\xe2\x80\x8bj",
                                  "A\xcc\x81\xcc\x81",
-                                 "\xef\xbb\xbfj", "j\xef\xbb\xbfj", "i\xcd\x9dj\xcd\x8fj\xcd\x84"};
+                                 "\xef\xbb\xbfj",
+                                 "j\xef\xbb\xbfj",
+                                 "i\xcd\x9dj\xcd\x8fj\xcd\x84"};
     for (const char* face : faces)
         for (bool blended : {false, true})
             for (const char* t : texts) {
@@ -127,8 +142,13 @@ TEST(Bearing, ZeroWidthCharacterBeforeALetterChangesNothing)
 {
     // The combining grapheme joiner has no advance and no pixels, so the letter after
     // it is drawn first in effect; Ĵ reaches the top row, j does not.
-    struct { const char* with; const char* without; } cases[] = {
-        {"\xcd\x8f\xc4\xb4", "\xc4\xb4"}, {"\xcd\x8fj", "j"}, {"\xcd\x8f\xcd\x8fjj", "jj"},
+    struct {
+        const char* with;
+        const char* without;
+    } cases[] = {
+        {"\xcd\x8f\xc4\xb4", "\xc4\xb4"},
+        {"\xcd\x8fj", "j"},
+        {"\xcd\x8f\xcd\x8fjj", "jj"},
         {"\xef\xbb\xbf\xcd\x8fj", "j"},
     };
     for (const char* face : faces)
@@ -149,8 +169,8 @@ TEST(Bearing, GlyphsLandWhereTheFontPutsThem)
     // Solid text is exactly its glyphs' pixels, so the text drawn at once and drawn
     // glyph by glyph paint the same pixels, whatever reaches left of what.
     std::mt19937 rng(2749);
-    std::vector<std::string> texts = {"i\xcd\x9d", "l\xcd\x84", "i\xcd\x84j", "\xe2\x80\x8bj", "jjj",
-                                      "fjord", "AV"};
+    std::vector<std::string> texts = {"i\xcd\x9d", "l\xcd\x84", "i\xcd\x84j", "\xe2\x80\x8bj",
+                                      "jjj",       "fjord",     "AV"};
     for (int i = 0; i < 60; ++i) {
         std::string t;
         for (unsigned n = 1 + rng() % 6; n > 0; --n) t += risky[rng() % (sizeof risky / sizeof risky[0])];

@@ -5,9 +5,9 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
-#include <SDL.h>       // SDL_FreeSurface, SDL_LockSurface
-#include <set>         // std::set
-#include <string>      // std::string
+#include <SDL.h>   // SDL_FreeSurface, SDL_LockSurface
+#include <set>     // std::set
+#include <string>  // std::string
 
 #include "graphics.hpp"
 #include "text/truetype.hpp"  // the text service the canvas draws with
@@ -102,7 +102,9 @@ TEST(TtfBlend, MixRoundsDownAndKeepsTheTopByte)
 {
     // {canvas pixel, image pixel 0xAARRGGBB, result}: half alpha rounds 127.5 down,
     // full alpha is the image's colour, zero and near-zero alpha leave the canvas.
-    struct { std::uint32_t old, over, want; } cases[] = {
+    struct {
+        std::uint32_t old, over, want;
+    } cases[] = {
         {0x000000ff, 0x80ff0000, 0x007f007f}, {0xab123456, 0xff654321, 0xab654321},
         {0xab123456, 0x00ffffff, 0xab123456}, {0x00000000, 0x01ffffff, 0x00000000},
         {0x00ffffff, 0xfe000000, 0x00010101}, {0x00000000, 0xfeffffff, 0x00fdfdfd},

@@ -9,11 +9,11 @@
 // Like every genv program it needs an X display: the video system starts before main.
 //
 // SPDX-License-Identifier: Zlib
-#include <SDL.h>       // SDL_Surface, SDL_LockSurface
-#include <cstdint>     // std::uint32_t, std::uint8_t
-#include <cstdio>      // std::snprintf
-#include <iostream>    // std::cerr
-#include <string>      // std::string
+#include <SDL.h>     // SDL_Surface, SDL_LockSurface
+#include <cstdint>   // std::uint32_t, std::uint8_t
+#include <cstdio>    // std::snprintf
+#include <iostream>  // std::cerr
+#include <string>    // std::string
 
 #include "graphics.hpp"
 
@@ -64,10 +64,7 @@ public:
 };
 
 // Draws one line of built-in text with its top row at (x, top).
-void put_text(canvas& c, int x, int top, const std::string& s)
-{
-    c << move_to(x, top + ascent) << text(s);
-}
+void put_text(canvas& c, int x, int top, const std::string& s) { c << move_to(x, top + ascent) << text(s); }
 
 // Draws one line of white text with its top row at (x, top), each pixel as a
 // scale x scale square: the text goes onto a canvas of its own first.

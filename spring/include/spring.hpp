@@ -94,14 +94,14 @@ private:
     std::size_t first_tail() const { return 2 + dropped_; }
     void drop_oldest_tail();
 
-    Coord head_[2] = {Coord(0, 0), Coord(0, 0)};  // samples 0 and 1
-    std::vector<Coord> tail_;                      // samples from 2 + dropped_ on, from start_
-    std::size_t start_ = 0;                        // first live element of tail_
-    std::size_t total_ = 0;                        // samples appended
-    std::size_t dropped_ = 0;                      // samples 2 .. 1 + dropped_ are gone
+    Coord head_[2] = {Coord(0, 0), Coord(0, 0)};    // samples 0 and 1
+    std::vector<Coord> tail_;                       // samples from 2 + dropped_ on, from start_
+    std::size_t start_ = 0;                         // first live element of tail_
+    std::size_t total_ = 0;                         // samples appended
+    std::size_t dropped_ = 0;                       // samples 2 .. 1 + dropped_ are gone
     Coord before_[2] = {Coord(0, 0), Coord(0, 0)};  // the samples just before the tail: newer first
-    bool reaches_[3] = {false, false, false};      // a dropped value has a row, per plot
-    std::vector<Coord> ki_, ki2_;                  // paint_wave's differences of the tail
+    bool reaches_[3] = {false, false, false};       // a dropped value has a row, per plot
+    std::vector<Coord> ki_, ki2_;                   // paint_wave's differences of the tail
 };
 
 // A ball of mass m hanging on a damped spring whose upper end is fixed at (x, 0).
@@ -135,14 +135,14 @@ public:
     void sz_ki() const;
 
     // Read access to the state.
-    double pos_x() const { return x; }       // column of the centre, pixels
-    double pos_y() const { return y; }       // row of the centre, pixels
-    double radius() const { return r; }      // pixels
-    double vel_x() const { return vx; }      // pixels per tick
-    double vel_y() const { return vy; }      // pixels per tick, positive downwards
-    double acc_x() const { return ax; }      // pixels per tick per tick
-    double acc_y() const { return ay; }      // pixels per tick per tick, positive downwards
-    double mass() const { return m; }        // 1 for a new ball
+    double pos_x() const { return x; }          // column of the centre, pixels
+    double pos_y() const { return y; }          // row of the centre, pixels
+    double radius() const { return r; }         // pixels
+    double vel_x() const { return vx; }         // pixels per tick
+    double vel_y() const { return vy; }         // pixels per tick, positive downwards
+    double acc_x() const { return ax; }         // pixels per tick per tick
+    double acc_y() const { return ay; }         // pixels per tick per tick, positive downwards
+    double mass() const { return m; }           // 1 for a new ball
     double damping() const { return csillap; }  // per tick, 0 for a new ball
     Color colour() const { return c; }
 
@@ -196,9 +196,9 @@ constexpr int panel_rows = 150;
 // damping_text) between `label` and `after`.
 struct Panel_line {
     enum Value { none, mass, damping };
-    int x;            // pen column: from the left edge, or with from_right from the right one
+    int x;  // pen column: from the left edge, or with from_right from the right one
     bool from_right;
-    int y;            // pen row
+    int y;  // pen row
     Color colour;
     const char* label;
     Value value;

@@ -13,10 +13,7 @@ namespace {
 
 // Whether a loop counter can run from trunc(centre - r) to past centre + r as an int:
 // both ends finite and inside the int range, one step beyond the last value included.
-bool counter_fits(double centre, double r)
-{
-    return centre - r >= INT_MIN && centre + r + 1 <= INT_MAX;
-}
+bool counter_fits(double centre, double r) { return centre - r >= INT_MIN && centre + r + 1 <= INT_MAX; }
 
 // One channel of a disc pixel: (k * (d - r)) / r, the product first, truncated toward
 // zero. It lies between -k and 0; only a channel at the int range's ends could round
@@ -53,8 +50,7 @@ void Ball::paint() const
         for (int y0 = static_cast<int>(y - r); y0 <= y + r; ++y0) {
             const double d = std::hypot(x - x0, y - y0);
             if (d <= r) {
-                gout << color(shade(c.r, d, r), shade(c.g, d, r), shade(c.b, d, r))
-                     << move_to(x0, y0) << dot;
+                gout << color(shade(c.r, d, r), shade(c.g, d, r), shade(c.b, d, r)) << move_to(x0, y0) << dot;
             }
         }
     }

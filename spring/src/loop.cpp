@@ -6,10 +6,7 @@
 
 #include "graphics.hpp"  // genv::event, ev_timer
 
-Ball start_ball(int width, int height)
-{
-    return Ball(width / 2, height / 2 + 50, 20, Color(255, 255, 255));
-}
+Ball start_ball(int width, int height) { return Ball(width / 2, height / 2 + 50, 20, Color(255, 255, 255)); }
 
 Demo start_demo(int width, int height) { return Demo(start_ball(width, height), width, height); }
 

@@ -19,8 +19,7 @@ Coord::Coord(double x, double y) : x(x), y(y) {}
 
 Ball::Ball(double x, double y, double r, Color c)
     : x(x), y(y), r(r), vx(0), vy(0), ax(0), ay(0), m(1), csillap(0), c(c)
-{
-}
+{}
 
 void Ball::accelerate()
 {

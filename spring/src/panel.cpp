@@ -67,7 +67,10 @@ constexpr Panel_line panel_lines[panel_line_count] = {
     {200, true, 120, Color(255, 255, 255), "csillap\xEDt\xE1s: ", Panel_line::damping, "%", 30, 6},
     {200, true, 140, Color(255, 255, 255), "n\xF6vel: 'w' cs\xF6kkent: 's'", Panel_line::none, "", 30, 7},
     // The legend, each line in its plot's colour ("Poz\xED" is split: c would extend the escape).
-    {30, false, 30, Color(255, 100, 100), "Poz\xED" "ci\xF3    --  q", Panel_line::none, "", 10, 0},
+    {30, false, 30, Color(255, 100, 100),
+     "Poz\xED"
+     "ci\xF3    --  q",
+     Panel_line::none, "", 10, 0},
     {30, false, 60, Color(100, 255, 100), "Sebess\xE9g   --  Dq/Dt", Panel_line::none, "", 10, 1},
     {30, false, 90, Color(100, 100, 255), "Gyorsul\xE1s  --  DDq/DDt", Panel_line::none, "", 10, 2},
 };

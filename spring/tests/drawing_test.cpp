@@ -92,10 +92,18 @@ TEST_F(Drawing, DiscShadingAndOrder)
         rgb colour;
     };
     const expected table[] = {
-        {100, 100, rgb(1, 1, 1)},       {110, 100, rgb(129, 129, 129)}, {119, 100, rgb(244, 244, 244)},
-        {114, 114, rgb(254, 254, 254)}, {120, 100, black},              {80, 100, black},
-        {100, 80, black},               {100, 120, black},              {121, 100, rgb(backdrop)},
-        {115, 115, rgb(backdrop)},      {100, 79, white},               {100, 0, white},
+        {100, 100, rgb(1, 1, 1)},
+        {110, 100, rgb(129, 129, 129)},
+        {119, 100, rgb(244, 244, 244)},
+        {114, 114, rgb(254, 254, 254)},
+        {120, 100, black},
+        {80, 100, black},
+        {100, 80, black},
+        {100, 120, black},
+        {121, 100, rgb(backdrop)},
+        {115, 115, rgb(backdrop)},
+        {100, 79, white},
+        {100, 0, white},
     };
     for (const expected& e : table) EXPECT_EQ(at(e.x, e.y), e.colour) << pt{e.x, e.y};
 
@@ -160,8 +168,13 @@ TEST_F(Drawing, FirstFrameOfStartUp)
         rgb colour;
     };
     const expected table[] = {
-        {960, 0, white},      {960, 556, white}, {960, 577, rgb(4, 4, 4)}, {960, 567, rgb(127, 127, 127)},
-        {979, 577, rgb(244, 244, 244)}, {980, 577, black}, {960, 597, black},
+        {960, 0, white},
+        {960, 556, white},
+        {960, 577, rgb(4, 4, 4)},
+        {960, 567, rgb(127, 127, 127)},
+        {979, 577, rgb(244, 244, 244)},
+        {980, 577, black},
+        {960, 597, black},
     };
     for (const expected& e : table) EXPECT_EQ(at(e.x, e.y), e.colour) << pt{e.x, e.y};
 }
@@ -213,9 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
         // pixel (961, 730), which stays white.
         plot_case{"TwoSamples",
                   {Coord(959, 600), Coord(960, 610)},
-                  {{{958, 600}, q_red}, {{962, 600}, white}, {{959, 610}, q_red}, {{961, 610}, white},
-                   {{958, 690}, dq_green}, {{962, 690}, white}, {{959, 730}, dq_green}, {{961, 730}, white},
-                   {{959, 850}, ddq_blue}, {{961, 850}, white}}},
+                  {{{958, 600}, q_red},
+                   {{962, 600}, white},
+                   {{959, 610}, q_red},
+                   {{961, 610}, white},
+                   {{958, 690}, dq_green},
+                   {{962, 690}, white},
+                   {{959, 730}, dq_green},
+                   {{961, 730}, white},
+                   {{959, 850}, ddq_blue},
+                   {{961, 850}, white}}},
         // One sample: its second difference divides by a zero step and is left out.
         plot_case{"OneSample",
                   {Coord(960, 576.81)},
@@ -227,8 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{959, 540}, q_red}, {{961, 540}, white}, {{959, 719}, dq_green}, {{961, 719}, white}}},
         // Values without a row leave no dot at all, not even on the pen's pixel
         // (the bottom-right corner, where the clearing left it).
-        plot_case{"Infinite", {Coord(960, INFINITY)}, {}},
-        plot_case{"NotANumber", {Coord(960, NAN)}, {}},
+        plot_case{"Infinite", {Coord(960, INFINITY)}, {}}, plot_case{"NotANumber", {Coord(960, NAN)}, {}},
         plot_case{"BeyondIntBelow", {Coord(960, 3e9)}, {}},
         plot_case{"BeyondIntAbove", {Coord(960, -3e9)}, {}},
         plot_case{"FiniteAfterInfinite",

@@ -12,18 +12,18 @@
 #include <signal.h>  // kill, SIGTERM
 #include <unistd.h>  // pipe2, read, close, unlink
 
-#include <chrono>    // std::chrono_literals, steady_clock
-#include <cstdint>   // std::uint32_t
-#include <cstdio>    // std::printf
-#include <cstdlib>   // std::getenv, setenv, unsetenv, mkstemp
-#include <fstream>   // std::ifstream
-#include <iterator>  // std::istreambuf_iterator
-#include <optional>  // std::optional
-#include <sstream>   // std::ostringstream
+#include <chrono>     // std::chrono_literals, steady_clock
+#include <cstdint>    // std::uint32_t
+#include <cstdio>     // std::printf
+#include <cstdlib>    // std::getenv, setenv, unsetenv, mkstemp
+#include <fstream>    // std::ifstream
+#include <iterator>   // std::istreambuf_iterator
+#include <optional>   // std::optional
+#include <sstream>    // std::ostringstream
 #include <stdexcept>  // std::runtime_error, std::logic_error
-#include <string>    // std::string
-#include <thread>    // std::this_thread::sleep_for
-#include <vector>    // std::vector
+#include <string>     // std::string
+#include <thread>     // std::this_thread::sleep_for
+#include <vector>     // std::vector
 
 #include "graphics.hpp"  // genv::canvas, move_to, color, text
 #include "probe.hpp"     // probe, rgb
@@ -237,8 +237,8 @@ TEST_F(SpringUnderStress, MouseStormDoesNotStopTheFrames)
     const int W = x.screen_width(), H = x.screen_height();
     std::vector<std::string> storm{"xdotool"};
     for (int i = 0; i < 400; ++i) {
-        storm.insert(storm.end(), {"mousemove", std::to_string(i * 97 % W), std::to_string(i * 61 % H),
-                                   "sleep", "0.01"});
+        storm.insert(storm.end(),
+                     {"mousemove", std::to_string(i * 97 % W), std::to_string(i * 61 % H), "sleep", "0.01"});
         if (i % 40 == 39) storm.insert(storm.end(), {"click", std::to_string(i / 40 % 5 + 1)});
     }
     child_process mouse(storm);
@@ -354,8 +354,8 @@ TEST(SpringLosingItsServer, EndsAtOnceWithStatusOne)
     private_xvfb xvfb("640x480");
     // The program's error output goes to a file; the shell replaces itself with it.
     const temp_file err_file;
-    child_process spring({"env", "DISPLAY=" + xvfb.name, "sh", "-c", "exec \"$0\" 2>\"$1\"", SPRING_BINARY,
-                          err_file.path});
+    child_process spring(
+        {"env", "DISPLAY=" + xvfb.name, "sh", "-c", "exec \"$0\" 2>\"$1\"", SPRING_BINARY, err_file.path});
     {
         std::optional<genv_test::xserver> x;
         {

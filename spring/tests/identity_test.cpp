@@ -75,14 +75,14 @@ TEST_P(Identity, SameFramesAsTheFullHistory) { run_side_by_side(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, Identity,
-    ::testing::Values(
-        scenario{"at_rest", {{20, '+', 1}, {60, '-', 2}, {90, 'w', 3}, {150, '+', 1}}},
-        // Damping far below zero: the swing grows past the int range.
-        scenario{"negative_damping", {{10, '+', 2}, {40, '-', 1}, {70, 's', 40}, {300, 'w', 5}}},
-        // Mass to zero: the spring term becomes infinite, then not a number.
-        scenario{"mass_to_zero", {{30, 'w', 2}, {100, '-', 1075}, {130, '+', 3}}},
-        // Mass to infinity: only gravity and damping are left.
-        scenario{"mass_to_infinity", {{5, '+', 1024}, {50, 's', 30}}}),
+    ::testing::Values(scenario{"at_rest", {{20, '+', 1}, {60, '-', 2}, {90, 'w', 3}, {150, '+', 1}}},
+                      // Damping far below zero: the swing grows past the int range.
+                      scenario{"negative_damping",
+                               {{10, '+', 2}, {40, '-', 1}, {70, 's', 40}, {300, 'w', 5}}},
+                      // Mass to zero: the spring term becomes infinite, then not a number.
+                      scenario{"mass_to_zero", {{30, 'w', 2}, {100, '-', 1075}, {130, '+', 3}}},
+                      // Mass to infinity: only gravity and damping are left.
+                      scenario{"mass_to_infinity", {{5, '+', 1024}, {50, 's', 30}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Histories no ball reaches within a test's time, fed in directly: one sample per
@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         // ... and once the kept samples are not numbers either, only the dropped ones
         // decide whether that pixel turns white.
         history_case{"rows_between_nans",  // differences beyond the int range
-                     [](int k) { return k < 2 || k >= 100 ? NAN : k % 2 ? 2e9 : -2e9; }},
+                     [](int k) { return k < 2 || k >= 100 ? NAN
+                                        : k % 2           ? 2e9
+                                                          : -2e9; }},
         history_case{"rows_beyond_int_between_nans",  // first differences +-1.5e9, second +-3e9
                      [](int k) { return k < 2 || k >= 100 ? NAN : 3e9 + 1.5e9 * (k % 2); }},
         history_case{"differences_beyond_int_between_nans",

@@ -27,8 +27,8 @@ struct bounds {
     bool holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
     std::string str() const
     {
-        return "(" + std::to_string(x0) + ", " + std::to_string(y0) + ")-(" + std::to_string(x1) + ", " +
-               std::to_string(y1) + ")";
+        return "(" + std::to_string(x0) + ", " + std::to_string(y0) + ")-(" + std::to_string(x1) + ", "
+               + std::to_string(y1) + ")";
     }
 };
 

@@ -47,14 +47,14 @@ TEST_P(Panel, MatchesTheTextsDrawnAtTheirPlaces)
 
     using namespace genv;
     canvas want(W, H);
-    want << move_to(W - 220, 50) << color(255, 255, 255) << text("PARANCSOK:")
-         << move_to(W - 200, 70) << text(GetParam().mass_line)
-         << move_to(W - 200, 90) << text("n\xF6vel: '+' cs\xF6kkent: '-'")
-         << move_to(W - 200, 120) << text(GetParam().damping_line)
-         << move_to(W - 200, 140) << text("n\xF6vel: 'w' cs\xF6kkent: 's'")
-         << move_to(30, 30) << color(255, 100, 100) << text("Poz\xED" "ci\xF3    --  q")
-         << move_to(30, 60) << color(100, 255, 100) << text("Sebess\xE9g   --  Dq/Dt")
-         << move_to(30, 90) << color(100, 100, 255) << text("Gyorsul\xE1s  --  DDq/DDt");
+    want << move_to(W - 220, 50) << color(255, 255, 255) << text("PARANCSOK:") << move_to(W - 200, 70)
+         << text(GetParam().mass_line) << move_to(W - 200, 90) << text("n\xF6vel: '+' cs\xF6kkent: '-'")
+         << move_to(W - 200, 120) << text(GetParam().damping_line) << move_to(W - 200, 140)
+         << text("n\xF6vel: 'w' cs\xF6kkent: 's'") << move_to(30, 30) << color(255, 100, 100)
+         << text("Poz\xED"
+                 "ci\xF3    --  q")
+         << move_to(30, 60) << color(100, 255, 100) << text("Sebess\xE9g   --  Dq/Dt") << move_to(30, 90)
+         << color(100, 100, 255) << text("Gyorsul\xE1s  --  DDq/DDt");
     EXPECT_EQ(genv_test::first_difference(gout, want), "");
     // Nothing of it at or below panel_rows, where the plots scroll (the end-to-end
     // tests take the rows above for the panel's, drawn from panel_lines).
@@ -82,15 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PanelText, MassReadsAsADefaultFormattedStream)
 {
-    const double masses[] = {1,
-                             0.5,
-                             0.125,
-                             1048576,
-                             std::ldexp(1, -17),
-                             std::ldexp(1, 1023),
-                             std::ldexp(1, -1074),
-                             INFINITY,
-                             0};
+    const double masses[] = {
+        1, 0.5, 0.125, 1048576, std::ldexp(1, -17), std::ldexp(1, 1023), std::ldexp(1, -1074), INFINITY, 0};
     for (double m : masses) {
         std::ostringstream os;
         os << m;
@@ -130,10 +123,10 @@ TEST(PanelLayout, OnlyUprightScreensAreNarrow)
         int w, h;
         bool narrow;
     };
-    for (const screen_case c : {screen_case{1920, 1080, false}, screen_case{640, 480, false},
-                                screen_case{160, 120, false}, screen_case{16400, 200, false},
-                                screen_case{480, 480, false}, screen_case{390, 844, true},
-                                screen_case{1170, 2532, true}, screen_case{100, 101, true}}) {
+    for (const screen_case c :
+         {screen_case{1920, 1080, false}, screen_case{640, 480, false}, screen_case{160, 120, false},
+          screen_case{16400, 200, false}, screen_case{480, 480, false}, screen_case{390, 844, true},
+          screen_case{1170, 2532, true}, screen_case{100, 101, true}}) {
         EXPECT_EQ(narrow_screen(c.w, c.h), c.narrow) << c.w << "x" << c.h;
         if (c.narrow) continue;
         for (const Panel_line& line : panel_lines) {

@@ -26,10 +26,10 @@ enum class end_state { below_screen, not_a_number };
 
 struct divergence {
     const char* name;
-    std::string keys;   // pressed before the first frame
-    int steps;          // integration steps alone before the first frame, to get there sooner
+    std::string keys;  // pressed before the first frame
+    int steps;         // integration steps alone before the first frame, to get there sooner
     int frames;
-    end_state end;      // where the ball is after the last frame
+    end_state end;  // where the ball is after the last frame
 };
 
 void PrintTo(const divergence& d, std::ostream* os) { *os << d.name; }

@@ -21,7 +21,7 @@
 
 #include "graphics.hpp"
 #include "process.hpp"  // resident_kib  // genv::gout, primary_screen_size, key_escape, key_up
-#include "spring.hpp"    // Ball, Wave, Demo, start_demo, start_ball, frame, key_command
+#include "spring.hpp"   // Ball, Wave, Demo, start_demo, start_ball, frame, key_command
 
 namespace {
 
@@ -40,14 +40,10 @@ struct phase_kind {
 
 // The run goes through these again and again.
 const phase_kind cycle[] = {
-    {"normal", 0, 0, 0},
-    {"mass to infinity", '+', 1024, 1100},  // 2^1024 is beyond the largest double
-    {"normal", 0, 0, 0},
-    {"mass to zero", '-', 1075, 1150},  // 2^-1075 rounds to 0: half the least subnormal
-    {"normal", 0, 0, 0},
-    {"damping far negative", 's', 200, 700},
-    {"normal", 0, 0, 0},
-    {"damping far positive", 'w', 200, 700},
+    {"normal", 0, 0, 0}, {"mass to infinity", '+', 1024, 1100},  // 2^1024 is beyond the largest double
+    {"normal", 0, 0, 0}, {"mass to zero", '-', 1075, 1150},  // 2^-1075 rounds to 0: half the least subnormal
+    {"normal", 0, 0, 0}, {"damping far negative", 's', 200, 700},
+    {"normal", 0, 0, 0}, {"damping far positive", 'w', 200, 700},
 };
 constexpr int kinds = sizeof cycle / sizeof cycle[0];
 
@@ -55,7 +51,7 @@ constexpr int kinds = sizeof cycle / sizeof cycle[0];
 // program's loop, not the ball's business), an arrow key and another letter.
 const int no_op_keys[] = {'W', 'S', -'+', -'-', -'w', -'s', 0, genv::key_escape, genv::key_up, 'a'};
 // Every code a random key is drawn from: the four commands and the no-ops.
-const int any_keys[] = {'+', '-', 'w', 's', 'W', 'S', -'+', -'-', -'w', -'s', 0, genv::key_escape,
+const int any_keys[] = {'+',          '-', 'w', 's', 'W', 'S', -'+', -'-', -'w', -'s', 0, genv::key_escape,
                         genv::key_up, 'a'};
 
 // Frames to run: SPRING_SOAK_FRAMES, or a million; 0 when the variable is no number.
@@ -98,7 +94,7 @@ TEST(Soak, EveryFrameCompletesInBoundedMemory)
     Wave& wave = d.wave;
     int kind = kinds - 1;
     long phase_left = 0, presses_left = 0;
-    int reached[kinds] = {};  // phases of each kind that got where they were going
+    int reached[kinds] = {};                             // phases of each kind that got where they were going
     long on_screen = 0, beyond_int = 0, not_finite = 0;  // frames by the ball's row
     long normal = 0, normal_wild = 0;  // frames of normal stretches, those beyond the int range
     long done = 0, resident_start = -1;

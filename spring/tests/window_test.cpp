@@ -112,13 +112,16 @@ TEST_P(SpringEnds, WithStatusZero)
     EXPECT_TRUE(x.wait_until_no_window(exit_bound));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, SpringEnds,
-    ::testing::Values(
-        ending{"EscapeKey", [](xserver&, const window_info&) { ASSERT_EQ(xdotool({"key", "Escape"}), 0); }},
-        ending{"WindowClose",
-               [](xserver& x, const window_info& w) { ASSERT_TRUE(x.send_delete_window(w.id)); }}),
-    [](const ::testing::TestParamInfo<ending>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, SpringEnds,
+                         ::testing::Values(ending{"EscapeKey",
+                                                  [](xserver&, const window_info&) {
+                                                      ASSERT_EQ(xdotool({"key", "Escape"}), 0);
+                                                  }},
+                                           ending{"WindowClose",
+                                                  [](xserver& x, const window_info& w) {
+                                                      ASSERT_TRUE(x.send_delete_window(w.id));
+                                                  }}),
+                         [](const ::testing::TestParamInfo<ending>& i) { return std::string(i.param.name); });
 
 // Input that must leave spring running.
 struct harmless_input {

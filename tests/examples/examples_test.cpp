@@ -44,11 +44,11 @@ namespace fs = std::filesystem;
 constexpr auto run_bound = 300s;
 
 struct script {
-    std::string name;          // examples/<name>.cpp
-    std::string steps;         // its genv-run script: its lines of scripts.txt, the
-                               // others blank, so that genv-run's line numbers are those
-    bool close_window;         // end it with the window-close request (else Esc)
-    bool uses_fonts = false;   // also run it without TrueType fonts
+    std::string name;         // examples/<name>.cpp
+    std::string steps;        // its genv-run script: its lines of scripts.txt, the
+                              // others blank, so that genv-run's line numbers are those
+    bool close_window;        // end it with the window-close request (else Esc)
+    bool uses_fonts = false;  // also run it without TrueType fonts
 };
 
 // Reads the scripts (their format is described at the top of the file); the steps
@@ -140,9 +140,9 @@ TEST_P(Example, DrawsItsReferenceFrame)
         // genv-run hands the shim on to the program (in its box too); ASan, in a
         // sanitized build, is told that the shim comes first.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        argv.insert(argv.end(), {"LD_PRELOAD=" NO_FONTS_SHIM,
-                                 "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "")
-                                     + "verify_asan_link_order=0"});
+        argv.insert(argv.end(), {"LD_PRELOAD=" NO_FONTS_SHIM, "ASAN_OPTIONS=" + std::string(asan ? asan : "")
+                                                                  + (asan && *asan ? ":" : "")
+                                                                  + "verify_asan_link_order=0"});
     }
     argv.insert(argv.end(),
                 {genv_run, "--size", "640x480", "--script", script_file, "--out", dir.path + "/out"});
@@ -152,8 +152,9 @@ TEST_P(Example, DrawsItsReferenceFrame)
     // genv-run names the first differing pixel and writes out/<name>.diff.png.
     EXPECT_EQ(genv_test::run_program(argv, run_bound), std::optional<int>(0))
         << ::testing::PrintToString(GetParam()) << ": genv-run's messages are above";
-    if (update) fs::copy_file(dir.path + "/out/" + sc.name + ".png", references + "/" + sc.name + ".png",
-                              fs::copy_options::overwrite_existing);
+    if (update)
+        fs::copy_file(dir.path + "/out/" + sc.name + ".png", references + "/" + sc.name + ".png",
+                      fs::copy_options::overwrite_existing);
     else if (HasFailure()) {
         const std::string kept = std::string(EXAMPLES_BINARY_DIR) + "/" + sc.name + "-" + GetParam().flavour
                                  + (GetParam().no_fonts ? "-no-fonts" : "");

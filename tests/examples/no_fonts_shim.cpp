@@ -9,10 +9,7 @@ struct FT_LibraryRec_;
 struct FT_Open_Args_;
 struct FT_FaceRec_;
 
-extern "C" _TTF_Font* TTF_OpenFont(const char*, int)
-{
-    return nullptr;
-}
+extern "C" _TTF_Font* TTF_OpenFont(const char*, int) { return nullptr; }
 
 // FreeType's error for a file it cannot open (FT_Err_Cannot_Open_Resource).
 extern "C" int FT_Open_Face(FT_LibraryRec_*, const FT_Open_Args_*, long, FT_FaceRec_** face)

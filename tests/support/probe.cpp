@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: Zlib
 #include "probe.hpp"
 
-#include <SDL.h>     // SDL_Surface
-#include <cmath>     // std::floor
-#include <cstring>   // std::memcmp
-#include <sstream>   // std::ostringstream
+#include <SDL.h>    // SDL_Surface
+#include <cmath>    // std::floor
+#include <cstring>  // std::memcmp
+#include <sstream>  // std::ostringstream
 
 namespace genv_test {
 

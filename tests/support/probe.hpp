@@ -3,10 +3,10 @@
 #ifndef GENV_TESTS_PROBE_HPP
 #define GENV_TESTS_PROBE_HPP
 
-#include <cstdint>   // std::uint32_t
-#include <ostream>   // std::ostream
-#include <string>    // std::string
-#include <vector>    // std::vector
+#include <cstdint>  // std::uint32_t
+#include <ostream>  // std::ostream
+#include <string>   // std::string
+#include <vector>   // std::vector
 
 #include "graphics.hpp"
 
@@ -41,13 +41,13 @@ struct probe : genv::canvas {
     static std::uint32_t pixel(const genv::canvas& c, int x, int y);
     static void set_pixel(genv::canvas& c, int x, int y, std::uint32_t v);
     static std::vector<std::uint32_t> pixels(const genv::canvas& c);  // row by row
-    static std::uint32_t colour(const genv::canvas& c);                // draw_clr
+    static std::uint32_t colour(const genv::canvas& c);               // draw_clr
     static bool has_surface(const genv::canvas& c);
     static bool has_font(const genv::canvas& c);
     static std::string font_name(const genv::canvas& c);
     static int font_size(const genv::canvas& c);
     static bool antialias(const genv::canvas& c);
-    static void set_pen(genv::canvas& c, int x, int y);               // no checks
+    static void set_pen(genv::canvas& c, int x, int y);  // no checks
     static SDL_Surface* surface(const genv::canvas& c);
 };
 

@@ -24,7 +24,10 @@ struct channel {
     explicit channel(unsigned long mask)
     {
         if (mask == 0) return;
-        while (!(mask & 1)) { mask >>= 1; ++shift; }
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
         max = mask;
     }
     std::uint32_t to8(unsigned long pixel, unsigned long mask) const

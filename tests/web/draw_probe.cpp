@@ -41,8 +41,8 @@ int main(int argc, char** argv)
     sprite << move_to(0, 0) << color(0, 200, 0) << box(37, 23) << move_to(2, 2) << color(220, 30, 30)
            << box(33, 19) << move_to(10, 5) << color(0, 0, 0) << box(6, 6) << move_to(20, 12) << box(12, 3);
     const canvas solid(sprite);  // a deep copy, never transparent
-    const int spots[][2] = {{40, 60}, {-10, 80}, {w - 15, 90}, {120, -7}, {200, h - 9}, {-20, -15},
-                            {w - 5, h - 5}};
+    const int spots[][2] = {{40, 60},     {-10, 80},  {w - 15, 90},  {120, -7},
+                            {200, h - 9}, {-20, -15}, {w - 5, h - 5}};
     sprite.set_transparent(true);
     for (const auto& p : spots) gout.blitfrom(sprite, -1, -1, -1, -1, p[0], p[1]);
     gout.blitfrom(solid, 5, 3, 20, 15, 90, 150);     // a part
@@ -57,7 +57,6 @@ int main(int argc, char** argv)
     gout << refresh;
     if (argc > 2 && std::strcmp(argv[1], "--once") == 0) return gout.save(argv[2]) ? 0 : 1;
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
     return 0;
 }

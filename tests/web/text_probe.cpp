@@ -46,7 +46,6 @@ int main(int argc, char** argv)
     gout << refresh;
     if (argc > 2 && std::strcmp(argv[1], "--once") == 0) return gout.save(argv[2]) ? 0 : 1;
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
     return 0;
 }

@@ -19,7 +19,6 @@ int main(int, char** argv)
     gout << move_to(0, 0) << color(0, 0, 255) << box(41, 29) << move_to(5, 7) << color(red, 0, 0)
          << box(20, 10) << refresh;
     event ev;
-    while (gin >> ev && ev.keycode != key_escape) {
-    }
+    while (gin >> ev && ev.keycode != key_escape) {}
     return 0;
 }

@@ -28,8 +28,7 @@ inline int show_source_text(int argc, char** argv, const char* title, const char
     std::printf("ready\n");
     std::fflush(stdout);
     event ev;
-    while (gin >> ev) {
-    }
+    while (gin >> ev) {}
     return 0;
 }
 

@@ -149,7 +149,9 @@ void convert_row(const layout& l, const std::uint8_t* from, std::uint32_t* to)
 {
     const long long w = l.width;
     switch (l.bpp) {
-    case 1: case 4: case 8: {
+    case 1:
+    case 4:
+    case 8: {
         const int per_byte = 8 / l.bpp;
         const unsigned mask = (1u << l.bpp) - 1;
         for (long long x = 0; x < w; ++x) {

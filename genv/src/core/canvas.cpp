@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
-#include <algorithm>   // std::copy_n, std::fill_n, std::min, std::swap
-#include <cstdlib>     // std::llabs
-#include <cstring>     // std::memset
+#include <SDL.h>      // SDL_CreateRGBSurface, SDL_UpperBlit, SDL_SaveBMP_RW
+#include <algorithm>  // std::copy_n, std::fill_n, std::min, std::swap
+#include <cstdlib>    // std::llabs
+#include <cstring>    // std::memset
 
 #include "bmp.hpp"
 #include "platform/platform.hpp"  // create_file
-#include "text/truetype.hpp"       // open, close
+#include "text/truetype.hpp"      // open, close
 #include "surface.hpp"
 
 namespace genv {
@@ -31,9 +31,17 @@ using internal::pixel_access;
 // nothing is left. Works in 64 bits, so any int arguments are safe.
 bool clip_span(long long& x, long long& w, long long& dx, long long size, long long dest_size)
 {
-    if (x < 0) { w += x; dx -= x; x = 0; }
+    if (x < 0) {
+        w += x;
+        dx -= x;
+        x = 0;
+    }
     w = std::min(w, size - x);
-    if (dx < 0) { w += dx; x -= dx; dx = 0; }
+    if (dx < 0) {
+        w += dx;
+        x -= dx;
+        dx = 0;
+    }
     w = std::min(w, dest_size - dx);
     return w > 0;
 }
@@ -48,10 +56,9 @@ void fill_words(std::uint32_t* p, std::size_t n, std::uint32_t v)
 }  // namespace
 
 canvas::canvas()
-    : pt_x(0), pt_y(0), buf(nullptr), draw_clr(0xffffff), transp(false), font(nullptr),
-      antialias(false), font_size(0)
-{
-}
+    : pt_x(0), pt_y(0), buf(nullptr), draw_clr(0xffffff), transp(false), font(nullptr), antialias(false),
+      font_size(0)
+{}
 
 canvas::canvas(int width, int height) : canvas()
 {
@@ -60,8 +67,8 @@ canvas::canvas(int width, int height) : canvas()
 }
 
 canvas::canvas(const canvas& other)
-    : pt_x(other.pt_x), pt_y(other.pt_y), buf(nullptr), draw_clr(other.draw_clr),
-      transp(other.transp), font(nullptr), antialias(other.antialias), font_size(other.font_size)
+    : pt_x(other.pt_x), pt_y(other.pt_y), buf(nullptr), draw_clr(other.draw_clr), transp(other.transp),
+      font(nullptr), antialias(other.antialias), font_size(other.font_size)
 {
     if (other.buf != nullptr) {
         buf = new_surface(other.buf->w, other.buf->h);
@@ -69,8 +76,7 @@ canvas::canvas(const canvas& other)
             // A copy, not a blend: the source's colour key must not leave holes.
             pixel_access from(other.buf), to(buf);
             if (from.ok() && to.ok())
-                for (int y = 0; y < to.height(); ++y)
-                    std::copy_n(from.row(y), to.width(), to.row(y));
+                for (int y = 0; y < to.height(); ++y) std::copy_n(from.row(y), to.width(), to.row(y));
         }
     }
     if (other.font != nullptr) {
@@ -230,8 +236,7 @@ void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x,
     const auto size = [](int v, int full) { return v == -1 ? full : v < 0 ? static_cast<Uint16>(v) : v; };
     long long sw = size(w, src.buf->w), sh = size(h, src.buf->h);
     long long dx = dest_x, dy = dest_y;
-    if (!clip_span(sx, sw, dx, src.buf->w, buf->w) || !clip_span(sy, sh, dy, src.buf->h, buf->h))
-        return;
+    if (!clip_span(sx, sw, dx, src.buf->w, buf->w) || !clip_span(sy, sh, dy, src.buf->h, buf->h)) return;
     SDL_Rect from{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(sw),
                   static_cast<Uint16>(sh)};
     SDL_Rect to{static_cast<Sint16>(dx), static_cast<Sint16>(dy), 0, 0};

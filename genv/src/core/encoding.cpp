@@ -109,8 +109,9 @@ std::string keycode_to_utf8(int keycode)
         return out;
     // A code from 0x80 to 0xFF is a Windows-1250 byte; the bytes it leaves undefined
     // type nothing.
-    const unsigned cp = keycode <= 0xff ? internal::windows1250_code_point(static_cast<unsigned char>(keycode))
-                                        : static_cast<unsigned>(keycode);
+    const unsigned cp = keycode <= 0xff
+                            ? internal::windows1250_code_point(static_cast<unsigned char>(keycode))
+                            : static_cast<unsigned>(keycode);
     if (cp == 0xfffd && keycode <= 0xff) return out;
     internal::utf8_append(out, cp);
     return out;

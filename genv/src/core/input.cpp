@@ -20,18 +20,19 @@ using internal::key_row;
 // SDL 1.2 key symbol -> key code, for the keys that type no character (and Delete,
 // which would type 127). Sorted by symbol.
 constexpr key_row keysym_tbl[] = {
-    {SDLK_DELETE, key_delete},
-    {SDLK_UP, key_up},         {SDLK_DOWN, key_down},       {SDLK_RIGHT, key_right},
-    {SDLK_LEFT, key_left},     {SDLK_INSERT, key_insert},   {SDLK_HOME, key_home},
-    {SDLK_END, key_end},       {SDLK_PAGEUP, key_pgup},     {SDLK_PAGEDOWN, key_pgdn},
-    {SDLK_F1, key_f1},   {SDLK_F2, key_f2},   {SDLK_F3, key_f3},   {SDLK_F4, key_f4},
-    {SDLK_F5, key_f5},   {SDLK_F6, key_f6},   {SDLK_F7, key_f7},   {SDLK_F8, key_f8},
-    {SDLK_F9, key_f9},   {SDLK_F10, key_f10}, {SDLK_F11, key_f11}, {SDLK_F12, key_f12},
-    {SDLK_F13, key_f13}, {SDLK_F14, key_f14}, {SDLK_F15, key_f15},
-    {SDLK_NUMLOCK, key_numl},  {SDLK_CAPSLOCK, key_capsl},  {SDLK_SCROLLOCK, key_scrl},
-    {SDLK_RSHIFT, key_rshift}, {SDLK_LSHIFT, key_lshift},   {SDLK_RCTRL, key_rctrl},
-    {SDLK_LCTRL, key_lctrl},   {SDLK_RALT, key_ralt},       {SDLK_LALT, key_lalt},
-    {SDLK_LSUPER, key_lwin},   {SDLK_RSUPER, key_rwin},     {SDLK_MENU, key_menu},
+    {SDLK_DELETE, key_delete},  {SDLK_UP, key_up},         {SDLK_DOWN, key_down},
+    {SDLK_RIGHT, key_right},    {SDLK_LEFT, key_left},     {SDLK_INSERT, key_insert},
+    {SDLK_HOME, key_home},      {SDLK_END, key_end},       {SDLK_PAGEUP, key_pgup},
+    {SDLK_PAGEDOWN, key_pgdn},  {SDLK_F1, key_f1},         {SDLK_F2, key_f2},
+    {SDLK_F3, key_f3},          {SDLK_F4, key_f4},         {SDLK_F5, key_f5},
+    {SDLK_F6, key_f6},          {SDLK_F7, key_f7},         {SDLK_F8, key_f8},
+    {SDLK_F9, key_f9},          {SDLK_F10, key_f10},       {SDLK_F11, key_f11},
+    {SDLK_F12, key_f12},        {SDLK_F13, key_f13},       {SDLK_F14, key_f14},
+    {SDLK_F15, key_f15},        {SDLK_NUMLOCK, key_numl},  {SDLK_CAPSLOCK, key_capsl},
+    {SDLK_SCROLLOCK, key_scrl}, {SDLK_RSHIFT, key_rshift}, {SDLK_LSHIFT, key_lshift},
+    {SDLK_RCTRL, key_rctrl},    {SDLK_LCTRL, key_lctrl},   {SDLK_RALT, key_ralt},
+    {SDLK_LALT, key_lalt},      {SDLK_LSUPER, key_lwin},   {SDLK_RSUPER, key_rwin},
+    {SDLK_MENU, key_menu},
 };
 static_assert(sizeof keysym_tbl / sizeof keysym_tbl[0] == 37, "one row per special key");
 
@@ -123,9 +124,7 @@ grinput& grinput::wait_event(event& ev)
             ev.pos_x = e.button.x;
             ev.pos_y = e.button.y;
             return *this;
-        case SDL_QUIT:
-            quit = true;
-            return *this;
+        case SDL_QUIT: quit = true; return *this;
         case SDL_USEREVENT:
             ev.type = ev_timer;
             ev.time = e.user.code;
@@ -133,8 +132,7 @@ grinput& grinput::wait_event(event& ev)
         case SDL_ACTIVEEVENT:
             if (e.active.gain == 0 && (e.active.state & SDL_APPINPUTFOCUS) != 0) platform::keyboard_lost();
             continue;
-        default:
-            continue;  // expose, resize, joystick, other user events
+        default: continue;  // expose, resize, joystick, other user events
         }
     }
 }

@@ -4,16 +4,16 @@
 // SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption
-#include <cstdio>      // std::fprintf, std::snprintf
-#include <cstdlib>     // std::exit
-#include <string>      // std::string
+#include <SDL.h>    // SDL_Init, SDL_InitSubSystem, SDL_ShowCursor, SDL_WM_SetCaption
+#include <cstdio>   // std::fprintf, std::snprintf
+#include <cstdlib>  // std::exit
+#include <string>   // std::string
 
-#include "codepages.hpp"              // as_utf8
-#include "errors.hpp"                 // last_error_text
+#include "codepages.hpp"          // as_utf8
+#include "errors.hpp"             // last_error_text
 #include "platform/platform.hpp"  // the place's start-up, the backends
-#include "surface.hpp"                // max_width, max_height
-#include "text/truetype.hpp"          // start, stop, close
+#include "surface.hpp"            // max_width, max_height
+#include "text/truetype.hpp"      // start, stop, close
 
 namespace genv {
 
@@ -50,10 +50,11 @@ void say_no_screen(unsigned width, unsigned height, bool fullscreen, const std::
     if (cause.back() == '.') cause.pop_back();  // "Window is too large." ends the line's clause
     if (width == 0 || height == 0) cause = "a screen needs at least one pixel each way";
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "cannot open a %ux%u screen%s: %s (the largest a screen can be is %ux%u; the display is %dx%d)",
-                  width, height, fullscreen ? " (full screen)" : "", cause.c_str(), internal::max_width,
-                  internal::max_height, desktop.width, desktop.height);
+    std::snprintf(
+        line, sizeof line,
+        "cannot open a %ux%u screen%s: %s (the largest a screen can be is %ux%u; the display is %dx%d)",
+        width, height, fullscreen ? " (full screen)" : "", cause.c_str(), internal::max_width,
+        internal::max_height, desktop.width, desktop.height);
     internal::last_error_text() = line;
     std::fprintf(stderr, "genv: %s\n", line);
 }
@@ -108,27 +109,18 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
     return buf != nullptr;
 }
 
-void groutput::refresh()
-{
-    platform::current_backend().show(buf);
-}
+void groutput::refresh() { platform::current_backend().show(buf); }
 
 void groutput::showmouse(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
-void groutput::movemouse(int x, int y)
-{
-    platform::current_backend().move_pointer(x, y);
-}
+void groutput::movemouse(int x, int y) { platform::current_backend().move_pointer(x, y); }
 
 void groutput::set_title(const std::string& title)
 {
     SDL_WM_SetCaption(internal::as_utf8(title).c_str(), nullptr);  // SDL takes UTF-8
 }
 
-platform::backend& platform::current_backend()
-{
-    return chosen != nullptr ? *chosen : window_backend();
-}
+platform::backend& platform::current_backend() { return chosen != nullptr ? *chosen : window_backend(); }
 
 screen_size primary_screen_size()
 {

@@ -2,20 +2,20 @@
 // SPDX-License-Identifier: Zlib
 #include "graphics.hpp"
 
-#include <SDL.h>       // SDL_UpperBlit, SDL_FreeSurface, SDL_PixelFormat
-#include <algorithm>   // std::max, std::min
-#include <array>       // std::array
-#include <climits>     // INT_MAX
-#include <cstdint>     // std::uint32_t
-#include <cstring>     // std::strlen, std::memcmp
-#include <string>      // std::to_string
-#include <utility>     // std::pair
-#include <vector>      // std::vector
+#include <SDL.h>      // SDL_UpperBlit, SDL_FreeSurface, SDL_PixelFormat
+#include <algorithm>  // std::max, std::min
+#include <array>      // std::array
+#include <climits>    // INT_MAX
+#include <cstdint>    // std::uint32_t
+#include <cstring>    // std::strlen, std::memcmp
+#include <string>     // std::to_string
+#include <utility>    // std::pair
+#include <vector>     // std::vector
 
-#include "errors.hpp"              // last_error_text
+#include "errors.hpp"             // last_error_text
 #include "platform/platform.hpp"  // input_file
-#include "text/truetype.hpp"       // open, size, render, glyph_metrics
-#include "codepages.hpp"  // as_utf8
+#include "text/truetype.hpp"      // open, size, render, glyph_metrics
+#include "codepages.hpp"          // as_utf8
 #include "surface.hpp"
 #include "utf8.hpp"
 
@@ -31,8 +31,8 @@ using internal::pixel_access;
 
 constexpr int glyph_rows = 17;
 constexpr int glyph_cols = 8;
-constexpr int ascent = 13;   // rows above the pen row
-constexpr int descent = 4;   // rows from the pen row down
+constexpr int ascent = 13;  // rows above the pen row
+constexpr int descent = 4;  // rows from the pen row down
 constexpr int line_step = 17;
 
 // Rows of a line of built-in text around pen row y must lie on a surface h rows high.
@@ -298,8 +298,9 @@ std::string unreadable(const std::string& file)
     using fault = platform::input_file::fault;
     switch (in.why()) {
     case fault::none: break;
-    case fault::missing: return "there is no such file (a name without a folder is looked for in the "
-                                "folder the program was started in)";
+    case fault::missing:
+        return "there is no such file (a name without a folder is looked for in the "
+               "folder the program was started in)";
     case fault::folder: return "it is a folder, not a file";
     case fault::not_regular: return "it is not a file on a disk (a device or a pipe)";
     case fault::denied: return "the file may not be read (permission denied, or another program holds it)";
@@ -334,14 +335,14 @@ bool canvas::load_font(const std::string& file, int size, bool aa)
         return false;
     };
     // Sizes go on in 1/64 points: a larger one would overflow an int.
-    if (size > INT_MAX / 64) return fail("the size is too large (at most " + std::to_string(INT_MAX / 64) + ")");
+    if (size > INT_MAX / 64)
+        return fail("the size is too large (at most " + std::to_string(INT_MAX / 64) + ")");
     // Only a regular file can hold a font; opening a FIFO would wait for a writer for ever.
     const std::string why = unreadable(file);
     if (!why.empty()) return fail(why);
     bool size_refused = false;
     font = truetype::open(file, size, size_refused);
-    if (font == nullptr)
-        return fail(size_refused ? "the font cannot be made that large" : no_font(file));
+    if (font == nullptr) return fail(size_refused ? "the font cannot be made that large" : no_font(file));
     reason.clear();
     font_name = file;
     font_size = size;

@@ -42,8 +42,7 @@ std::string uncaught_exception_text()
         std::rethrow_exception(current);
     } catch (const std::exception& e) {
         text += ", what(): " + one_line(e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return text;
 }
 

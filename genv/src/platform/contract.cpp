@@ -5,9 +5,9 @@
 // library, links this file's table (genv/CMakeLists.txt).
 //
 // SPDX-License-Identifier: Zlib
-#include <cstddef>  // std::size_t
+#include <cstddef>   // std::size_t
 #include <iterator>  // std::size
-#include <string>   // std::string
+#include <string>    // std::string
 
 #include "platform/platform.hpp"  // the items
 
@@ -16,16 +16,11 @@ namespace genv::platform {
 // The function items, by address. Read only by genv_platform_contract.
 extern const void* const contract_functions[];
 const void* const contract_functions[] = {
-    reinterpret_cast<const void*>(&sdl_over_sdl2),
-    reinterpret_cast<const void*>(&before_video_start),
-    reinterpret_cast<const void*>(&after_video_start),
-    reinterpret_cast<const void*>(&keyboard_lost),
-    reinterpret_cast<const void*>(&system_screen_size),
-    reinterpret_cast<const void*>(&video_failure_note),
-    reinterpret_cast<const void*>(&create_file),
-    reinterpret_cast<const void*>(&window_backend),
-    reinterpret_cast<const void*>(&scripted_backend),
-    reinterpret_cast<const void*>(&current_backend),
+    reinterpret_cast<const void*>(&sdl_over_sdl2),      reinterpret_cast<const void*>(&before_video_start),
+    reinterpret_cast<const void*>(&after_video_start),  reinterpret_cast<const void*>(&keyboard_lost),
+    reinterpret_cast<const void*>(&system_screen_size), reinterpret_cast<const void*>(&video_failure_note),
+    reinterpret_cast<const void*>(&create_file),        reinterpret_cast<const void*>(&window_backend),
+    reinterpret_cast<const void*>(&scripted_backend),   reinterpret_cast<const void*>(&current_backend),
 };
 extern const std::size_t contract_function_count;
 const std::size_t contract_function_count = std::size(contract_functions);

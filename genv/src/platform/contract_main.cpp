@@ -17,7 +17,8 @@ bool contract_input_file(const std::string& name);
 int main()
 {
     std::size_t found = 0;
-    for (std::size_t i = 0; i < genv::platform::contract_function_count; ++i) found += genv::platform::contract_functions[i] != nullptr;
+    for (std::size_t i = 0; i < genv::platform::contract_function_count; ++i)
+        found += genv::platform::contract_functions[i] != nullptr;
     std::printf("%zu platform functions; input_file %s\n", found,
                 genv::platform::contract_input_file("") ? "read a file" : "opened nothing");
     return 0;

@@ -27,8 +27,8 @@ input_file::input_file(const std::string& name)
     struct stat st;
     if (handle_ < 0) {
         why_ = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? fault::missing
-               : errno == EACCES                                          ? fault::denied
-                                                                          : fault::other;
+               : errno == EACCES                                            ? fault::denied
+                                                                            : fault::other;
     } else if (fstat(static_cast<int>(handle_), &st) != 0) {
         why_ = fault::other;
     } else if (S_ISREG(st.st_mode)) {

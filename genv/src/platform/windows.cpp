@@ -62,10 +62,7 @@ void keyboard_lost()
     SetForegroundWindow(info.window);
 }
 
-screen_size system_screen_size()
-{
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
+screen_size system_screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 // SDL's reason says it all: there is no DISPLAY to name.
 std::string video_failure_note() { return ""; }
@@ -134,7 +131,8 @@ DWORD WINAPI tell(void* param)
     // Straight to the handle: the crashed thread may hold the C library's stderr lock.
     const std::string text = r.line + "\r\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
     if (stderr_unseen()) {
         char status[64];
         std::snprintf(status, sizeof status, "\n\nThe program ended with status 0x%08lX.",
@@ -160,7 +158,8 @@ LONG WINAPI name_crash(EXCEPTION_POINTERS* info)
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     char line[512];
     std::snprintf(line, sizeof line, "genv: the program crashed: %s (exception 0x%08lX at address %p)",
-                  crash_words(code), static_cast<unsigned long>(code), info->ExceptionRecord->ExceptionAddress);
+                  crash_words(code), static_cast<unsigned long>(code),
+                  info->ExceptionRecord->ExceptionAddress);
     end_with(line, code);
 }
 

@@ -126,7 +126,7 @@ input_file::input_file(const std::string& name) : handle_(-1)
                        || error == ERROR_INVALID_NAME
                    ? fault::missing
                : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? fault::denied
-                                                                                   : fault::other;
+                                                                                  : fault::other;
         return;
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);

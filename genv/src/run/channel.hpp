@@ -29,17 +29,17 @@ inline constexpr const char* frames_name = "frames";
 
 enum kind : std::int32_t {
     // Program to genv-run.
-    wait = 'w',   // it has handled everything sent so far and waits; a = the timer period, ms (0: none)
-    frame = 'f',  // a frame it showed: a = width, b = height; width x height pixels
-                  // (std::uint32_t 0x00RRGGBB, row by row from the top) follow; 0 x 0
-                  // (no pixels) when it has shown none yet
+    wait = 'w',     // it has handled everything sent so far and waits; a = the timer period, ms (0: none)
+    frame = 'f',    // a frame it showed: a = width, b = height; width x height pixels
+                    // (std::uint32_t 0x00RRGGBB, row by row from the top) follow; 0 x 0
+                    // (no pixels) when it has shown none yet
     pointer = 'p',  // it moved the mouse pointer (movemouse) to (a, b)
     // genv-run to the program, one per wait.
-    key = 'k',    // a = 1 press, 0 release; b = SDL 1.2 key symbol; c = the Unicode typed (0: none)
-    motion = 'm', // the pointer moved to (a, b)
-    button = 'b', // a = button (1 left, 2 middle, 3 right, 4/5 wheel), negated on release; at (b, c)
-    tick = 't',   // one timer tick
-    quit = 'q',   // the window-close request
+    key = 'k',         // a = 1 press, 0 release; b = SDL 1.2 key symbol; c = the Unicode typed (0: none)
+    motion = 'm',      // the pointer moved to (a, b)
+    button = 'b',      // a = button (1 left, 2 middle, 3 right, 4/5 wheel), negated on release; at (b, c)
+    tick = 't',        // one timer tick
+    quit = 'q',        // the window-close request
     send_frame = 's',  // not an event: send the last frame shown, then wait again
 };
 

@@ -30,12 +30,12 @@ namespace channel = genv::run_channel;
 std::FILE* events = nullptr;  // from genv-run
 std::FILE* frames = nullptr;  // to genv-run
 screen_size size = {0, 0};
-bool send_all = false;                // every frame goes to genv-run at once
+bool send_all = false;                  // every frame goes to genv-run at once
 std::vector<std::uint32_t> last_shown;  // else the last frame shown, kept until asked for
 int last_width = 0, last_height = 0;
-bool moved = false;        // a pointer move by the program waits to be read
+bool moved = false;  // a pointer move by the program waits to be read
 Uint16 moved_x = 0, moved_y = 0;
-int period = 0;  // the timer's period, ms; 0: stopped
+int period = 0;        // the timer's period, ms; 0: stopped
 Uint32 ticked_ms = 0;  // the periods of the ticks delivered, ms (wraps as SDL's clock does)
 
 [[noreturn]] void fail(const char* what, const std::string& detail)
@@ -45,10 +45,7 @@ Uint32 ticked_ms = 0;  // the periods of the ticks delivered, ms (wraps as SDL's
     std::exit(1);
 }
 
-void send(const channel::message& m)
-{
-    std::fwrite(&m, sizeof m, 1, frames);
-}
+void send(const channel::message& m) { std::fwrite(&m, sizeof m, 1, frames); }
 
 }  // namespace
 
@@ -154,11 +151,8 @@ bool next_event(SDL_Event& e)
         e.type = SDL_USEREVENT;
         e.user.code = static_cast<int>(ticked_ms);
         break;
-    case channel::quit:
-        e.type = SDL_QUIT;
-        break;
-    default:
-        fail("a message genv does not know from genv-run", std::to_string(m.type));
+    case channel::quit: e.type = SDL_QUIT; break;
+    default: fail("a message genv does not know from genv-run", std::to_string(m.type));
     }
     return true;
 }

@@ -146,7 +146,8 @@ struct font::impl {
         if (known.set && known.prev == a && known.next == b) return known.pixels;
         FT_Vector delta{0, 0};
         const int pixels = FT_Get_Kerning(face, a, b, FT_KERNING_DEFAULT, &delta) != 0
-                               ? 0 : static_cast<int>(floor_px(delta.x));
+                               ? 0
+                               : static_cast<int>(floor_px(delta.x));
         known = {true, a, b, pixels};
         return pixels;
     }

@@ -72,24 +72,12 @@ struct json::reader {
             switch (e) {
             case '"':
             case '\\':
-            case '/':
-                out += e;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
+            case '/': out += e; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
             case 'u': {
                 unsigned long cp = hex4();
                 if (cp >= 0xD800 && cp < 0xDC00 && take("\\u")) {
@@ -102,8 +90,7 @@ struct json::reader {
                 genv::internal::utf8_append(out, cp);
                 break;
             }
-            default:
-                fail("unknown escape");
+            default: fail("unknown escape");
             }
         }
     }

@@ -79,14 +79,10 @@ void catch_signals(void (*on_interrupt)())
 const char* interrupted()
 {
     switch (caught) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
-    default:
-        return "";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "";
     }
 }
 

@@ -112,14 +112,10 @@ void catch_signals(void (*on_interrupt)())
 const char* interrupted()
 {
     switch (caught.load()) {
-    case CTRL_C_EVENT + 1:
-        return "Ctrl+C";
-    case CTRL_BREAK_EVENT + 1:
-        return "Ctrl+Break";
-    case CTRL_CLOSE_EVENT + 1:
-        return "the console's closing";
-    default:
-        return "";
+    case CTRL_C_EVENT + 1: return "Ctrl+C";
+    case CTRL_BREAK_EVENT + 1: return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT + 1: return "the console's closing";
+    default: return "";
     }
 }
 

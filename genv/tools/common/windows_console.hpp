@@ -20,9 +20,9 @@ namespace genv::tools {
 
 namespace console_detail {
 
-inline HANDLE console = nullptr;  // the console the messages go to
-inline HANDLE reader = nullptr;   // the thread that writes them there
-inline HANDLE pipe_out = nullptr; // its end of the pipe
+inline HANDLE console = nullptr;   // the console the messages go to
+inline HANDLE reader = nullptr;    // the thread that writes them there
+inline HANDLE pipe_out = nullptr;  // its end of the pipe
 inline bool stderr_console = false;
 inline bool redirected[3] = {false, false, false};  // by standard stream
 
@@ -87,8 +87,8 @@ inline void messages_as_text()
     stderr_console = err_console;
     if (!out_console && !err_console) return;
     // A handle of its own: the standard one is closed when its stream is redirected.
-    if (!DuplicateHandle(GetCurrentProcess(), err_console ? err : out, GetCurrentProcess(), &console, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS))
+    if (!DuplicateHandle(GetCurrentProcess(), err_console ? err : out, GetCurrentProcess(), &console, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS))
         return;
     HANDLE pipe_in = nullptr;
     if (!CreatePipe(&pipe_out, &pipe_in, nullptr, 0)) return;

@@ -68,7 +68,8 @@ inline std::vector<std::wstring> expand_wildcards(const std::wstring& word)
             do {
                 const std::wstring name = entry.cFileName;
                 const bool is_folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                if (name != L"." && name != L".." && (separator.empty() || is_folder) && wildcard_match(part, name))
+                if (name != L"." && name != L".." && (separator.empty() || is_folder)
+                    && wildcard_match(part, name))
                     names.push_back(name);
             } while (FindNextFileW(list, &entry));
             FindClose(list);

@@ -234,10 +234,10 @@ std::string folder_word(const std::string& name)
 {
     std::string out;
     for (char c : name)
-        out += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                       || c == '_'
-                   ? c
-                   : '_';
+        out +=
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+                ? c
+                : '_';
     return out.substr(0, 40);
 }
 
@@ -372,10 +372,8 @@ struct grader {
                 no_outcome(s, p);
                 return;
             }
-            if (s.what == submission::folder)
-                copy_folder(s.path, files);
-            else
-                fs::copy_file(s.path, files / s.path.filename());
+            if (s.what == submission::folder) copy_folder(s.path, files);
+            else fs::copy_file(s.path, files / s.path.filename());
             program = bin / executable_name("program");
             s.compiled = compile(s, files, program, temporary, dir / "compile.txt");
         }
@@ -476,10 +474,8 @@ struct grader {
         for (const char* d : system_folders) {
             std::error_code ec;
             const fs::path link = fs::read_symlink(d, ec);
-            if (!ec)
-                argv.insert(argv.end(), {"--symlink", display(link), d});
-            else if (fs::is_directory(d, ec))
-                argv.insert(argv.end(), {"--ro-bind", d, d});
+            if (!ec) argv.insert(argv.end(), {"--symlink", display(link), d});
+            else if (fs::is_directory(d, ec)) argv.insert(argv.end(), {"--ro-bind", d, d});
         }
         argv.insert(argv.end(),
                     {"--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--tmpfs", "/var/tmp"});
@@ -576,7 +572,6 @@ struct grader {
         for (const auto& e : fs::directory_iterator(out, ec))
             if (e.path().filename().string().rfind(".output.txt.", 0) == 0) s.output_file = e.path();
     }
-
 };
 
 // The submissions named on the command line, each with a name of its own.
@@ -688,8 +683,7 @@ void refuse_outputs(const options& o, const std::vector<submission>& subs)
         } else if (fs::exists(st) && !fs::is_regular_file(st)) {
             usage_error(what + (fs::is_directory(st) ? " is a folder" : " is no regular file"));
         }
-        if (!can_write_in(t.folder ? path : path.parent_path()))
-            usage_error(what + ": cannot write there");
+        if (!can_write_in(t.folder ? path : path.parent_path())) usage_error(what + ": cannot write there");
     }
 }
 
@@ -739,8 +733,8 @@ int grade_class(const options& o)
     // read in full and the options genv-run gets checked by it too, before anything is
     // compiled.
     const fs::path steps_file = g.work / "steps.json";
-    std::vector<std::string> check = {display(g.genv_run), "--print-steps", "--script", display(g.script),
-                                      "--expect", display(g.expect)};
+    std::vector<std::string> check = {display(g.genv_run), "--print-steps", "--script",
+                                      display(g.script),   "--expect",      display(g.expect)};
     for (const std::string& a : run_options(o)) check.push_back(a);
     const command_result steps = run_command(check, g.work, steps_file, 60);
     const std::string steps_text = read_file(steps_file);
@@ -810,11 +804,11 @@ int grade_class(const options& o)
     if (!bwrap.empty() && sandbox_works(bwrap, g.work, why)) {
         g.sandbox = bwrap;
         info.sandboxed = true;
-        info.sandbox_note
-            = "Each program ran alone in a bubblewrap sandbox: no network, the system read-only, nothing "
-              "of the grader's in sight (references, script, other submissions, the grader's files), a "
-              "copy of its own files as the only place it could write, and limits on memory, file "
-              "sizes, processes and processor time; its compiler in a like box.";
+        info.sandbox_note =
+            "Each program ran alone in a bubblewrap sandbox: no network, the system read-only, nothing "
+            "of the grader's in sight (references, script, other submissions, the grader's files), a "
+            "copy of its own files as the only place it could write, and limits on memory, file "
+            "sizes, processes and processor time; its compiler in a like box.";
     } else if (!box_note().empty()) {
         info.sandbox_note = box_note();
     } else {

@@ -16,9 +16,9 @@ namespace genv_grade {
 
 // What every report says about the grading itself.
 struct grading {
-    std::string script, expect;  // as given
-    bool sandboxed = false;      // each program ran in the bubblewrap sandbox
-    std::string sandbox_note;    // one sentence on what the programs could reach
+    std::string script, expect;          // as given
+    bool sandboxed = false;              // each program ran in the bubblewrap sandbox
+    std::string sandbox_note;            // one sentence on what the programs could reach
     std::string visibility = "visible";  // results.json's: visible, hidden, after_due_date, after_published
 };
 

@@ -17,8 +17,8 @@ namespace genv_run {
 void output_sink::take(const char* data, std::size_t n)
 {
     const long long room = limit - kept;
-    const std::size_t keep
-        = room <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(room, static_cast<long long>(n)));
+    const std::size_t keep =
+        room <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(room, static_cast<long long>(n)));
     if (keep > 0 && file != nullptr && std::fwrite(data, 1, keep, file) != keep) failed = true;
     kept += static_cast<long long>(keep);
     dropped += static_cast<long long>(n - keep);

@@ -18,11 +18,11 @@ namespace genv_run::host {
 // What the program may use (--memory-limit, --file-limit, --folder-limit,
 // --process-limit, --cpu-limit): bytes, a count, seconds of processor time.
 struct limits {
-    std::uint64_t memory_bytes = 1ull << 30;  // its resident memory, all its processes together
-    std::uint64_t file_bytes = 64ull << 20;   // any one file it writes
+    std::uint64_t memory_bytes = 1ull << 30;    // its resident memory, all its processes together
+    std::uint64_t file_bytes = 64ull << 20;     // any one file it writes
     std::uint64_t folder_bytes = 256ull << 20;  // its working folder in total
-    int processes = 64;                       // its processes (and threads where they count so)
-    double cpu_seconds = 600;                 // processor time of all its processes together
+    int processes = 64;                         // its processes (and threads where they count so)
+    double cpu_seconds = 600;                   // processor time of all its processes together
 };
 // A size with an optional K, M or G suffix (binary units) into `bytes`; false when it
 // is no such size or not from 1 byte to 1 TiB.

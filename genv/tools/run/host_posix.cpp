@@ -14,16 +14,16 @@
 #include "child.hpp"
 #include "host.hpp"
 
-#include <dirent.h>       // opendir, readdir
-#include <fcntl.h>        // open, O_RDWR, O_NONBLOCK, O_CLOEXEC
-#include <grp.h>          // setgroups
-#include <poll.h>         // poll
-#include <signal.h>       // kill, sigaction, SIGKILL
-#include <sys/resource.h> // setrlimit, RLIMIT_*
-#include <sys/stat.h>     // mkfifo, stat
-#include <sys/statvfs.h>  // statvfs
-#include <sys/wait.h>     // waitid, waitpid
-#include <unistd.h>       // fork, execve, read, write, close, pipe, isatty, unlink, rmdir
+#include <dirent.h>        // opendir, readdir
+#include <fcntl.h>         // open, O_RDWR, O_NONBLOCK, O_CLOEXEC
+#include <grp.h>           // setgroups
+#include <poll.h>          // poll
+#include <signal.h>        // kill, sigaction, SIGKILL
+#include <sys/resource.h>  // setrlimit, RLIMIT_*
+#include <sys/stat.h>      // mkfifo, stat
+#include <sys/statvfs.h>   // statvfs
+#include <sys/wait.h>      // waitid, waitpid
+#include <unistd.h>        // fork, execve, read, write, close, pipe, isatty, unlink, rmdir
 #ifdef __linux__
 #include <sys/prctl.h>  // prctl, PR_SET_PDEATHSIG, PR_SET_CHILD_SUBREAPER
 #endif
@@ -38,8 +38,8 @@
 #include <stdexcept>   // std::runtime_error
 #include <thread>      // std::this_thread::sleep_for
 
-#include "common/box_folders.hpp"  // system_folders, within
-#include "common/os.hpp"           // catch_signals, interrupted
+#include "common/box_folders.hpp"      // system_folders, within
+#include "common/os.hpp"               // catch_signals, interrupted
 #include "common/processes_posix.hpp"  // process_entry, all_processes, descendants, end_descendants
 #include "run/channel.hpp"
 
@@ -160,10 +160,9 @@ extern "C" void on_orphaned(int) { keeper_orphaned = 1; }
         // another, out of its reach).
         std::error_code ec;
         if (!copy_from.empty())
-            std::filesystem::copy(copy_from, home,
-                                  std::filesystem::copy_options::recursive
-                                      | std::filesystem::copy_options::skip_symlinks,
-                                  ec);
+            std::filesystem::copy(
+                copy_from, home,
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_symlinks, ec);
         if (!ec && uid >= 0) {
             const auto id = static_cast<uid_t>(uid);
             const auto group = static_cast<gid_t>(uid);
@@ -266,7 +265,12 @@ std::vector<std::string> library_places(const std::string& program)
         for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(elf[offset + i]);
         return v;
     };
-    if (elf.compare(0, 4, "\x7f" "ELF") != 0 || elf.size() < 64 || elf[4] != 2 || elf[5] != 1) return out;
+    if (elf.compare(0, 4,
+                    "\x7f"
+                    "ELF")
+            != 0
+        || elf.size() < 64 || elf[4] != 2 || elf[5] != 1)
+        return out;
     const std::uint64_t phoff = at(32, 8), phentsize = at(54, 2), phnum = at(56, 2);
     std::uint64_t dynamic = 0, dynamic_size = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> loads;  // (address, offset) and size
@@ -331,7 +335,7 @@ struct child::system {
     int output = -1;               // the program's stdout and stderr
     int status = -1;               // the keeper's status pipe
     output_sink* sink = nullptr;
-    pid_t pid = -1;                // genv-run's child: the keeper, or bubblewrap around it
+    pid_t pid = -1;  // genv-run's child: the keeper, or bubblewrap around it
     bool boxed = false;
     std::string home;  // the program's folder as genv-run sees it ("": the box's, through /proc)
     host::limits limits;
@@ -463,8 +467,7 @@ child::child() : sys_(std::make_unique<system>())
 #ifdef F_SETPIPE_SZ
     // A frame is megabytes: a larger pipe (Linux: up to 1 MiB without privileges)
     // passes it in fewer turns between the two processes.
-    for (int size = 1 << 20; size >= 1 << 16 && fcntl(sys_->frames, F_SETPIPE_SZ, size) < 0; size /= 2) {
-    }
+    for (int size = 1 << 20; size >= 1 << 16 && fcntl(sys_->frames, F_SETPIPE_SZ, size) < 0; size /= 2) {}
 #endif
 }
 
@@ -506,7 +509,13 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
         if (f != nullptr) std::fclose(f);
         errno = f == nullptr ? ENOENT : access(path.c_str(), X_OK) != 0 ? EACCES : ENOEXEC;
         if (f == nullptr || access(path.c_str(), X_OK) != 0
-            || !(read && (std::memcmp(head, "\x7f" "ELF", 4) == 0 || std::memcmp(head, "#!", 2) == 0)))
+            || !(read
+                 && (std::memcmp(head,
+                                 "\x7f"
+                                 "ELF",
+                                 4)
+                         == 0
+                     || std::memcmp(head, "#!", 2) == 0)))
             return error = failure("cannot start " + argv[0]), false;
     }
     const std::string home = !bwrap.empty() ? box_home : !folder.empty() ? folder : host::absolute(".");
@@ -530,8 +539,9 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
     if (!bwrap.empty()) {
         // Root's box needs no user namespace (its uid is changed inside); a user's does.
         // Its root is an empty folder with the system's folders in it, read-only.
-        wrap = {bwrap,           "--unshare-ipc",     "--unshare-pid",  "--unshare-net", "--unshare-uts",
-                "--unshare-cgroup-try", "--die-with-parent", "--new-session", "--as-pid-1"};
+        wrap = {bwrap,           "--unshare-ipc",        "--unshare-pid",     "--unshare-net",
+                "--unshare-uts", "--unshare-cgroup-try", "--die-with-parent", "--new-session",
+                "--as-pid-1"};
         if (!root) wrap.push_back("--unshare-user-try");
         for (const char* d : system_folders) {
             char target[4096];
@@ -585,9 +595,9 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
                     return error = failure("cannot hand the pipes to the box"), false;
                 }
         }
-        wrap.insert(wrap.end(), {"--chdir", box_home, "--", own_executable(), keeper_flag,
-                                 std::to_string(status_pipe[1]), std::to_string(uid),
-                                 folder.empty() ? "" : box_copy, box_home});
+        wrap.insert(wrap.end(),
+                    {"--chdir", box_home, "--", own_executable(), keeper_flag, std::to_string(status_pipe[1]),
+                     std::to_string(uid), folder.empty() ? "" : box_copy, box_home});
         wrap.insert(wrap.end(), argv_copy.begin(), argv_copy.end());
     }
     std::vector<char*> wrap_args;
@@ -713,8 +723,9 @@ bool child::start(const std::vector<std::string>& argv, const std::string& varia
         not_found = m.value == ENOENT;
         return error = "cannot start " + argv[0] + ": " + std::strerror(m.value), false;
     }
-    return error = "cannot start " + argv[0] + ": bubblewrap could not make its box (what it said is in the "
-                   "program's output; --no-sandbox runs the program without it)",
+    return error = "cannot start " + argv[0]
+                   + ": bubblewrap could not make its box (what it said is in the "
+                     "program's output; --no-sandbox runs the program without it)",
            false;
 }
 
@@ -735,8 +746,7 @@ bool child::exited(bool block)
     ::kill(-sys_->pid, SIGKILL);
     running_group = 0;
     int st = 0;
-    while (waitpid(sys_->pid, &st, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(sys_->pid, &st, 0) < 0 && errno == EINTR) {}
     // What the keeper left (when it was killed itself), ended too.
     end_descendants();
     sys_->read_status();

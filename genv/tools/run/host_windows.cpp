@@ -14,10 +14,10 @@
 #include "child.hpp"
 #include "host.hpp"
 
-#include <fcntl.h>     // _O_RDONLY, _O_BINARY
-#include <io.h>        // _open_osfhandle, _close
-#include <windows.h>   // CreateNamedPipeA, ConnectNamedPipe, CreateProcessW, ReadFile, WriteFile
-#include <psapi.h>     // GetProcessMemoryInfo
+#include <fcntl.h>    // _O_RDONLY, _O_BINARY
+#include <io.h>       // _open_osfhandle, _close
+#include <windows.h>  // CreateNamedPipeA, ConnectNamedPipe, CreateProcessW, ReadFile, WriteFile
+#include <psapi.h>    // GetProcessMemoryInfo
 
 #include <algorithm>  // std::stable_sort, std::min
 #include <atomic>     // std::atomic
@@ -133,7 +133,8 @@ double cpu_seconds(HANDLE job)
 {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION account{};
     if (job == nullptr
-        || !QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &account, sizeof account, nullptr))
+        || !QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &account, sizeof account,
+                                      nullptr))
         return 0;
     return static_cast<double>(account.TotalUserTime.QuadPart + account.TotalKernelTime.QuadPart) / 1e7;
 }
@@ -152,8 +153,8 @@ std::uint64_t memory_bytes(HANDLE process)
 struct pipe_end {
     HANDLE handle = INVALID_HANDLE_VALUE;
     OVERLAPPED io{};
-    bool connected = false;  // the program has opened its end
-    bool connecting = false; // ConnectNamedPipe is pending
+    bool connected = false;   // the program has opened its end
+    bool connecting = false;  // ConnectNamedPipe is pending
 
     pipe_end() = default;
     pipe_end(const pipe_end&) = delete;
@@ -276,9 +277,9 @@ struct child::system {
         while (port != nullptr && GetQueuedCompletionStatus(port, &message, &key, &data, 0)) {
             if (message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT || message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT)
                 passed(host::memory_words);
-            else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_LIMIT)
-                passed(host::processes_words);
-            else if (message == JOB_OBJECT_MSG_END_OF_JOB_TIME || message == JOB_OBJECT_MSG_END_OF_PROCESS_TIME)
+            else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_LIMIT) passed(host::processes_words);
+            else if (message == JOB_OBJECT_MSG_END_OF_JOB_TIME
+                     || message == JOB_OBJECT_MSG_END_OF_PROCESS_TIME)
                 passed(host::cpu_words);
         }
     }
@@ -300,8 +301,9 @@ struct child::system {
                 DWORD how = DBG_CONTINUE;
                 if (e.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
                     if (e.u.CreateProcessInfo.hFile != nullptr) CloseHandle(e.u.CreateProcessInfo.hFile);
-                    const HANDLE h = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
-                                                 FALSE, e.dwProcessId);
+                    const HANDLE h =
+                        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                    e.dwProcessId);
                     if (h != nullptr) live[e.dwProcessId] = h;
                     if (limits.processes > 0 && live.size() > static_cast<std::size_t>(limits.processes))
                         passed(host::processes_words);
@@ -317,7 +319,8 @@ struct child::system {
                 } else if (e.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
                     const EXCEPTION_DEBUG_INFO& x = e.u.Exception;
                     const DWORD code = x.ExceptionRecord.ExceptionCode;
-                    const bool breakpoint = code == EXCEPTION_BREAKPOINT || code == 0x4000001F;  // WOW64's too
+                    const bool breakpoint =
+                        code == EXCEPTION_BREAKPOINT || code == 0x4000001F;  // WOW64's too
                     if (!(x.dwFirstChance && breakpoint && loaded.insert(e.dwProcessId).second)) {
                         how = DBG_EXCEPTION_NOT_HANDLED;
                         const auto it = live.find(e.dwProcessId);
@@ -472,8 +475,8 @@ int keeper_main(int, char**) { return -1; }  // the job is the box: no keeper in
 bool child::connected() const { return false; }  // not told apart on Windows yet
 
 bool child::start(const std::vector<std::string>& argv, const std::string& variable, const std::string& value,
-                  const std::string& input, output_sink* output, const box_settings& box,
-                  std::string& error, bool& not_found)
+                  const std::string& input, output_sink* output, const box_settings& box, std::string& error,
+                  bool& not_found)
 {
     not_found = false;
     const std::wstring line = genv::tools::command_line(argv);
@@ -533,10 +536,8 @@ bool child::exited(bool block)
         DWORD code = 0;
         GetExitCodeProcess(s.process, &code);
         // Exception codes are far above any status a program returns.
-        if (code >= 0xC0000000u || code == 0x80000003u)
-            how_.crash = crash_name(code);
-        else
-            how_.status = static_cast<int>(code);
+        if (code >= 0xC0000000u || code == 0x80000003u) how_.crash = crash_name(code);
+        else how_.status = static_cast<int>(code);
     }
     // A limit Windows enforced ended it, or genv-run did for a limit.
     s.read_job_messages();
@@ -695,9 +696,9 @@ bool same_file(const std::string& a, const std::string& b)
 std::FILE* open_for_reading(const std::string& name, std::string& error)
 {
     if (kind_of(name) != kind::regular)
-        return error
-               = name
-                 + (kind_of(name) == kind::missing ? ": No such file or directory" : ": not a regular file"),
+        return error = name
+                       + (kind_of(name) == kind::missing ? ": No such file or directory"
+                                                         : ": not a regular file"),
                nullptr;
     const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr);

@@ -12,15 +12,15 @@
 #include <string>     // std::string
 #include <vector>     // std::vector
 
-#include "child.hpp"    // keeper_main
-#include "clashes.hpp"  // refuse_clashes, folder_of
+#include "child.hpp"      // keeper_main
+#include "clashes.hpp"    // refuse_clashes, folder_of
 #include "common/os.hpp"  // arguments
 #include "host.hpp"       // host::catch_signals, make_folders
-#include "options.hpp"  // options, parse_options, refuse, usage_error
-#include "runner.hpp"   // run
-#include "script.hpp"   // read_script, steps_json, step_forms_json
-#include "shots.hpp"    // check_references
-#include "verdict.hpp"  // verdict, statuses, write_result
+#include "options.hpp"    // options, parse_options, refuse, usage_error
+#include "runner.hpp"     // run
+#include "script.hpp"     // read_script, steps_json, step_forms_json
+#include "shots.hpp"      // check_references
+#include "verdict.hpp"    // verdict, statuses, write_result
 
 using namespace genv_run;
 

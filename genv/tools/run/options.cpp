@@ -257,8 +257,7 @@ void read_gif_scale(options& o, const std::string& value)
     if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
         o.gif_width = static_cast<int>(
             whole("--gif-scale", value.substr(0, value.size() - 2), 1, 16383, "WIDTHpx, WIDTH"));
-    else
-        o.gif_scale = static_cast<int>(whole("--gif-scale", value, 1, 16, "a factor (or WIDTHpx)"));
+    else o.gif_scale = static_cast<int>(whole("--gif-scale", value, 1, 16, "a factor (or WIDTHpx)"));
 }
 
 // genv-run's options, in the manual's order.
@@ -326,10 +325,8 @@ options parse_options(const std::vector<std::string>& argv)
 {
     // Known first, so that a usage error is written there too.
     for (std::size_t i = 1; i + 1 < argv.size() && argv[i] != "--"; ++i)
-        if (argv[i] == "--result")
-            result_file = argv[i + 1];
-        else if (argv[i].compare(0, 9, "--result=") == 0)
-            result_file = argv[i].substr(9);
+        if (argv[i] == "--result") result_file = argv[i + 1];
+        else if (argv[i].compare(0, 9, "--result=") == 0) result_file = argv[i].substr(9);
     options o;
     std::vector<std::string> program;
     try {

@@ -115,7 +115,6 @@ bool reduce_colours(const picture& p, int x0, int y0, int w, int h, std::vector<
 #endif
 }
 
-
 // What libpng said when it gave up: its error function keeps the message and jumps
 // back to decode_png.
 struct png_reading {
@@ -301,9 +300,10 @@ picture gif_writer::scaled(const picture& p) const
 {
     if ((scale_ <= 1 && width_ <= 0) || p.width <= 0 || p.height <= 0) return p;
     const long long w = width_ > 0 ? width_ : static_cast<long long>(p.width) * scale_;
-    const long long h = width_ > 0 ? std::max<long long>(
-                            1, (static_cast<long long>(p.height) * width_ + p.width / 2) / p.width)
-                                   : static_cast<long long>(p.height) * scale_;
+    const long long h =
+        width_ > 0
+            ? std::max<long long>(1, (static_cast<long long>(p.height) * width_ + p.width / 2) / p.width)
+            : static_cast<long long>(p.height) * scale_;
     picture out{static_cast<int>(w), static_cast<int>(std::min<long long>(h, 65535)), {}};
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
     for (int y = 0; y < out.height; ++y) {

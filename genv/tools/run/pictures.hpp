@@ -84,12 +84,12 @@ public:
 private:
     bool write_pending();
     picture scaled(const picture& p) const;
-    void* gif_ = nullptr;     // GifFileType
+    void* gif_ = nullptr;  // GifFileType
     std::unique_ptr<host::staged_file> file_;
-    picture shown_;           // the frame written last
-    picture pending_;         // the last frame added, not yet written
+    picture shown_;    // the frame written last
+    picture pending_;  // the last frame added, not yet written
     long pending_ms_ = 0;
-    long written_ms_ = 0;     // the length of what was written, ms
+    long written_ms_ = 0;  // the length of what was written, ms
     long frames_ = 0, max_frames_ = 0;
     int scale_ = 1, width_ = 0;
     bool failed_ = false;

@@ -172,29 +172,24 @@ private:
                 if (!send({channel::key, 0, k.sym, 0})) return i + 1 == s.keys.size();
             }
             return true;
-        case step::keydown:
-            return send({channel::key, 1, s.keys[0].sym, s.keys[0].unicode});
+        case step::keydown: return send({channel::key, 1, s.keys[0].sym, s.keys[0].unicode});
         case step::keyup:
             return send({channel::key, 0, s.keys[0].sym, 0});  // SDL 1.2 types nothing on a release
         case step::mousemove:
             pointer_x_ = s.x;
             pointer_y_ = s.y;
             return send({channel::motion, s.x, s.y, 0});
-        case step::mousedown:
-            return send({channel::button, s.button, pointer_x_, pointer_y_});
-        case step::mouseup:
-            return send({channel::button, -s.button, pointer_x_, pointer_y_});
+        case step::mousedown: return send({channel::button, s.button, pointer_x_, pointer_y_});
+        case step::mouseup: return send({channel::button, -s.button, pointer_x_, pointer_y_});
         case step::click:
             return send({channel::button, s.button, pointer_x_, pointer_y_})
                    && (send({channel::button, -s.button, pointer_x_, pointer_y_}) || true);
-        case step::close:
-            return send({channel::quit, 0, 0, 0});
+        case step::close: return send({channel::quit, 0, 0, 0});
         case step::shot:
             if (!ready()) return false;
             shot(s.name);
             return true;
-        case step::end:
-            return true;
+        case step::end: return true;
         }
         return true;
     }
@@ -258,13 +253,9 @@ private:
         if (genv::tools::interrupted()[0] != '\0')
             throw interrupted_run(std::string("interrupted by ") + genv::tools::interrupted());
         switch (r) {
-        case child::got:
-            return true;
-        case child::ended:
-            ended_ = true;
-            return false;
-        case child::timed_out:
-            hung(connected_ ? "handle an event" : "connect");
+        case child::got: return true;
+        case child::ended: ended_ = true; return false;
+        case child::timed_out: hung(connected_ ? "handle an event" : "connect");
         }
         return false;
     }

@@ -10,9 +10,9 @@
 #include <cerrno>     // errno
 #include <climits>    // LONG_MAX
 #include <cstdlib>    // std::strtol
-#include <set>       // std::set
-#include <sstream>   // std::istringstream
-#include <utility>   // std::pair
+#include <set>        // std::set
+#include <sstream>    // std::istringstream
+#include <utility>    // std::pair
 
 #include "common/json.hpp"  // genv::tools::quote
 #include "common/text.hpp"  // genv::tools::terminal_text
@@ -444,9 +444,7 @@ std::vector<step> parse_script(const std::string& text, const std::string& file)
             if (!number(words[1], 1, 255, n)) fail("bad button \"" + shown(words[1]) + "\" (1 to 255)");
             s.button = static_cast<int>(n);
             break;
-        case step::close:
-            want_args(0, "close alone");
-            break;
+        case step::close: want_args(0, "close alone"); break;
         case step::shot: {
             if (args != 1 && args != 2) fail("expected shot NAME [POINTS]");
             const std::string& name = words[1];

@@ -29,15 +29,15 @@ std::string nearest_key(const std::string& name);
 struct step {
     enum kind { ticks, key, keydown, keyup, type, mousemove, mousedown, mouseup, click, close, shot, end };
     kind what;
-    int line;                   // its line in the script, from 1
+    int line;                       // its line in the script, from 1
     std::vector<std::string> args;  // its arguments as written (type: the text, escapes undone)
-    long count = 0;             // ticks: how many
-    std::vector<key_def> keys;  // key, keydown, keyup: the keys; type: one per character
-    int x = 0, y = 0;           // mousemove: window pixels
-    int button = 0;             // mousedown, mouseup, click: 1 left, 2 middle, 3 right, 4/5 wheel
-    std::string name;           // shot: the picture's name
-    long points = 1;            // shot: what it is worth to a grader (1 when not given)
-    int status = -1;            // end: the exit status asked for, 0 to 255; -1: any
+    long count = 0;                 // ticks: how many
+    std::vector<key_def> keys;      // key, keydown, keyup: the keys; type: one per character
+    int x = 0, y = 0;               // mousemove: window pixels
+    int button = 0;                 // mousedown, mouseup, click: 1 left, 2 middle, 3 right, 4/5 wheel
+    std::string name;               // shot: the picture's name
+    long points = 1;                // shot: what it is worth to a grader (1 when not given)
+    int status = -1;                // end: the exit status asked for, 0 to 255; -1: any
 };
 
 // One kind of step as a script writes it: its name, its arguments' form ("N",

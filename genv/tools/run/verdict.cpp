@@ -20,20 +20,13 @@ using genv::tools::quote_or_null;
 int gravity(int status)
 {
     switch (status) {
-    case status_pass:
-        return 0;
-    case status_differs:
-        return 1;
-    case status_misbehaved:
-        return 2;
-    case status_timed_out:
-        return 3;
-    case status_refused:
-        return 4;
-    case status_not_started:
-        return 5;
-    default:
-        return 6;
+    case status_pass: return 0;
+    case status_differs: return 1;
+    case status_misbehaved: return 2;
+    case status_timed_out: return 3;
+    case status_refused: return 4;
+    case status_not_started: return 5;
+    default: return 6;
     }
 }
 
@@ -49,20 +42,13 @@ void verdict::raise(int s, const std::string& why)
 const char* verdict_name(int status)
 {
     switch (status) {
-    case status_pass:
-        return "pass";
-    case status_differs:
-        return "differs";
-    case status_refused:
-        return "bad-invocation";
-    case status_misbehaved:
-        return "misbehaved";
-    case status_timed_out:
-        return "timeout";
-    case status_not_started:
-        return "not-started";
-    default:
-        return "error";
+    case status_pass: return "pass";
+    case status_differs: return "differs";
+    case status_refused: return "bad-invocation";
+    case status_misbehaved: return "misbehaved";
+    case status_timed_out: return "timeout";
+    case status_not_started: return "not-started";
+    default: return "error";
     }
 }
 

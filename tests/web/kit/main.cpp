@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     gout << move_to(150, 70) << color(220, 30, 30) << box(41, 23);
 
     canvas tile;
-    const bool picture = tile.load("pictures/tile" ".bmp");
+    const bool picture = tile.load("pictures/tile"
+                                   ".bmp");
     if (picture) gout.blitfrom(tile, -1, -1, -1, -1, 17, 29);
     canvas lettering(1, 1);
     const bool font = lettering.load_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14);

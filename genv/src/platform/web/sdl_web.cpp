@@ -12,26 +12,26 @@
 #include <SDL.h>         // the SDL 1.2 types and declarations implemented here
 #include <emscripten.h>  // emscripten_get_now
 
-#include <algorithm>  // std::min, std::max
-#include <cmath>      // std::floor
-#include <cstdarg>    // va_list for SDL_SetError
-#include <cstdio>     // FILE, std::fopen, std::vsnprintf
-#include <cstdlib>    // std::calloc, std::free
-#include <cstring>    // std::memcpy, std::memset
-#include <cxxabi.h>   // __cxa_rethrow_primary_exception, __cxa_demangle: an uncaught exception
-#include <deque>      // the event queue
-#include <exception>  // std::exception
-#include <new>        // std::bad_alloc
-#include <string>     // the exception's type name
-#include <typeinfo>   // std::type_info
-#include <vector>     // timers, the copy of the frame shown
+#include <algorithm>       // std::min, std::max
+#include <cmath>           // std::floor
+#include <cstdarg>         // va_list for SDL_SetError
+#include <cstdio>          // FILE, std::fopen, std::vsnprintf
+#include <cstdlib>         // std::calloc, std::free
+#include <cstring>         // std::memcpy, std::memset
+#include <cxxabi.h>        // __cxa_rethrow_primary_exception, __cxa_demangle: an uncaught exception
+#include <deque>           // the event queue
+#include <exception>       // std::exception
+#include <new>             // std::bad_alloc
+#include <string>          // the exception's type name
+#include <typeinfo>        // std::type_info
+#include <vector>          // timers, the copy of the frame shown
 #include <wasm_simd128.h>  // wasm_v128_load and the like: comparing frames 16 bytes at a time
 
 // The page's side (genv_web.js).
 extern "C" {
 int genv_web_screen_width();
 int genv_web_screen_height();
-int genv_web_open(int width, int height);  // 0: cannot; 1: shows the screen's words; 2: rgba's bytes
+int genv_web_open(int width, int height);      // 0: cannot; 1: shows the screen's words; 2: rgba's bytes
 void genv_web_refused(int width, int height);  // a screen asked for could not be had
 void genv_web_present(const void* pixels, int pitch, int x, int y, int width, int height, double since,
                       double compare_ms, double copy_ms, const void* rgba);
@@ -152,8 +152,8 @@ inline Uint32 get_channel(Uint32 px, Uint32 mask, Uint8 shift, Uint8 loss)
 
 inline Uint32 map_rgba(const SDL_PixelFormat* f, Uint32 r, Uint32 g, Uint32 b, Uint32 a)
 {
-    return ((r >> f->Rloss) << f->Rshift) | ((g >> f->Gloss) << f->Gshift)
-           | ((b >> f->Bloss) << f->Bshift) | (((a >> f->Aloss) << f->Ashift) & f->Amask);
+    return ((r >> f->Rloss) << f->Rshift) | ((g >> f->Gloss) << f->Gshift) | ((b >> f->Bloss) << f->Bshift)
+           | (((a >> f->Aloss) << f->Ashift) & f->Amask);
 }
 
 // The screen: one surface, shown on the page's canvas by SDL_Flip.
@@ -232,7 +232,7 @@ struct web_timer {
     Uint32 interval;
     SDL_NewTimerCallback callback;
     void* param;
-    double due;   // ms on the page's clock
+    double due;  // ms on the page's clock
     bool alive;
 };
 std::vector<web_timer*> timers;
@@ -270,18 +270,14 @@ void take_page_input()
         case 6:  // the page's end button: the window-close request
             e.type = SDL_QUIT;
             break;
-        default:
-            continue;
+        default: continue;
         }
         events.push_back(e);
     }
 }
 
 // SDL 1.2 runs timers in steps of 10 ms: a period is rounded up to a multiple of 10.
-Uint32 resolution(Uint32 ms)
-{
-    return ms > 0xffffffffu - 9 ? 0xfffffff6u : (ms + 9) / 10 * 10;
-}
+Uint32 resolution(Uint32 ms) { return ms > 0xffffffffu - 9 ? 0xfffffff6u : (ms + 9) / 10 * 10; }
 
 // Runs one timer's callback: the callback decides the next period (0 stops it).
 //
@@ -344,13 +340,13 @@ int file_seek(SDL_RWops* rw, int offset, int whence)
 }
 int file_read(SDL_RWops* rw, void* ptr, int size, int n)
 {
-    return static_cast<int>(std::fread(ptr, static_cast<std::size_t>(size), static_cast<std::size_t>(n),
-                                       rw->hidden.stdio.fp));
+    return static_cast<int>(
+        std::fread(ptr, static_cast<std::size_t>(size), static_cast<std::size_t>(n), rw->hidden.stdio.fp));
 }
 int file_write(SDL_RWops* rw, const void* ptr, int size, int n)
 {
-    const std::size_t done = std::fwrite(ptr, static_cast<std::size_t>(size),
-                                         static_cast<std::size_t>(n), rw->hidden.stdio.fp);
+    const std::size_t done =
+        std::fwrite(ptr, static_cast<std::size_t>(size), static_cast<std::size_t>(n), rw->hidden.stdio.fp);
     return done == static_cast<std::size_t>(n) ? n : -1;
 }
 int file_close(SDL_RWops* rw)
@@ -360,8 +356,16 @@ int file_close(SDL_RWops* rw)
     return status;
 }
 
-void put16(Uint8* p, Uint32 v) { p[0] = Uint8(v); p[1] = Uint8(v >> 8); }
-void put32(Uint8* p, Uint32 v) { put16(p, v); put16(p + 2, v >> 16); }
+void put16(Uint8* p, Uint32 v)
+{
+    p[0] = Uint8(v);
+    p[1] = Uint8(v >> 8);
+}
+void put32(Uint8* p, Uint32 v)
+{
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
 
 }  // namespace
 
@@ -528,8 +532,8 @@ int SDL_EnableUNICODE(int enable)
 // Surfaces and blits
 // ---------------------------------------------------------------------------
 
-SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint32 rmask,
-                                  Uint32 gmask, Uint32 bmask, Uint32 amask)
+SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint32 rmask, Uint32 gmask,
+                                  Uint32 bmask, Uint32 amask)
 {
     if (depth != 32) {
         SDL_SetError("Only 32-bit surfaces here");
@@ -555,10 +559,7 @@ void SDL_UnlockSurface(SDL_Surface* s)
     if (s->locked > 0) --s->locked;
 }
 
-Uint32 SDL_MapRGB(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b)
-{
-    return map_rgba(f, r, g, b, 255);
-}
+Uint32 SDL_MapRGB(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b) { return map_rgba(f, r, g, b, 255); }
 
 void SDL_GetRGBA(Uint32 p, const SDL_PixelFormat* f, Uint8* r, Uint8* g, Uint8* b, Uint8* a)
 {
@@ -605,15 +606,31 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Re
         sy = src_rect->y;
         w = src_rect->w;
         h = src_rect->h;
-        if (sx < 0) { w += sx; sx = 0; }
-        if (sy < 0) { h += sy; sy = 0; }
+        if (sx < 0) {
+            w += sx;
+            sx = 0;
+        }
+        if (sy < 0) {
+            h += sy;
+            sy = 0;
+        }
         w = std::min(w, src->w - sx);
         h = std::min(h, src->h - sy);
     }
     int dx = dst_rect != nullptr ? dst_rect->x : 0, dy = dst_rect != nullptr ? dst_rect->y : 0;
     const SDL_Rect& clip = dst->clip_rect;
-    if (dx < clip.x) { const int cut = clip.x - dx; w -= cut; sx += cut; dx = clip.x; }
-    if (dy < clip.y) { const int cut = clip.y - dy; h -= cut; sy += cut; dy = clip.y; }
+    if (dx < clip.x) {
+        const int cut = clip.x - dx;
+        w -= cut;
+        sx += cut;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        const int cut = clip.y - dy;
+        h -= cut;
+        sy += cut;
+        dy = clip.y;
+    }
     w = std::min(w, clip.x + int(clip.w) - dx);
     h = std::min(h, clip.y + int(clip.h) - dy);
     if (w <= 0 || h <= 0) {
@@ -633,8 +650,9 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Re
     const bool upwards = src == dst && dy > sy;
     for (int i = 0; i < h; ++i) {
         const int row = upwards ? h - 1 - i : i;
-        const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels)
-                                                          + (sy + row) * src->pitch) + sx;
+        const Uint32* s =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (sy + row) * src->pitch)
+            + sx;
         Uint32* d =
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (dy + row) * dst->pitch) + dx;
         if (!keyed && !blended && same) {
@@ -852,8 +870,7 @@ EMSCRIPTEN_KEEPALIVE const char* genv_web_exception_text(void* thrown, const std
     } catch (const std::exception& e) {
         const char* shown = name.empty() ? "std::exception" : name.c_str();
         std::snprintf(text, sizeof text, "%s, what(): %s", shown, e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return text;
 }
 

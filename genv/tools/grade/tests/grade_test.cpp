@@ -86,23 +86,26 @@ TEST(Text, CleanTextTable)
         std::string in, out;
     };
     const text_case cases[] = {
-        {"plain \xC3\xA9 \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80", "plain \xC3\xA9 \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"plain \xC3\xA9 \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80",
+         "plain \xC3\xA9 \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {"\t\n\r", "\t\n\r"},
-        {"a\xED\xA0\x80z", "a" + r + "z"},                      // a surrogate, U+D800
-        {"\xED\xBF\xBF", r},                                     // U+DFFF
+        {"a\xED\xA0\x80z", "a" + r + "z"},                         // a surrogate, U+D800
+        {"\xED\xBF\xBF", r},                                       // U+DFFF
         {"\xED\x9F\xBF\xEE\x80\x80", "\xED\x9F\xBF\xEE\x80\x80"},  // U+D7FF, U+E000 around them
-        {"\xC0\xAF", r},                                         // '/' overlong in two bytes
-        {"\xE0\x80\xAF", r},                                     // and in three
-        {"\xF0\x80\x80\xAF", r},                                 // and in four
-        {"\xF4\x90\x80\x80", r},                                 // U+110000
-        {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                // U+10FFFF
-        {"\xEF\xBF\xBE", r},                                     // U+FFFE
-        {"\xEF\xBF\xBF", r},                                     // U+FFFF
-        {"\xEF\xBF\xBD", r},                                     // U+FFFD itself
+        {"\xC0\xAF", r},                                           // '/' overlong in two bytes
+        {"\xE0\x80\xAF", r},                                       // and in three
+        {"\xF0\x80\x80\xAF", r},                                   // and in four
+        {"\xF4\x90\x80\x80", r},                                   // U+110000
+        {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                  // U+10FFFF
+        {"\xEF\xBF\xBE", r},                                       // U+FFFE
+        {"\xEF\xBF\xBF", r},                                       // U+FFFF
+        {"\xEF\xBF\xBD", r},                                       // U+FFFD itself
         {"\xFF", r},
-        {"x\xC3", "x" + r},                  // cut short at the end
-        {"\xE2\x82" "A", r + "A"},           // cut short before a letter
-        {"\x80\x80", r + r},                 // continuation bytes without a lead
+        {"x\xC3", "x" + r},  // cut short at the end
+        {"\xE2\x82"
+         "A",
+         r + "A"},                                    // cut short before a letter
+        {"\x80\x80", r + r},                          // continuation bytes without a lead
         {"\xF8\x88\x80\x80\x80", r + r + r + r + r},  // no five-byte forms
         {std::string("a\0b", 3), "a" + r + "b"},
         {"\x01\x1B[31m\x7F", r + r + "[31m" + r},
@@ -126,7 +129,9 @@ TEST(Text, JsonAndTerminal)
         {"Zo\xC3\xAB", "Zo\xC3\xAB"},
         {"\x1B[2J\n1/1 alice: pass", "\\x1b[2J\\n1/1 alice: pass"},
         {"a\\b\tc\r", "a\\b\\tc\\r"},
-        {"\xC2\x9B" "31m\x7F", "\\u009b31m\\x7f"},
+        {"\xC2\x9B"
+         "31m\x7F",
+         "\\u009b31m\\x7f"},
         {"\xFF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const terminal_case& c : cases)

@@ -137,8 +137,7 @@ int snoop(const char* socket_path, const char* file)
                 _exit(0);
             }
         } else {
-            for (volatile long n = 0; n < 1000000; n = n + 1) {
-            }
+            for (volatile long n = 0; n < 1000000; n = n + 1) {}
         }
         if (what != "cpu") usleep(1000);
     }
@@ -152,8 +151,7 @@ int main(int argc, char** argv)
     const char* file = argc > 2 ? argv[2] : "pid.txt";
     if (how == "returns") return 0;
     if (how == "reads_stdin")
-        for (int c; (c = std::getchar()) != EOF;) {
-        }
+        for (int c; (c = std::getchar()) != EOF;) {}
     if (how == "prints") {
         const std::vector<char> block(1 << 20, 'x');
         const int megabytes = argc > 2 ? std::atoi(argv[2]) : 500;
@@ -180,8 +178,7 @@ int main(int argc, char** argv)
         std::exit(0);  // flushes what the parent had buffered, if anything
     if (how == "segfault") write_nowhere();
     if (how == "busy")
-        for (volatile unsigned long n = 0;; n = n + 1) {
-        }
+        for (volatile unsigned long n = 0;; n = n + 1) {}
     if (how == "drawing")
         for (int i = 0;; ++i) picture(i & 255);
     if (how == "warping")

@@ -7,12 +7,12 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>  // TEST_P, TEST_F
 
-#include <gif_lib.h>    // DGifOpenFileName, DGifSlurp, DGifSavedExtensionToGCB
-#include <signal.h>     // kill, SIGINT, SIGTERM, SIGHUP
-#include <sys/socket.h> // socket, bind, listen
-#include <sys/stat.h>   // mkfifo
-#include <sys/un.h>     // sockaddr_un
-#include <unistd.h>     // close
+#include <gif_lib.h>     // DGifOpenFileName, DGifSlurp, DGifSavedExtensionToGCB
+#include <signal.h>      // kill, SIGINT, SIGTERM, SIGHUP
+#include <sys/socket.h>  // socket, bind, listen
+#include <sys/stat.h>    // mkfifo
+#include <sys/un.h>      // sockaddr_un
+#include <unistd.h>      // close
 
 #include <algorithm>  // std::find
 #include <cmath>      // std::log10
@@ -50,8 +50,11 @@ protected:
         // crashes as it would elsewhere, of the signal itself.
         setenv("GENV_TEST_SECRET", "the answers", 1);
         const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string())
-                                   .append("handle_segv=0").c_str(), 1);
+        setenv("ASAN_OPTIONS",
+               (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string())
+                   .append("handle_segv=0")
+                   .c_str(),
+               1);
         references = new scratch_dir;
         const std::vector<std::string> args = {"--size", size, "--out", references->path};
         const outcome o = genv_run_test::genv_run(*references, check_script, args, {HOSTILE, "correct"});
@@ -97,8 +100,8 @@ struct hostile_case {
     std::vector<std::string> program;  // the hostile program's mode, and an argument
     std::vector<std::string> options;  // genv-run's, besides --size, --out, --expect, --result
     int status;
-    const char* message;  // in genv-run's messages ("": none needed)
-    const char* result;   // in the --result JSON ("": none needed)
+    const char* message;           // in genv-run's messages ("": none needed)
+    const char* result;            // in the --result JSON ("": none needed)
     const char* script = nullptr;  // instead of check_script
 };
 
@@ -110,8 +113,8 @@ TEST_P(HostileProgram, GetsItsVerdict)
 {
     const hostile_case& c = GetParam();
     scratch_dir dir;
-    std::vector<std::string> args = {"--size", size, "--out", dir / "out", "--expect", references->path,
-                                     "--result", dir / "result.json"};
+    std::vector<std::string> args = {
+        "--size", size, "--out", dir / "out", "--expect", references->path, "--result", dir / "result.json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     std::vector<std::string> program = {HOSTILE};
     for (const std::string& a : c.program)
@@ -234,7 +237,8 @@ TEST_F(Hostile, KeepsItsInputAndTheProgramsOutputApart)
                              + " --script \"$1\" --out \"$2/$name\" --expect \"$3\" -- \"$4\" reads_stdin"
                                " || echo \"failed $?\"; echo \"$name\"; done >\"$2/list.txt\" 2>&1";
     ASSERT_EQ(genv_test::run_program({"sh", "-c", loop, GENV_RUN_BINARY, dir / "script.txt", dir.path,
-                                      references->path, HOSTILE}, bound),
+                                      references->path, HOSTILE},
+                                     bound),
               std::optional<int>(0));
     EXPECT_EQ(contents(dir / "list.txt"), "anna\nbela\n");
 
@@ -259,10 +263,7 @@ std::uint32_t crc32(const std::string& bytes)
     }
     return c ^ 0xffffffffu;
 }
-std::string be32(std::uint32_t v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string chunk(const std::string& type, const std::string& data)
 {
     return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
@@ -460,7 +461,8 @@ TEST_F(Hostile, TheResultAndTheStepsAreCleanText)
     std::ofstream(dir / "steps.txt") << "# " << std::string(1, '\0') << "\xFF\xED\xA0\x80 a comment\n"
                                      << "type \"\xC3\xA9\\\" \\\\\"\nkey Escape  # \x01\nshot a\n";
     ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --print-steps --script \"$1\" >\"$2\"",
-                                      GENV_RUN_BINARY, dir / "steps.txt", dir / "steps.json"}, bound),
+                                      GENV_RUN_BINARY, dir / "steps.txt", dir / "steps.json"},
+                                     bound),
               std::optional<int>(0));
     EXPECT_TRUE(strict_json(dir / "steps.json")) << contents(dir / "steps.json");
 }
@@ -516,8 +518,9 @@ TEST_F(Hostile, GenvRunKilledLeavesNoProcess)
         SCOPED_TRACE(box ? "in the box" : "without the box");
         scratch_dir dir;
         std::ofstream(dir / "script.txt") << "ticks 1000000000\n";
-        std::vector<std::string> argv = {GENV_RUN_BINARY, "--size", size, "--script", dir / "script.txt",
-                                         "--out", dir / "out", "--folder", dir.path};
+        std::vector<std::string> argv = {GENV_RUN_BINARY, "--size",           size,
+                                         "--script",      dir / "script.txt", "--out",
+                                         dir / "out",     "--folder",         dir.path};
         if (!box) argv.push_back("--no-sandbox");
         argv.insert(argv.end(), {"--", HOSTILE, "escapes", dir / "marker"});
         genv_test::child_process run(argv);
@@ -539,11 +542,11 @@ TEST_F(Hostile, ItsOwnWorkIsNotTheProgramsTime)
     scratch_dir dir;
     // A sanitized build, the program's part too, runs a few times slower; so does the GIF.
     const bool sanitized = std::string(std::getenv("ASAN_OPTIONS")).find("detect_leaks") != std::string::npos;
-    const outcome o = genv_run_test::genv_run(
-        dir, "key a\nkey a\nkey a\nshot big\nkey Escape\nend 0\n",
-        {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif", "--gif-scale", "4",
-         "--event-timeout", sanitized ? "3" : "1"},
-        {HOSTILE, "large"});
+    const outcome o =
+        genv_run_test::genv_run(dir, "key a\nkey a\nkey a\nshot big\nkey Escape\nend 0\n",
+                                {"--size", "1000x625", "--out", dir.path, "--gif", dir / "big.gif",
+                                 "--gif-scale", "4", "--event-timeout", sanitized ? "3" : "1"},
+                                {HOSTILE, "large"});
     EXPECT_EQ(o.status, std::optional<int>(0)) << o;
 }
 
@@ -590,7 +593,8 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
                                          "type \"say \\\"hi\\\" \\\\ # not a comment\"\n"
                                          "shot start 2\nend 0\n";
     ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --print-steps --script \"$1\" >\"$2\"",
-                                      GENV_RUN_BINARY, dir / "script.txt", dir / "steps.json"}, bound),
+                                      GENV_RUN_BINARY, dir / "script.txt", dir / "steps.json"},
+                                     bound),
               std::optional<int>(0));
     EXPECT_EQ(contents(dir / "steps.json"),
               "[{\"line\": 2, \"step\": \"key\", \"args\": [\"Escape\", \"quotedbl\"]},\n"
@@ -598,13 +602,14 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
               " {\"line\": 4, \"step\": \"shot\", \"args\": [\"start\", \"2\"]},\n"
               " {\"line\": 5, \"step\": \"end\", \"args\": [\"0\"]}]\n");
 
-    ASSERT_EQ(genv_test::run_program({"sh", "-c", "exec \"$0\" --print-steps >\"$1\"", GENV_RUN_BINARY,
-                                      dir / "forms.json"}, bound),
-              std::optional<int>(0));
+    ASSERT_EQ(
+        genv_test::run_program(
+            {"sh", "-c", "exec \"$0\" --print-steps >\"$1\"", GENV_RUN_BINARY, dir / "forms.json"}, bound),
+        std::optional<int>(0));
     std::string forms = "[";
     for (const genv_run::step_form& f : genv_run::step_forms)
-        forms += (forms.size() == 1 ? "" : ",\n ") + std::string("{\"step\": \"") + f.name + "\", \"args\": "
-                 + genv::tools::json_quote(f.args) + "}";
+        forms += (forms.size() == 1 ? "" : ",\n ") + std::string("{\"step\": \"") + f.name
+                 + "\", \"args\": " + genv::tools::json_quote(f.args) + "}";
     EXPECT_EQ(contents(dir / "forms.json"), forms + "]\n") << "--print-steps without a script";
 }
 
@@ -613,9 +618,9 @@ TEST_F(Hostile, TheStepsHaveOneDefinition)
 TEST_F(Hostile, GifsForSlides)
 {
     scratch_dir dir;
-    const outcome o = genv_run_test::genv_run(dir, "shot grad\nkey Escape\nend 0\n",
-                               {"--size", "256x256", "--out", dir.path, "--gif", dir / "grad.gif"},
-                               {HOSTILE, "gradient"});
+    const outcome o = genv_run_test::genv_run(
+        dir, "shot grad\nkey Escape\nend 0\n",
+        {"--size", "256x256", "--out", dir.path, "--gif", dir / "grad.gif"}, {HOSTILE, "gradient"});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
     const picture shot = png(dir / "grad.png");
     const auto psnr = [&](const picture& p) {
@@ -640,8 +645,8 @@ TEST_F(Hostile, GifsForSlides)
         frame.pixels[i] = std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
     }
     DGifCloseFile(gif, &error);
-    const std::vector<std::string> convert = {"convert", dir / "grad.png", "+dither", "-colors", "256",
-                                              dir / "im.png"};
+    const std::vector<std::string> convert = {"convert", dir / "grad.png", "+dither", "-colors",
+                                              "256",     dir / "im.png"};
     ASSERT_EQ(genv_test::run_program(convert, bound), std::optional<int>(0));
     const double ours = psnr(frame), theirs = psnr(png(dir / "im.png"));
     std::printf("PSNR of a 65,536-colour frame: genv-run's GIF %.1f dB, "

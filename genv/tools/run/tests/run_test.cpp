@@ -235,8 +235,7 @@ TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
                                "type \"\xC5\x91\xE2\x82\xAC\"\n"  // ő€
                                "keydown Shift_L\nkeyup Shift_L\nmousemove 10 20\nclick 3\nmousedown 1\n"
                                "mousemove 7 9\nmouseup 1\nticks 2\n";
-    const outcome o = genv_run(dir, script, {"--size", "333x222", "--out", dir.path},
-                               {INPUT_PROBE});
+    const outcome o = genv_run(dir, script, {"--size", "333x222", "--out", dir.path}, {INPUT_PROBE});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
     EXPECT_EQ(
         contents(dir / "output.txt"),
@@ -252,13 +251,11 @@ TEST_F(GenvRun, DeliversEachStepAsTheProgramReadsIt)
 TEST_F(GenvRun, APointerMovedByTheProgramIsWhereTheButtonsAct)
 {
     scratch_dir dir;
-    const outcome o =
-        genv_run(dir, "mousemove 5 6\nkey m\nclick 1\nmousemove 7 8\nclick 2\n", {"--out", dir.path},
-                 {WARP_PROBE});
+    const outcome o = genv_run(dir, "mousemove 5 6\nkey m\nclick 1\nmousemove 7 8\nclick 2\n",
+                               {"--out", dir.path}, {WARP_PROBE});
     ASSERT_EQ(o.status, std::optional<int>(0)) << o;
-    EXPECT_EQ(contents(dir / "output.txt"),
-              "mouse 5 6 0\nmouse 33 44 0\nmouse 33 44 1\nmouse 33 44 -1\n"
-              "mouse 7 8 0\nmouse 7 8 2\nmouse 7 8 -2\n");
+    EXPECT_EQ(contents(dir / "output.txt"), "mouse 5 6 0\nmouse 33 44 0\nmouse 33 44 1\nmouse 33 44 -1\n"
+                                            "mouse 7 8 0\nmouse 7 8 2\nmouse 7 8 -2\n");
 }
 
 // --help is a manual page on stdout; a bad command line is status 2, and nothing runs.
@@ -306,7 +303,8 @@ TEST_F(GenvRun, NamesAProgramsFailureAndEndsAHungOne)
     const outcome missing = genv_run(dir, "ticks 1\n", {"--out", dir.path}, {dir / "no-such-program"});
     EXPECT_EQ(missing.status, std::optional<int>(5)) << missing;
     EXPECT_NE(missing.messages.find("genv-run: cannot start " + dir / "no-such-program" + ": No such file"),
-              std::string::npos) << missing;
+              std::string::npos)
+        << missing;
 
     const outcome fails =
         genv_run(dir, "ticks 1\n", {"--out", dir.path}, {"sh", "-c", "echo 'cannot go on' >&2; exit 7"});
