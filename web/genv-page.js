@@ -142,17 +142,25 @@
 
   // What the program printed: the output area shows the last lines (at most tailLines
   // of them and about tailChars characters), kept as a row of text nodes, one per batch,
-  // so that a batch costs what it holds; the lines before are counted, and the whole
-  // output can be downloaded.
-  var tailLines = 2000, tailChars = 1 << 20;
-  var everything = [];              // all the output, in batches of text
+  // so that a batch costs what it holds; the lines before are counted, and the output
+  // can be downloaded: its first keptChars characters (32 Mi; a program that prints
+  // without end would otherwise fill the page's memory), and a line on what was not kept.
+  var tailLines = 2000, tailChars = 1 << 20, keptChars = 32 << 20;
+  var everything = [];              // the output kept for download, in batches of text
+  var kept = 0;                     // characters in it
+  var notKept = 0;                  // lines printed after it was full
   var total = 0;                    // lines printed
   var shownLines = 0, shownChars = 0;
   var pieces = [];                  // the text nodes shown: {node, lines}
   // `text`: whole lines, each ending in a new line; `lines`: how many.
   function printText(text, lines) {
     if (!lines) return;
-    everything.push(text);
+    if (notKept === 0 && kept + text.length <= keptChars) {
+      everything.push(text);
+      kept += text.length;
+    } else {
+      notKept += lines;
+    }
     total += lines;
     var node = document.createTextNode(text);
     output.appendChild(node);
@@ -207,7 +215,11 @@
   }
   $('download-output').addEventListener('click', function (e) {
     e.preventDefault();
-    downloadBlob(new Blob(everything, { type: 'text/plain;charset=utf-8' }), name + '-output.txt');
+    var note = notKept === 0 ? [] :
+      ['[' + notKept + (notKept === 1 ? ' more line' : ' more lines') +
+       ' not kept: the page keeps the first 32 MiB of the output]\n'];
+    downloadBlob(new Blob(everything.concat(note), { type: 'text/plain;charset=utf-8' }),
+                 name + '-output.txt');
   });
 
   // Where the keyboard goes, under the buttons.

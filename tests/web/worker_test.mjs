@@ -220,6 +220,16 @@ describe('a program that prints a lot or saves many files', () => {
     const first = Number(shown[0].split(' ')[1]);
     assert.deepEqual(shown.slice(0, -1), shown.slice(0, -1).map((_, i) => `line ${first + i}`),
                      'whole lines, in order');
+    // The download: the output from its first line, whole lines in order, at most 32 MiB
+    // of it, and then, when more was printed, one line saying how much was not kept.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-output')]);
+    const all = readFileSync(await download.path(), 'utf8').split('\n');
+    assert.equal(all.pop(), '', 'the download ends with a new line');
+    const note = /^\[[1-9][0-9]* more lines? not kept: the page keeps the first 32 MiB of the output\]$/;
+    if (note.test(all[all.length - 1])) all.pop();
+    const wrong = all.findIndex((l, i) => l !== `line ${i}`);
+    assert.equal(wrong, -1, `the downloaded line ${wrong}: ${all[wrong]}`);
+    assert.ok(all.join('\n').length <= 32 << 20, `${all.length} lines downloaded`);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
