@@ -13,7 +13,7 @@
 // empty line after each call. A missing path ends it with status 1 and g++'s message.
 //
 // SPDX-License-Identifier: Zlib
-#include <windows.h>  // GetFileAttributesA, CreateFileA, CopyFileA
+#include <windows.h>  // GetFileAttributesA, CreateFileA, CopyFileA, CreateMutexA
 
 #include <cstdio>   // std::fopen, std::fprintf
 #include <cstdlib>  // std::getenv
@@ -59,14 +59,22 @@ bool ends_with(const std::string& s, const std::string& end)
 int main(int argc, char** argv)
 {
     if (const char* log_name = std::getenv("STANDIN_GXX_LOG")) {
-        // One write for the whole call: calls made at once must not interleave their lines.
+        // One write for the whole call, under a mutex all the stand-ins share: calls made
+        // at once must not interleave their lines, and an append is not one step on
+        // every system (Wine seeks to the end, then writes).
         std::string call;
         for (int i = 1; i < argc; ++i) call += std::string(argv[i]) + "\n";
         call += "\n";
+        const HANDLE lock = CreateMutexA(nullptr, FALSE, "standin_gxx_log");
+        if (lock != nullptr) WaitForSingleObject(lock, INFINITE);
         if (std::FILE* log = std::fopen(log_name, "ab")) {
             std::setvbuf(log, nullptr, _IOFBF, call.size() + 1);
             std::fwrite(call.data(), 1, call.size(), log);
             std::fclose(log);
+        }
+        if (lock != nullptr) {
+            ReleaseMutex(lock);
+            CloseHandle(lock);
         }
     }
     for (int i = 1; i < argc; ++i) {
