@@ -51,7 +51,7 @@ endfunction()
 set(off_list "SDL_GL_SwapBuffers()" "SDL_malloc(4)" "SDL_LoadBMP(\"a.bmp\")" "TTF_SetFontStyle(nullptr, 0)"
     "TTF_Init()")
 # On it: functions, a macro over one (SDL_BlitSurface is SDL_UpperBlit), a listed macro.
-set(on_list "SDL_Flip(s)" "SDL_BlitSurface(s, nullptr, s, nullptr)" "SDL_MUSTLOCK(s)" "SDL_GetTicks()")
+set(on_list "SDL_ShowCursor(1)" "SDL_BlitSurface(s, nullptr, s, nullptr)" "SDL_MUSTLOCK(s)" "SDL_GetTicks()")
 set(n 0)
 foreach(body IN LISTS off_list on_list)
   math(EXPR n "${n} + 1")

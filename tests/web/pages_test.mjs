@@ -712,9 +712,11 @@ describe('the input probe', () => {
 
   test('timer ticks keep coming, with rising times', async () => {
     const page = await open('/test-site/input_probe.html');
-    await page.waitForFunction(() => Module.genv.ticks >= 6);
+    // The page shows what was printed up to 100 ms late, so its lines are waited for,
+    // not the ticks the worker counts.
+    await page.waitForFunction(() => (document.querySelector('#output').textContent.match(/^timer /gm) || []).length >= 6);
     const times = (await lines(page)).filter((l) => l.startsWith('timer')).map((l) => Number(l.split(' ')[1]));
-    assert.ok(times.length >= 5, `ticks read: ${times.length}`);
+    assert.ok(times.length >= 6, `ticks read: ${times.length}`);
     for (let i = 1; i < times.length; i++) assert.ok(times[i] > times[i - 1], `tick times ${times}`);
     await endsOnEscape(page);
     await page.close();

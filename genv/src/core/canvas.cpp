@@ -8,6 +8,7 @@
 #include <cstring>    // std::memset
 
 #include "bmp.hpp"
+#include "damage.hpp"             // drawn, cleared: what of the screen changed
 #include "platform/platform.hpp"  // create_file
 #include "text/truetype.hpp"      // open, close
 #include "surface.hpp"
@@ -164,7 +165,9 @@ bool canvas::move_point(int dx, int dy)
 void canvas::draw_dot()
 {
     pixel_access px(buf);
-    if (px.inside(pt_x, pt_y)) px.at(pt_x, pt_y) = draw_clr;
+    if (!px.inside(pt_x, pt_y)) return;
+    px.at(pt_x, pt_y) = draw_clr;
+    internal::drawn(buf, pt_x, pt_y, pt_x, pt_y);
 }
 
 void canvas::draw_line(int dx, int dy)
@@ -180,6 +183,7 @@ void canvas::draw_line(int dx, int dy)
     const long long m = x_major ? ady : adx;
     const int w = px.width(), h = px.height();
 
+    const int x0 = pt_x, y0 = pt_y;
     px.at(pt_x, pt_y) = draw_clr;
     // The error term starts at 0 and a diagonal step comes only when it reaches n,
     // so minor-axis steps come as late as possible.
@@ -189,12 +193,14 @@ void canvas::draw_line(int dx, int dy)
         const bool diagonal = e >= n;
         const int nx = pt_x + (diagonal || x_major ? sx : 0);
         const int ny = pt_y + (diagonal || !x_major ? sy : 0);
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) break;
         pt_x = nx;
         pt_y = ny;
         if (diagonal) e -= n;
         px.at(pt_x, pt_y) = draw_clr;
     }
+    // Every pixel of the line lies between its first and its last.
+    internal::drawn(buf, std::min(x0, pt_x), std::min(y0, pt_y), std::max(x0, pt_x), std::max(y0, pt_y));
 }
 
 void canvas::draw_box(int dx, int dy)
@@ -210,6 +216,8 @@ void canvas::draw_box(int dx, int dy)
     const int l = std::max(0, std::min(x0, pt_x)), r = std::min(px.width() - 1, std::max(x0, pt_x));
     const int t = std::max(0, std::min(y0, pt_y)), b = std::min(px.height() - 1, std::max(y0, pt_y));
     const int w = r - l + 1, h = b - t + 1;
+    if (w == px.width() && h == px.height()) internal::cleared(buf, draw_clr);
+    else internal::drawn(buf, l, t, r, b);
     // A plain fill per row, which the compiler vectorises.
     if (w == px.width() && px.contiguous()) {
         // Whole rows of a surface without row padding: one run (the screen's clear).
@@ -240,6 +248,7 @@ void canvas::blitfrom(const canvas& src, int x, int y, int w, int h, int dest_x,
     SDL_Rect from{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(sw),
                   static_cast<Uint16>(sh)};
     SDL_Rect to{static_cast<Sint16>(dx), static_cast<Sint16>(dy), 0, 0};
+    internal::drawn(buf, to.x, to.y, to.x + from.w - 1, to.y + from.h - 1);
     SDL_UpperBlit(src.buf, &from, buf, &to);
 }
 

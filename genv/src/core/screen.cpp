@@ -10,6 +10,7 @@
 #include <string>   // std::string
 
 #include "codepages.hpp"          // as_utf8
+#include "damage.hpp"             // track_screen
 #include "errors.hpp"             // last_error_text
 #include "platform/platform.hpp"  // the place's start-up, the backends
 #include "surface.hpp"            // max_width, max_height
@@ -102,6 +103,7 @@ bool groutput::open(unsigned int width, unsigned int height, bool fullscreen)
 {
     const std::string error_before = SDL_GetError();
     buf = platform::current_backend().open(buf, width, height, fullscreen);
+    internal::track_screen(buf);
     pt_x = static_cast<int>(width / 2);
     pt_y = static_cast<int>(height / 2);
     if (buf == nullptr) say_no_screen(width, height, fullscreen, error_before);

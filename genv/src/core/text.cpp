@@ -16,6 +16,7 @@
 #include "platform/platform.hpp"  // input_file
 #include "text/truetype.hpp"      // open, size, render, glyph_metrics
 #include "codepages.hpp"          // as_utf8
+#include "damage.hpp"             // drawn: what of the screen changed
 #include "surface.hpp"
 #include "utf8.hpp"
 
@@ -135,6 +136,7 @@ bool default_layout(const SDL_PixelFormat& f, Uint32 alpha_mask)
 // formats on both libraries, but nothing promises it.
 void put_image(SDL_Surface* img, SDL_Surface* surf, int x, int y)
 {
+    internal::drawn(surf, x, y, x + (img->w - 1), y + (img->h - 1));
     const bool per_pixel_alpha = (img->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY)) == SDL_SRCALPHA
                                  && img->format->alpha == SDL_ALPHA_OPAQUE;
     if (per_pixel_alpha && default_layout(*img->format, 0xff000000u) && default_layout(*surf->format, 0)) {
@@ -225,6 +227,7 @@ void canvas::draw_text(const std::string& str)
         }
         const std::uint32_t* glyph = &charfaces[glyph_rows * code];
         const int top = pt_y - ascent;
+        internal::drawn(buf, pt_x, top, pt_x + (glyph_cols - 1), top + (glyph_rows - 1));
         for (int k = 0; k < glyph_cols; ++k) {
             for (int j = 0; j < glyph_rows; ++j) {
                 std::uint32_t& p = px.at(pt_x, top + j);

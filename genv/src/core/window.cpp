@@ -5,11 +5,12 @@
 // SPDX-License-Identifier: Zlib
 #include "platform/platform.hpp"
 
-#include <SDL.h>  // SDL_SetVideoMode, SDL_Flip, SDL_WarpMouse, SDL_WaitEvent, SDL_AddTimer
+#include <SDL.h>  // SDL_SetVideoMode, SDL_WarpMouse, SDL_WaitEvent, SDL_AddTimer
 
 #include <atomic>   // std::atomic
 #include <cstdint>  // std::uintptr_t, std::uint32_t
 
+#include "damage.hpp"   // take_damage
 #include "surface.hpp"  // max_width, max_height
 #include "timer.hpp"    // longest_timer_interval
 
@@ -92,7 +93,7 @@ public:
 
     void show(SDL_Surface* screen) override
     {
-        if (screen != nullptr) SDL_Flip(screen);
+        if (screen != nullptr) platform::show_frame(screen, internal::take_damage());
     }
 
     void move_pointer(int x, int y) override

@@ -21,6 +21,7 @@ const void* const contract_functions[] = {
     reinterpret_cast<const void*>(&system_screen_size), reinterpret_cast<const void*>(&video_failure_note),
     reinterpret_cast<const void*>(&create_file),        reinterpret_cast<const void*>(&window_backend),
     reinterpret_cast<const void*>(&scripted_backend),   reinterpret_cast<const void*>(&current_backend),
+    reinterpret_cast<const void*>(&show_frame),
 };
 extern const std::size_t contract_function_count;
 const std::size_t contract_function_count = std::size(contract_functions);

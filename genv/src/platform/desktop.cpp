@@ -7,6 +7,7 @@
 // SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
+#include <SDL.h>      // SDL_Flip
 #include <dlfcn.h>    // dlopen, dlsym, dlclose
 #include <strings.h>  // strcasecmp
 #include <unistd.h>   // _exit, write
@@ -120,6 +121,9 @@ std::string program_name()
 
 // A window manager gives the keyboard back as the user chooses.
 void keyboard_lost() {}
+
+// X11 takes the whole frame at once, as fast as the changed parts alone.
+void show_frame(SDL_Surface* screen, const std::vector<SDL_Rect>&) { SDL_Flip(screen); }
 
 std::string video_failure_note()
 {

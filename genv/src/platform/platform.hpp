@@ -9,6 +9,7 @@
 //   video_failure_note          desktop.cpp       windows.cpp         web.cpp
 //   report_crashes              desktop.cpp       windows.cpp         web.cpp
 //   program_name                desktop.cpp       windows.cpp         web.cpp
+//   show_frame                  desktop.cpp       windows.cpp         web.cpp
 //   create_file, input_file     posix.cpp         windows_files.cpp   posix.cpp
 //   the SDL 1.2 calls           the system's      the package's       web/sdl_web.cpp
 //   window_backend              core/window.cpp (every place)
@@ -35,9 +36,11 @@
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::intptr_t
 #include <string>   // std::string
+#include <vector>   // std::vector
 
 #include "graphics.hpp"  // screen_size
 
+struct SDL_Rect;
 struct SDL_RWops;
 struct SDL_Surface;
 union SDL_Event;
@@ -95,6 +98,11 @@ void report_crashes();
 // caption until the program sets one. Empty when it cannot be told (the browser, where
 // the page names the program).
 std::string program_name();
+// Shows the screen's surface as its window's frame. `changed` holds the parts that may
+// differ from the frame shown before (core/damage.hpp); the rest is as it was. In the
+// browser only they are compared with that frame and shown; on the desktop and on
+// Windows, SDL_Flip shows all of the surface.
+void show_frame(SDL_Surface* screen, const std::vector<SDL_Rect>& changed);
 
 // A file created (or emptied) for writing, as SDL's stream; null when it cannot be, or
 // when the name is no regular file: a FIFO (opening it would wait for a reader), or on

@@ -6,6 +6,8 @@
 // SPDX-License-Identifier: Zlib
 #include "platform.hpp"
 
+#include <SDL.h>  // SDL_UpdateRects (genv's own, web/sdl_web.cpp)
+
 namespace genv::platform {
 
 // No SDL 1.2 library is loaded: genv's own calls are neither.
@@ -24,5 +26,11 @@ void report_crashes() {}
 
 // The page's title already names the program.
 std::string program_name() { return ""; }
+
+// Only the parts that changed are compared with the page's frame and shown.
+void show_frame(SDL_Surface* screen, const std::vector<SDL_Rect>& changed)
+{
+    SDL_UpdateRects(screen, static_cast<int>(changed.size()), const_cast<SDL_Rect*>(changed.data()));
+}
 
 }  // namespace genv::platform

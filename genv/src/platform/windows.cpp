@@ -187,6 +187,8 @@ void report_crashes()
     std::set_terminate(name_uncaught);
 }
 
+void show_frame(SDL_Surface* screen, const std::vector<SDL_Rect>&) { SDL_Flip(screen); }
+
 std::string program_name()
 {
     wchar_t path[MAX_PATH * 4];

@@ -164,6 +164,14 @@ SDL_Surface* screen = nullptr;
 std::vector<Uint32> shown;
 bool shown_valid = false;
 
+// What of the screen may differ from the frame the page shows: columns [l, r] of each
+// row (none when l > r). SDL_UpdateRects adds to it, SDL_Flip makes it all of the
+// screen, and a frame shown empties it; while the page is hidden it grows.
+struct columns {
+    int l, r;
+};
+std::vector<columns> pending;
+
 // The same as bytes R, G, B, 255, for a page that shows those (a 2D canvas takes them as
 // they are); empty for one that takes the screen's words.
 std::vector<Uint32> rgba;
@@ -188,27 +196,31 @@ bool same_words(const Uint32* a, const Uint32* b, std::size_t n)
 }
 
 // The rectangle of the screen that differs from what the page shows: {x, y, w, h},
-// w == 0 when nothing does. Compares whole rows first, then narrows the columns.
+// w == 0 when nothing does. Only the pending columns of each row are looked at (the
+// rest cannot differ): whole first, then narrowed.
 SDL_Rect changed_rect(const SDL_Surface* s)
 {
     const int w = s->w, h = s->h;
     int top = h, bottom = -1, left = w, right = -1;
     for (int y = 0; y < h; ++y) {
+        const columns p = pending[static_cast<std::size_t>(y)];
+        if (p.l > p.r) continue;
         const Uint32* now =
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         const Uint32* was = shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        if (same_words(now, was, static_cast<std::size_t>(w))) continue;
+        if (same_words(now + p.l, was + p.l, static_cast<std::size_t>(p.r - p.l + 1))) continue;
         top = std::min(top, y);
         bottom = y;
         // Only a difference outside the columns found so far widens them.
-        if (left > 0 && !same_words(now, was, static_cast<std::size_t>(left))) {
-            int l = 0;
+        const int before = std::min(left, p.r + 1);
+        if (p.l < before && !same_words(now + p.l, was + p.l, static_cast<std::size_t>(before - p.l))) {
+            int l = p.l;
             while (now[l] == was[l]) ++l;
             left = l;
         }
-        const int from = std::max(right + 1, left);
-        if (from < w && !same_words(now + from, was + from, static_cast<std::size_t>(w - from))) {
-            int r = w - 1;
+        const int from = std::max({right + 1, left, p.l});
+        if (from <= p.r && !same_words(now + from, was + from, static_cast<std::size_t>(p.r - from + 1))) {
+            int r = p.r;
             while (now[r] == was[r]) --r;
             right = r;
         }
@@ -435,6 +447,7 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     screen = nullptr;
     std::vector<Uint32>().swap(shown);
     std::vector<Uint32>().swap(rgba);
+    std::vector<columns>().swap(pending);
     shown_valid = false;
     // More pixels than a page shows (its canvas's limit, genv-page.js's largestPixels)
     // are refused before the memory for them is asked for, which takes long to be refused.
@@ -451,6 +464,7 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     const std::size_t words = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     try {
         shown.resize(words);
+        pending.assign(static_cast<std::size_t>(height), columns{0, width - 1});
     } catch (const std::bad_alloc&) {
         release(s);
         SDL_SetError("Out of memory");
@@ -486,13 +500,38 @@ void genv_web_show_screen();  // below, beside the page's other entry points
 // input before the program goes on. The first frame is all of it; a frame does not take
 // the place of one the browser has not had a chance to show yet. While the page is
 // hidden nothing is compared or shown: the first frame after shows all that changed.
-int SDL_Flip(SDL_Surface* s)
+void show_frame()
 {
-    if (s == nullptr || s != screen) return -1;
     if (genv_web_visible() != 0) wait(wait_for_paint);
     if (genv_web_visible() != 0) genv_web_show_screen();  // not hidden meanwhile
     wait(yield_after_frame);
+}
+
+// The whole screen may have changed.
+int SDL_Flip(SDL_Surface* s)
+{
+    if (s == nullptr || s != screen) return -1;
+    for (columns& p : pending) p = columns{0, s->w - 1};
+    show_frame();
     return 0;
+}
+
+// Only the rectangles may have changed (clipped to the screen); no rectangle at all
+// still shows a frame, with nothing changed. Unlike SDL's own, it shows the frame as
+// SDL_Flip does, and waits as long.
+void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
+{
+    if (s == nullptr || s != screen) return;
+    for (int i = 0; i < n; ++i) {
+        const int l = std::max<int>(rects[i].x, 0), r = std::min<int>(rects[i].x + rects[i].w, s->w) - 1;
+        const int t = std::max<int>(rects[i].y, 0), b = std::min<int>(rects[i].y + rects[i].h, s->h) - 1;
+        if (l > r) continue;
+        for (int y = t; y <= b; ++y) {
+            columns& p = pending[static_cast<std::size_t>(y)];
+            p = p.l > p.r ? columns{l, r} : columns{std::min(p.l, l), std::max(p.r, r)};
+        }
+    }
+    show_frame();
 }
 
 int SDL_ShowCursor(int toggle)
@@ -830,6 +869,7 @@ EMSCRIPTEN_KEEPALIVE void genv_web_show_screen()
     const double since = emscripten_get_now();
     const SDL_Rect r = shown_valid ? changed_rect(s) : SDL_Rect{0, 0, Uint16(s->w), Uint16(s->h)};
     shown_valid = true;
+    for (columns& p : pending) p = columns{1, 0};
     const double compared = emscripten_get_now();
     for (int y = r.y; y < r.y + r.h; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + r.x;
