@@ -50,6 +50,7 @@ mergeInto(LibraryManager.library, {
     // What the page mirrors (its Module.genv): see post().
     state: { waiting: false, ticks: 0, inputs: 0, frames: 0, got: 0, presenter: null, visible: true,
              unpainted: 0, cost: { frames: 0, draw: 0, compare: 0, copy: 0, show: 0 } },
+    untold: false,      // the state has changed since the page was last sent it
     unshown: false,     // the last frame has had no animation frame (a chance to be shown) yet
     painted: null,      // called when it has
     granted: 0,         // timer steps granted and not yet used (stepping)
@@ -112,7 +113,10 @@ mergeInto(LibraryManager.library, {
     },
 
     post: function(message, transfer) {
-      if (message.state === undefined && message.print === undefined) message.state = GenvWeb.state;
+      if (message.state === undefined && message.print === undefined) {
+        message.state = GenvWeb.state;
+        GenvWeb.untold = false;
+      }
       self.postMessage(message, transfer || []);
     },
 
@@ -538,9 +542,10 @@ mergeInto(LibraryManager.library, {
   },
 
   genv_web_timer_fired__deps: ['$GenvWeb'],
+  // The tick reaches the page with the frame it brings, or when the program next waits.
   genv_web_timer_fired: function() {
     GenvWeb.state.ticks++;
-    GenvWeb.post({});
+    GenvWeb.untold = true;
   },
 
   // Yields to the browser: for ms milliseconds at most, woken early by input; -1: until
@@ -582,7 +587,7 @@ mergeInto(LibraryManager.library, {
       };
       var more = GenvWeb.queue.length > 0 || (GenvWeb.config.stepping && GenvWeb.granted > 0);
       s.waiting = ms < 0 && !more;
-      if (s.waiting) GenvWeb.post({});
+      if (s.waiting || GenvWeb.untold) GenvWeb.post({});
       if (more) ms = 0;
       if (ms >= 0) timeout = setTimeout(GenvWeb.wake, ms);
     });
