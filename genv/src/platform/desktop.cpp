@@ -122,7 +122,8 @@ std::string program_name()
 // A window manager gives the keyboard back as the user chooses.
 void keyboard_lost() {}
 
-// X11 takes the whole frame at once, as fast as the changed parts alone.
+// The whole frame, as SDL 1.2 has always been handed it here; the changed parts are
+// for the browser, whose compare they spare.
 void show_frame(SDL_Surface* screen, const std::vector<SDL_Rect>&) { SDL_Flip(screen); }
 
 std::string video_failure_note()
